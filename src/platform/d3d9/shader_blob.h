@@ -1,0 +1,93 @@
+// The contract between the shader compilers (D3DX9 stand-in) and the device
+// (Direct3D 9 stand-in).
+//
+// D3DXCompileShader and D3DXAssembleShader return, as their "code", a blob in
+// this layout, which CreateVertexShader and CreatePixelShader turn into
+// separable OpenGL programs:
+//
+//   DWORD 0   kShaderBlobMagic
+//   DWORD 1   kShaderBlobVersion
+//   DWORD 2   stage: 0 vertex, 1 pixel
+//   DWORD 3   byte count n of the GLSL 4.50 source that follows
+//   then      n bytes of GLSL (no NUL), padded with zeros to a DWORD boundary
+//
+// Interface conventions that the generated GLSL and the device share:
+//  - Float constant registers are device state, one file per stage, bound
+//    as std140 uniform blocks of vec4 (kVertexConstantBinding with
+//    kVertexConstantRegisters entries, kPixelConstantBinding with
+//    kPixelConstantRegisters). Register r starts at byte 16 * r.
+//  - The device's own per-draw values are a uniform block at
+//    kDeviceStateBinding:
+//        layout(std140, binding = 2) uniform hd_DeviceState {
+//            vec4 hd_PixelOffset;   // added as gl_Position.xy += hd_PixelOffset.xy * gl_Position.w
+//        };
+//    Every vertex program ends with that line, which gives Direct3D 9's
+//    pixel-centre convention on the current viewport.
+//  - Sampler register sN is texture unit N (binding N).
+//  - Vertex inputs sit at fixed attribute locations by usage (VertexAttribLocation).
+//  - Values passed from the vertex to the pixel stage sit at fixed locations
+//    (VaryingLocation): TEXCOORDn at n, COLORn at 8 + n; POSITION is gl_Position.
+//  - Pixel output COLOR0 is location 0; DEPTH is gl_FragDepth.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32_types.h"
+
+namespace shader_blob {
+
+constexpr DWORD kShaderBlobMagic = 0x48534448;  // "HDSH"
+constexpr DWORD kShaderBlobVersion = 1;
+constexpr DWORD kStageVertex = 0;
+constexpr DWORD kStagePixel = 1;
+
+constexpr int kVertexConstantBinding = 0;
+constexpr int kPixelConstantBinding = 1;
+constexpr int kDeviceStateBinding = 2;
+constexpr int kVertexConstantRegisters = 256;
+constexpr int kPixelConstantRegisters = 224;
+
+enum VertexAttribLocation {
+  kAttribPosition = 0,
+  kAttribNormal = 1,
+  kAttribColor0 = 2,
+  kAttribColor1 = 3,
+  kAttribTangent = 4,
+  kAttribBinormal = 5,
+  kAttribBlendWeight = 6,
+  kAttribPointSize = 7,
+  kAttribTexCoord0 = 8,  // TEXCOORD0..7 at 8..15
+};
+
+enum VaryingLocation {
+  kVaryingTexCoord0 = 0,  // TEXCOORD0..7 at 0..7
+  kVaryingColor0 = 8,     // COLOR0..1 at 8..9
+};
+
+// Packs a GLSL program for the given stage into blob DWORDs.
+inline std::vector<DWORD> encode(DWORD stage, const std::string& glsl) {
+  std::vector<DWORD> out(4 + (glsl.size() + 3) / 4, 0);
+  out[0] = kShaderBlobMagic;
+  out[1] = kShaderBlobVersion;
+  out[2] = stage;
+  out[3] = static_cast<DWORD>(glsl.size());
+  if (!glsl.empty()) std::memcpy(out.data() + 4, glsl.data(), glsl.size());
+  return out;
+}
+
+// Reads a blob back; false for anything that is not a well-formed blob of
+// at most byteLimit bytes (pass SIZE_MAX when the length is not known).
+inline bool decode(const DWORD* code, std::size_t byteLimit, DWORD& stage, std::string& glsl) {
+  if (code == nullptr || byteLimit < 16) return false;
+  if (code[0] != kShaderBlobMagic || code[1] != kShaderBlobVersion) return false;
+  if (code[2] != kStageVertex && code[2] != kStagePixel) return false;
+  std::size_t n = code[3];
+  if (n > byteLimit - 16) return false;
+  stage = code[2];
+  glsl.assign(reinterpret_cast<const char*>(code + 4), n);
+  return true;
+}
+
+}  // namespace shader_blob
