@@ -6,7 +6,7 @@
 
 #include <cassert>
 #include <cstdlib>
-#include <new>
+#include <new>  // placement new
 #include <utility>
 
 template <typename T>
@@ -72,7 +72,7 @@ class GrowableArray {
   void grow() {
     unsigned newCapacity = capacity == 0 ? kFirstCapacity : capacity * 2;
     T* grown = static_cast<T*>(std::malloc(sizeof(T) * newCapacity));
-    if (grown == nullptr) throw std::bad_alloc();  // out of memory is fatal
+    if (grown == nullptr) std::abort();  // out of memory is fatal
     for (unsigned i = 0; i < count; i++) {
       new (&grown[i]) T(std::move(items[i]));
       items[i].~T();
