@@ -1,0 +1,70 @@
+// ImageBuffer: a 2D image (or one cube face) with its whole mip chain in one
+// C-heap block, level 0 first, rows top to bottom, no padding. The colour
+// byte order (R,G,B or B,G,R) is not stored: every operation that cares
+// takes it as the rgbOrder argument.
+//
+// The object is never copied. A block handed to setPixels must come from
+// malloc/realloc, because the image frees or grows it with free/realloc.
+#pragma once
+
+#include <cstdint>
+
+#include "image/pixel_format.h"
+#include "image/resize_filter.h"
+
+class ImageBuffer {
+ public:
+  // Asks a run of levels for every level down to 1x1.
+  static constexpr int kAllLevels = 2147483647;
+
+  ImageBuffer() = default;
+  ImageBuffer(const ImageBuffer&) = delete;
+  ImageBuffer& operator=(const ImageBuffer&) = delete;
+  ~ImageBuffer();
+
+  // Frees the block when owned; the sizes stay. Leaves ownsPixels true.
+  void release();
+  // release(), then all sizes and the format become 0.
+  void clear();
+  // Takes a block that already holds the levels; returns mipLevelCount.
+  int setPixels(unsigned char* pixels, int width, int height, int format, bool ownsPixels,
+                bool wantMipmaps);
+
+  int getWidth(int level) const;
+  int getHeight(int level) const;
+  int getFullMipLevelCount() const;
+  // Bytes of levelCount levels from firstLevel on; format 0 is the image's.
+  int getDataSize(int firstLevel, int levelCount, int format = FORMAT_NONE) const;
+  int getPixelCount(int firstLevel, int levelCount) const;
+  // Start of a level, or null when level is not below mipLevelCount.
+  unsigned char* getLevelPixels(int level) const;
+
+  // DDS files (dds_image.cpp).
+  bool loadDDS(const char* path, bool rgbOrder, bool wantMipmaps);
+  bool saveDDS(const char* path, bool rgbOrder);
+  // PNG files (png_image.cpp) and TGA files (tga_image.cpp). The readers
+  // leave mipLevelCount 0 and reserve the whole chain when wantMipmaps.
+  bool loadPNG(const char* path, bool rgbOrder, bool wantMipmaps);
+  bool savePNG(const char* path, bool rgbOrder);
+  bool loadTGA(const char* path, bool rgbOrder, bool wantMipmaps);
+  bool saveTGA(const char* path, bool rgbOrder);
+  // By extension (image_file.cpp). mipmapMode 0: level 0 only; 1: power-of-
+  // two size, chain left to the caller; 2: chain built as well.
+  bool load(const char* path, bool rgbOrder, int mipmapMode);
+  bool save(const char* path, bool rgbOrder);
+
+  // Processing; each returns false and changes nothing for a format it
+  // does not handle. They need an image that owns its block.
+  bool buildMipmaps();
+  bool convert(int targetFormat);
+  bool resize(int newWidth, int newHeight, ResizeFilter filter);
+  bool toNormalMap(bool rgbOrder, bool keepHeightInAlpha);
+  bool toGrayscale(bool rgbOrder, bool shrink);
+
+  unsigned char* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t mipLevelCount = 0;
+  int32_t format = FORMAT_NONE;
+  bool ownsPixels = true;
+};
