@@ -20,3 +20,6 @@ int64_t mipRunPixels(int width, int height, int depth, int firstLevel, int level
 
 // The largest pixel block the library makes: sizes are 32-bit signed.
 constexpr int64_t kMaxBlockBytes = 0x7FFFFFFF;
+// The largest width, height or depth a reader accepts; keeps every size
+// product of a file's fields far inside 64 bits.
+constexpr int kMaxExtent = 65536;
