@@ -9,11 +9,14 @@ function(hd_library name)
 endfunction()
 
 # hd_test(name SOURCES ... [DEPS ...] [LABELS ...] [DISPLAY])
-# A GoogleTest executable whose cases CTest runs one by one. DISPLAY marks
-# tests that need an X server (the test script starts Xvfb for them).
+# A GoogleTest executable whose cases CTest runs one by one. DISPLAY runs
+# each case under its own private Xvfb (see hd_test_needs_display).
 function(hd_test name)
   cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_DISPLAY)
+    hd_test_needs_display(${name})
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(labels ${ARG_LABELS})
@@ -23,18 +26,23 @@ function(hd_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  set(properties TIMEOUT ${ARG_TIMEOUT})
+  if(labels)
+    list(APPEND properties LABELS "${labels}")
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # hd_test_needs_display(target)
-# Runs a test executable (its listing and every case) under a private Xvfb
+# Gives a test executable a main() that runs every case under a private Xvfb
 # server, so window and input tests never share a display or its focus.
+# (Its own object file's main() wins over the one in gtest_main.)
 function(hd_test_needs_display name)
-  set_target_properties(${name} PROPERTIES
-    CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/with-xvfb)
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/display_test_main.cpp)
+  target_compile_definitions(${name} PRIVATE HD_WITH_XVFB="${PROJECT_SOURCE_DIR}/scripts/with-xvfb")
 endfunction()
 
 # hd_fuzzer(name SOURCES ... DEPS ... CORPUS dir [SECONDS n])
