@@ -1,0 +1,133 @@
+// Application: the base class of every program built on the framework.
+//
+// It holds everything that does not depend on the graphics device (camera,
+// font, menus, console, key and mouse state, display modes) and declares the
+// lifecycle operations that the shell calls in a fixed order:
+//   initialize; resetView, createDisplayModeList, buildMenus; then for each
+//   window: onResize (already during window creation, before any device),
+//   createDevice, loadResources, and per frame processInput, beginScene,
+//   renderFrame, drawOverlay, presentFrame; on close unloadResources and
+//   destroyDevice; at the end shutdown and the virtual destructor.
+// A device layer derives from it and provides the pure operations.
+#pragma once
+
+#include "framework/console.h"
+#include "framework/globals.h"
+#include "framework/menu.h"
+#include "platform/win32/win32_types.h"
+#include "render/bitmap_font.h"
+#include "util/math3d.h"
+#include "util/text_buffer.h"
+
+class RenderBackend;
+class ImageBuffer;
+struct DisplayModeList;
+
+// The frame buffer a derived class would like; the device layer passes one
+// with these defaults through selectFramebufferFormat.
+struct FramebufferFormat {
+  int redBits = 8;
+  int greenBits = 8;
+  int blueBits = 8;
+  int alphaBits = 8;
+  int depthBits = 24;
+  int stencilBits = 0;
+  int samples = 0;  // multisample count, 0 for none
+};
+
+class Application {
+ public:
+  Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // ---- Virtual operations, in this order ---------------------------------
+  virtual ~Application();
+  // The standard pages; a derived class adds its root entries first.
+  virtual void buildMenus();
+  // Enter on an entry with neither submenu nor value (other than the root
+  // page's own commands). The base takes a display mode on its page.
+  virtual bool onMenuItem();
+  virtual bool initialize();
+  virtual bool shutdown();
+  virtual bool createDevice() = 0;
+  virtual void selectFramebufferFormat(FramebufferFormat& format);
+  virtual bool destroyDevice() = 0;
+  virtual bool loadResources();
+  virtual bool unloadResources();
+  virtual bool beginScene() = 0;
+  virtual bool renderFrame() = 0;
+  virtual bool presentFrame() = 0;
+  // The client size; arrives before a device exists, too.
+  virtual void onResize(int width, int height) = 0;
+  virtual void resetView();
+  // Camera motion from the bound keys, once per frame.
+  virtual void processInput();
+  virtual void setPosition(const Vector3& newPosition);
+  // No limits: the camera can turn over.
+  virtual void rotateView(float pitch, float yaw);
+  virtual void setKeyState(int key, bool down);
+  virtual void setButtonState(int button, bool down);
+  // Runs the console line in commandLine; appends the answer to reply and
+  // returns whether the command was recognised.
+  virtual bool executeCommand(TextBuffer& reply);
+  // Text in client-area units: (0, 0) top left, (1, 1) bottom right.
+  virtual void drawText(const char* text, float x, float y, float charWidth, float charHeight,
+                        float red, float green, float blue) = 0;
+  // Frame rate, menu and console over the frame.
+  virtual void drawOverlay();
+  // The client area as shown, FORMAT_RGB8 with red first.
+  virtual bool captureScreen(ImageBuffer& image) = 0;
+
+  // ---- Non-virtual operations --------------------------------------------
+  // Calls the system's ShowCursor only when the visibility really changes.
+  void showCursor(bool show);
+  // Posts WM_CLOSE to the window; the shell does the rest.
+  void requestClose();
+  // Flips fullscreen and asks the shell for a new window; the caller then
+  // calls requestClose.
+  void toggleFullscreen();
+  void createDisplayModeList();
+  bool setDisplayMode(int width, int height, int refreshRate);
+  bool restoreDisplayMode();
+  void onKeyDown(int key);
+  void mouseLook(int x, int y);
+  void onChar(int character);
+  void saveScreenshot();
+  bool loadFont(const char* fontPath, const char* texturePath);
+  // The median of the last 15 frame rates at which the counter was drawn.
+  float getSmoothedFps();
+
+  // ---- Fields, in this order ---------------------------------------------
+  RenderBackend* renderer = nullptr;  // made by createDevice, per window
+  float moveSpeed = 1024.0f;          // world units per second
+  Vector3 position = {0.0f, 0.0f, 0.0f};
+  Vector3 angles = {0.0f, 0.0f, 0.0f};  // radians: x pitch, y yaw, z roll
+  // Rows 0, 1 and 2 are the camera's right, up and forward axes in world
+  // space; the demo writes it each frame after processInput has read it.
+  Matrix4 viewMatrix;
+  Matrix4 projectionMatrix;
+  BitmapFont font;
+  MenuTree* menu;  // owned
+  MenuPage* configureMenu = nullptr;  // owned by the tree
+  MenuPage* displayModeMenu = nullptr;
+  MenuPage* controlsMenu = nullptr;
+  TextBuffer commandLine;
+  unsigned cursorPos = 0;  // index into commandLine
+  ConsoleLineList consoleLines;
+  bool keys[65536] = {};  // by the low 16 bits of the virtual-key code
+  int mouseX = 0;
+  int mouseY = 0;
+  bool leftButtonDown = false;
+  bool rightButtonDown = false;
+  bool cursorVisible = true;
+  HWND window = nullptr;                   // set on WM_CREATE
+  DisplayModeList* displayModes = nullptr;  // owned
+
+ private:
+  void onMenuKey(int key);
+  void onMenuEnter();
+  void onConsoleKey(int key);
+  void runCommandLine();
+  void copyConsoleToClipboard();
+};
