@@ -1,0 +1,64 @@
+// Direct3D 9 stand-in: the device the renderer draws with, over OpenGL 4.5
+// core (through libepoxy, on the SDL window behind an HWND).
+//
+// What it implements:
+//  - Direct3DCreate9 and IDirect3D9 (one adapter, the HAL device type),
+//    GetDeviceCaps with what the OpenGL device really supports (vertex and
+//    pixel shader 3.0 profiles, 16 simultaneous textures, 8 stages).
+//  - IDirect3DDevice9 as declared in d3d9_interfaces.h: the device renders
+//    into its own back buffer (a framebuffer object of the present
+//    parameters' size, colour and automatic depth format); Present copies it
+//    to the window and keeps it as the front buffer that GetFrontBufferData
+//    reads. Presenting never waits for the vertical retrace.
+//  - Direct3D 9's conventions: depth range 0..1, row 0 at the top of render
+//    targets, textures, cube faces and captures; pixel centres at integer
+//    coordinates; D3DCULL_CCW culls triangles that are counter-clockwise on
+//    screen; SetRenderTarget resets the viewport to the whole target; Clear
+//    writes every channel and depth whatever the write masks, within the
+//    viewport (and scissor rectangle when the scissor test is on).
+//  - Textures (2D, cube, volume) in the managed and default pools in the
+//    formats A8R8G8B8, X8R8G8B8, A8B8G8R8, X8B8G8R8, R5G6B5, X1R5G5B5,
+//    A1R5G5B5, A4R4G4B4, L8, A8, A8L8, L16, G16R16, A16B16G16R16, R16F,
+//    G16R16F, A16B16G16R16F, R32F, G32R32F, A32B32G32R32F, DXT1 to DXT5;
+//    missing channels read as 1. Locks hand out a CPU copy of the level
+//    (tightly packed: the pitch is the row size, a DXT row being a row of
+//    4x4 blocks); the unlock uploads it. Managed resources keep their copy.
+//  - Render targets are textures with D3DUSAGE_RENDERTARGET; depth-stencil
+//    surfaces in D16, D24X8, D24S8, D32 and D32F_LOCKABLE. Default-pool
+//    objects must be released before Reset, which fails otherwise; after a
+//    Reset every device state is back at its default.
+//  - Vertex and index buffers, vertex declarations and FVF codes; usages map
+//    to the attribute locations of shader_blob.h.
+//  - Vertex and pixel shaders from shader blobs (shader_blob.h), built as
+//    separable programs and bound independently; the float constant
+//    register files are device state.
+//  - Fixed function, where no shader is bound on a stage: World x View x
+//    Projection (or pre-transformed D3DFVF_XYZRHW vertices), the vertex's
+//    diffuse colour (white when the vertex has none), texture stages with
+//    Direct3D's operations and arguments (a stage without a texture reads
+//    it as white), alpha test. Lighting is not emulated: D3DRS_LIGHTING is
+//    accepted and ignored, and colours come from the vertices.
+//
+// What it does not implement: multisampling (refused), more than one
+// simultaneous render target, fog, texture coordinate transforms, user clip
+// planes, point sprites, shader versions below the blob format.
+//
+// Diagnostics: OpenGL errors reported through KHR_debug are counted and
+// printed to standard error; d3d9GlErrorCount lets tests require none.
+// d3d9LiveObjectCount counts every object this layer has handed out and not
+// yet freed, so tests can check that each Release frees its OpenGL objects.
+#pragma once
+
+#include "platform/d3d9/d3d9_caps.h"
+#include "platform/d3d9/d3d9_interfaces.h"
+#include "platform/d3d9/d3d9_types.h"
+
+// The Direct3D object, or null when SDKVersion is not one this layer speaks.
+IDirect3D9* Direct3DCreate9(UINT SDKVersion);
+
+// Objects (Direct3D object, devices, resources, shaders, declarations)
+// created and not yet freed.
+int d3d9LiveObjectCount();
+
+// OpenGL errors reported by the driver since the process started.
+int d3d9GlErrorCount();
