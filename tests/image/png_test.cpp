@@ -1,0 +1,173 @@
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "image/image.h"
+#include "scratch_dir.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+unsigned char* blockOf(const Bytes& bytes) {
+  auto* block = static_cast<unsigned char*>(malloc(bytes.size()));
+  memcpy(block, bytes.data(), bytes.size());
+  return block;
+}
+
+void putBE32(Bytes& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+void addChunk(Bytes& png, const char* type, const Bytes& data) {
+  putBE32(png, uint32_t(data.size()));
+  size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  putBE32(png, uint32_t(crc32(0, &png[start], uInt(png.size() - start))));
+}
+
+// A PNG built chunk by chunk, with the given IHDR and the raw (filtered)
+// scanlines compressed into one IDAT.
+Bytes pngFile(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colorType,
+              const Bytes& scanlines, const std::vector<std::pair<const char*, Bytes>>& extra = {}) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes ihdr;
+  putBE32(ihdr, width);
+  putBE32(ihdr, height);
+  ihdr.insert(ihdr.end(), {bitDepth, colorType, 0, 0, 0});
+  addChunk(png, "IHDR", ihdr);
+  for (const auto& [type, data] : extra) addChunk(png, type, data);
+  uLongf packedSize = compressBound(uLong(scanlines.size()));
+  Bytes packed(packedSize);
+  compress(packed.data(), &packedSize, scanlines.data(), uLong(scanlines.size()));
+  packed.resize(packedSize);
+  addChunk(png, "IDAT", packed);
+  addChunk(png, "IEND", {});
+  return png;
+}
+
+class PngTest : public ::testing::Test {
+ protected:
+  std::string put(const Bytes& bytes) {
+    std::string path = dir.file("in.png");
+    writeFileBytes(path, bytes);
+    return path;
+  }
+  ScratchDir dir;
+};
+
+TEST_F(PngTest, RgbInBgrOrderRoundTripsToTheSameColours) {
+  ImageBuffer image;
+  image.setPixels(blockOf({10, 20, 30, 40, 50, 60}), 2, 1, FORMAT_RGB8, true, false);  // B,G,R
+  std::string out = dir.file("out.png");
+  ASSERT_TRUE(image.savePNG(out.c_str(), false));
+  ImageBuffer asRgb;
+  ASSERT_TRUE(asRgb.loadPNG(out.c_str(), true, false));
+  const unsigned char rgb[] = {30, 20, 10, 60, 50, 40};
+  EXPECT_EQ(0, memcmp(asRgb.pixels, rgb, 6));
+  ImageBuffer asBgr;
+  ASSERT_TRUE(asBgr.loadPNG(out.c_str(), false, false));
+  EXPECT_EQ(0, memcmp(asBgr.pixels, image.pixels, 6));
+  EXPECT_EQ(asBgr.format, FORMAT_RGB8);
+  EXPECT_EQ(asBgr.mipLevelCount, 0);  // the caller sets it
+}
+
+TEST_F(PngTest, ScreenshotIsAnEightBitRgbFileWithoutInterlacing) {
+  ImageBuffer image;
+  image.setPixels(blockOf(Bytes(4 * 3 * 3, 77)), 4, 3, FORMAT_RGB8, true, false);
+  std::string out = dir.file("shot.png");
+  ASSERT_TRUE(image.savePNG(out.c_str(), true));
+  Bytes file = readFileBytes(out);
+  ASSERT_GT(file.size(), 33u);
+  EXPECT_EQ(0, memcmp(&file[12], "IHDR", 4));
+  EXPECT_EQ(file[19], 4);   // width
+  EXPECT_EQ(file[23], 3);   // height
+  EXPECT_EQ(file[24], 8);   // bit depth
+  EXPECT_EQ(file[25], 2);   // colour type RGB
+  EXPECT_EQ(file[28], 0);   // no interlacing
+}
+
+TEST_F(PngTest, GrayAndRgbaRoundTrip) {
+  for (int format : {FORMAT_I8, FORMAT_RGBA8}) {
+    Bytes pixels(3 * 2 * channelCount(format));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 37);
+    ImageBuffer image;
+    image.setPixels(blockOf(pixels), 3, 2, format, true, false);
+    std::string out = dir.file("out.png");
+    ASSERT_TRUE(image.savePNG(out.c_str(), true));
+    ImageBuffer back;
+    ASSERT_TRUE(back.loadPNG(out.c_str(), true, false));
+    EXPECT_EQ(back.format, format);
+    EXPECT_EQ(0, memcmp(back.pixels, pixels.data(), pixels.size()));
+  }
+}
+
+TEST_F(PngTest, WriterRefusesOtherFormatsWithoutCreatingAFile) {
+  for (int format : {FORMAT_RGB565, FORMAT_I16, FORMAT_RGBA32F, FORMAT_DXT1}) {
+    ImageBuffer image;
+    image.setPixels(blockOf(Bytes(64)), 2, 2, format, true, false);
+    std::string out = dir.file("refused.png");
+    EXPECT_FALSE(image.savePNG(out.c_str(), true)) << format;
+    EXPECT_FALSE(fileExists(out));
+  }
+}
+
+TEST_F(PngTest, GrayWithAlphaWidensToRgba) {
+  // Filter byte 0, then gray/alpha pairs.
+  Bytes png = pngFile(2, 1, 8, 4, {0, 100, 200, 7, 0});
+  ImageBuffer image;
+  ASSERT_TRUE(image.loadPNG(put(png).c_str(), false, true));
+  EXPECT_EQ(image.format, FORMAT_RGBA8);
+  const unsigned char rgba[] = {100, 100, 100, 200, 7, 7, 7, 0};
+  EXPECT_EQ(0, memcmp(image.pixels, rgba, 8));
+  image.mipLevelCount = image.getFullMipLevelCount();
+  EXPECT_TRUE(image.buildMipmaps());  // the block has room for the chain
+}
+
+TEST_F(PngTest, GrayWithTransparentValueWidensToRgba) {
+  Bytes png = pngFile(2, 1, 8, 0, {0, 5, 9}, {{"tRNS", {0, 9}}});
+  ImageBuffer image;
+  ASSERT_TRUE(image.loadPNG(put(png).c_str(), true, false));
+  EXPECT_EQ(image.format, FORMAT_RGBA8);
+  const unsigned char rgba[] = {5, 5, 5, 255, 9, 9, 9, 0};
+  EXPECT_EQ(0, memcmp(image.pixels, rgba, 8));
+}
+
+TEST_F(PngTest, DamagedFilesAreRejected) {
+  Bytes good = pngFile(4, 4, 8, 2, Bytes(4 * 13, 1));
+  ImageBuffer probe;
+  ASSERT_TRUE(probe.loadPNG(put(good).c_str(), true, false));
+
+  struct Row { const char* what; Bytes file; };
+  std::vector<Row> rows;
+  rows.push_back({"empty", {}});
+  rows.push_back({"signature only", Bytes(good.begin(), good.begin() + 8)});
+  rows.push_back({"not a PNG", Bytes(64, 'x')});
+  rows.push_back({"cut inside IDAT", Bytes(good.begin(), good.end() - 20)});
+  Bytes bad = good;
+  bad[bad.size() - 20] ^= 0xFF;  // IDAT data, so its CRC no longer matches
+  rows.push_back({"IDAT checksum", bad});
+  rows.push_back({"too few scanlines", pngFile(4, 4, 8, 2, Bytes(2 * 13, 1))});
+  rows.push_back({"bad filter type", pngFile(1, 1, 8, 0, {9, 0})});
+  rows.push_back({"bad bit depth", pngFile(1, 1, 7, 0, {0, 0})});
+  rows.push_back({"zero width", pngFile(0, 1, 8, 0, {0})});
+  // Sizes that no file of this length can fill: refused before allocating.
+  rows.push_back({"huge image, tiny data", pngFile(60000, 60000, 8, 6, {0, 0, 0, 0, 0})});
+  rows.push_back({"past the size limit", pngFile(70000, 1, 8, 0, Bytes(70001, 0))});
+  for (const Row& row : rows) {
+    ImageBuffer image;
+    EXPECT_FALSE(image.loadPNG(put(row.file).c_str(), true, true)) << row.what;
+    EXPECT_EQ(image.pixels, nullptr) << row.what;
+    EXPECT_EQ(image.width, 0) << row.what;
+  }
+  ImageBuffer image;
+  EXPECT_FALSE(image.loadPNG(dir.file("missing.png").c_str(), true, false));
+}
+
+}  // namespace
