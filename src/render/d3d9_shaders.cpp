@@ -1,0 +1,158 @@
+// D3D9Backend's shaders: each program of a .shd file assembled or compiled,
+// made a device program, bound, and fed named constants through the
+// compiled program's constant table.
+#include <cstring>
+
+#include "framework/error_log.h"
+#include "platform/d3dx9/d3dx9.h"
+#include "render/d3d9_backend.h"
+#include "render/shader_file.h"
+#include "util/math3d.h"
+#include "util/text_buffer.h"
+
+namespace {
+
+// The message text of an error buffer, bounded by the buffer's size.
+void logBufferText(ID3DXBuffer* errors) {
+  if (errors == nullptr) return;
+  const char* text = static_cast<const char*>(errors->GetBufferPointer());
+  if (text == nullptr) return;
+  size_t size = errors->GetBufferSize();
+  TextBuffer message(text, static_cast<unsigned>(strnlen(text, size)));
+  logError(message.getData());
+}
+
+// Assembles or compiles one program. On success returns its code (the
+// caller releases it) and, for a compiled program, its constant table.
+ID3DXBuffer* buildProgram(IDirect3DDevice9* device, const char* text, bool pixelProgram,
+                          ID3DXConstantTable** constants) {
+  ID3DXBuffer* code = nullptr;
+  ID3DXBuffer* errors = nullptr;
+  UINT length = static_cast<UINT>(std::strlen(text));
+  HRESULT result;
+  if (isAssemblyProgram(text, pixelProgram)) {
+    result = D3DXAssembleShader(text, length, nullptr, nullptr, D3DXSHADER_DEBUG, &code, &errors);
+  } else {
+    const char* profile = pixelProgram ? D3DXGetPixelShaderProfile(device)
+                                       : D3DXGetVertexShaderProfile(device);
+    result = D3DXCompileShader(text, length, nullptr, nullptr, "main", profile, D3DXSHADER_DEBUG,
+                               &code, &errors, constants);
+  }
+  if (FAILED(result)) {
+    logBufferText(errors);
+    if (code != nullptr) code->Release();
+    code = nullptr;
+    if (*constants != nullptr) (*constants)->Release();
+    *constants = nullptr;
+  }
+  if (errors != nullptr) errors->Release();
+  return code;
+}
+
+}  // namespace
+
+bool D3D9Backend::createShader(ShaderRecord& record, const char* vertexText,
+                               const char* pixelText) {
+  record = ShaderRecord();
+  record.inUse = -1;
+  if (vertexText != nullptr) {
+    ID3DXConstantTable* constants = nullptr;
+    ID3DXBuffer* code = buildProgram(device, vertexText, false, &constants);
+    IDirect3DVertexShader9* shader = nullptr;
+    if (code != nullptr) {
+      device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader);
+      code->Release();
+      if (shader == nullptr) logError("Couldn't create vertex shader");
+    }
+    record.vertexShader = shader;
+    record.vertexConstants = constants;
+    if (shader == nullptr) {
+      releaseShader(record);
+      return false;
+    }
+  }
+  if (pixelText == nullptr) return true;
+
+  ID3DXConstantTable* constants = nullptr;
+  ID3DXBuffer* code = buildProgram(device, pixelText, true, &constants);
+  IDirect3DPixelShader9* shader = nullptr;
+  if (code != nullptr) {
+    device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader);
+    code->Release();
+    if (shader == nullptr) logError("Couldn't create pixel shader");
+  }
+  record.pixelShader = shader;
+  record.pixelConstants = constants;
+  if (shader == nullptr) {
+    // Nothing of a failed shader stays behind on the device.
+    releaseShader(record);
+    return false;
+  }
+  return true;
+}
+
+void D3D9Backend::releaseShader(ShaderRecord& record) {
+  if (record.vertexShader != nullptr) static_cast<IDirect3DVertexShader9*>(record.vertexShader)->Release();
+  if (record.vertexConstants != nullptr) static_cast<ID3DXConstantTable*>(record.vertexConstants)->Release();
+  if (record.pixelShader != nullptr) static_cast<IDirect3DPixelShader9*>(record.pixelShader)->Release();
+  if (record.pixelConstants != nullptr) static_cast<ID3DXConstantTable*>(record.pixelConstants)->Release();
+  record.vertexShader = record.pixelShader = nullptr;
+  record.vertexConstants = record.pixelConstants = nullptr;
+}
+
+void D3D9Backend::bindShader(ShaderHandle handle) {
+  if (handle == currentShader) return;
+  ShaderRecord* record = findShader(handle);
+  device->SetVertexShader(record ? static_cast<IDirect3DVertexShader9*>(record->vertexShader) : nullptr);
+  device->SetPixelShader(record ? static_cast<IDirect3DPixelShader9*>(record->pixelShader) : nullptr);
+  currentShader = handle;
+}
+
+namespace {
+
+// Calls set(table, handle) for each program of the bound shader that has a
+// constant table declaring name.
+template <typename Set>
+void forEachDeclaringProgram(ShaderRecord* record, const char* name, Set set) {
+  if (record == nullptr) return;
+  void* programs[2][2] = {{record->vertexShader, record->vertexConstants},
+                          {record->pixelShader, record->pixelConstants}};
+  for (auto& program : programs) {
+    if (program[0] == nullptr || program[1] == nullptr) continue;
+    auto* table = static_cast<ID3DXConstantTable*>(program[1]);
+    D3DXHANDLE handle = table->GetConstantByName(nullptr, name);
+    if (handle != nullptr) set(table, handle);
+  }
+}
+
+}  // namespace
+
+void D3D9Backend::setShaderConstant1f(const char* name, float value) {
+  setShaderConstant4f(name, Vector4{value, value, value, value});
+}
+
+void D3D9Backend::setShaderConstant2f(const char* name, const Vector2& value) {
+  setShaderConstant4f(name, Vector4{value.x, value.y, 0.0f, 1.0f});
+}
+
+void D3D9Backend::setShaderConstant3f(const char* name, const Vector3& value) {
+  setShaderConstant4f(name, Vector4{value.x, value.y, value.z, 1.0f});
+}
+
+void D3D9Backend::setShaderConstant4f(const char* name, const Vector4& value) {
+  if (currentShader == SHADER_NONE) return;
+  D3DXVECTOR4 vector(value.x, value.y, value.z, value.w);
+  forEachDeclaringProgram(findShader(currentShader), name,
+                          [&](ID3DXConstantTable* table, D3DXHANDLE handle) {
+                            table->SetVector(device, handle, &vector);
+                          });
+}
+
+void D3D9Backend::setShaderConstant4x4f(const char* name, const Matrix4& value) {
+  if (currentShader == SHADER_NONE) return;
+  D3DXMATRIX matrix(value.m);  // in storage order
+  forEachDeclaringProgram(findShader(currentShader), name,
+                          [&](ID3DXConstantTable* table, D3DXHANDLE handle) {
+                            table->SetMatrix(device, handle, &matrix);
+                          });
+}

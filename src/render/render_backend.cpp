@@ -1,0 +1,261 @@
+// The device-independent half of the renderer: the two resource tables, the
+// add and load operations that fill them, and the pending/current state.
+#include "render/render_backend.h"
+
+#include <cassert>
+
+#include "framework/error_log.h"
+#include "image/image_buffer.h"
+#include "image/volume_buffer.h"
+#include "render/render_messages.h"
+#include "util/text_buffer.h"
+
+namespace {
+
+// The lowest free slot, or the count when every slot is in use.
+template <typename Record, typename IsFree>
+unsigned firstFreeSlot(const GrowableArray<Record>& table, IsFree isFree) {
+  unsigned slot = 0;
+  while (slot < table.getCount() && !isFree(table[slot])) slot++;
+  return slot;
+}
+
+template <typename Record, typename IsFree>
+int insertRecord(GrowableArray<Record>& table, const Record& record, IsFree isFree) {
+  unsigned slot = firstFreeSlot(table, isFree);
+  if (slot == table.getCount()) return static_cast<int>(table.add(record));
+  table[slot] = record;
+  return static_cast<int>(slot);
+}
+
+}  // namespace
+
+void logCouldNotLoad(const char* path) {
+  TextBuffer message("Couldn't load \"");
+  message.append(path);
+  message.append("\"");
+  logError(message.getData());
+}
+
+TextureHandle RenderBackend::addTexture(ImageBuffer* image, unsigned flags) {
+  assert(image != nullptr);
+  if (flags & TEX_NORMALMAP) {
+    if (image->format != FORMAT_I8) image->toGrayscale(rgbOrder, false);
+    // A height map in a format the conversion refuses would otherwise be
+    // uploaded as it is and shade as garbage.
+    if (!image->toNormalMap(rgbOrder, (flags & TEX_HEIGHT_IN_ALPHA) != 0)) {
+      logError("Couldn't make a normal map");
+      delete image;
+      return TEXTURE_NONE;
+    }
+    image->buildMipmaps();
+  }
+
+  TextureRecord record;
+  record.kind = KIND_2D;
+  record.width = image->getWidth(0);
+  record.height = image->getHeight(0);
+  record.depth = 1;
+  record.format = image->format;
+  record.images[0] = image;
+  record.mipmapped = image->mipLevelCount > 1;
+  record.nearest = (flags & TEX_NEAREST) != 0;
+  record.clampU = (flags & TEX_CLAMP_U) != 0;
+  record.clampV = (flags & TEX_CLAMP_V) != 0;
+  if (!createTexture(record)) {
+    delete image;
+    return TEXTURE_NONE;
+  }
+  return insertTexture(record);
+}
+
+TextureHandle RenderBackend::loadTexture(const char* path, unsigned flags) {
+  ImageBuffer* image = new ImageBuffer;
+  int mipmapMode = (flags & TEX_NORMALMAP) ? 1 : 2;
+  if (!image->load(path, rgbOrder, mipmapMode)) {
+    logCouldNotLoad(path);
+    delete image;
+    return TEXTURE_NONE;
+  }
+  return addTexture(image, flags);
+}
+
+TextureHandle RenderBackend::addCubemap(ImageBuffer* faces[6]) {
+  for (int face = 1; face < 6; face++) {
+    assert(faces[face] != nullptr);
+    assert(faces[face]->width == faces[0]->width && faces[face]->height == faces[0]->height);
+    assert(faces[face]->format == faces[0]->format);
+    assert(faces[face]->mipLevelCount == faces[0]->mipLevelCount);
+  }
+  TextureRecord record;
+  record.kind = KIND_CUBE;
+  record.width = faces[0]->getWidth(0);
+  record.height = faces[0]->getHeight(0);
+  record.depth = 1;
+  record.format = faces[0]->format;
+  record.mipmapped = faces[0]->mipLevelCount > 1;
+  for (int face = 0; face < 6; face++) record.images[face] = faces[face];
+  // Cube maps are sampled by direction; clamping keeps the face seams free
+  // of texels from the opposite edge.
+  record.clampU = record.clampV = true;
+  if (!createTexture(record)) return TEXTURE_NONE;
+  return insertTexture(record);
+}
+
+TextureHandle RenderBackend::addVolumeTexture(VolumeBuffer* volume, unsigned flags) {
+  assert(volume != nullptr);
+  if (!(flags & TEX_KEEP_MIPMAPS)) volume->buildMipmaps();
+
+  TextureRecord record;
+  record.kind = KIND_VOLUME;
+  record.width = volume->getWidth(0);
+  record.height = volume->getHeight(0);
+  record.depth = volume->getDepth(0);
+  record.format = volume->format;
+  record.mipmapped = volume->getMipLevelCount() > 1;
+  record.nearest = (flags & TEX_NEAREST) != 0;
+  record.clampU = (flags & TEX_CLAMP_U) != 0;
+  record.clampV = (flags & TEX_CLAMP_V) != 0;
+  record.clampW = (flags & TEX_CLAMP_W) != 0;
+  record.images[0] = volume;
+  if (!createTexture(record)) {
+    delete volume;
+    return TEXTURE_NONE;
+  }
+  return insertTexture(record);
+}
+
+TextureHandle RenderBackend::addCubeRenderTarget(int size, int format, bool mipmapped) {
+  TextureRecord record;
+  record.kind = KIND_CUBE;
+  record.width = record.height = size;
+  record.depth = 1;
+  record.format = format;
+  record.mipmapped = mipmapped;
+  record.clampU = record.clampV = true;
+  record.renderTarget = true;
+  if (!createRenderTarget(record)) return TEXTURE_NONE;
+  return insertTexture(record);
+}
+
+TextureHandle RenderBackend::addRenderTarget(int width, int height, int format,
+                                             bool followsWindowSize) {
+  TextureRecord record;
+  record.kind = KIND_2D;
+  record.width = width;
+  record.height = height;
+  record.depth = 1;
+  record.format = format;
+  record.clampU = record.clampV = true;
+  record.renderTarget = true;
+  record.followsWindowSize = followsWindowSize;
+  if (!createRenderTarget(record)) return TEXTURE_NONE;
+  return insertTexture(record);
+}
+
+int RenderBackend::insertTexture(const TextureRecord& record) {
+  assert(record.inUse());
+  return insertRecord(textures, record, [](const TextureRecord& r) { return !r.inUse(); });
+}
+
+int RenderBackend::insertShader(const ShaderRecord& record) {
+  assert(record.inUse != 0);
+  return insertRecord(shaders, record, [](const ShaderRecord& r) { return r.inUse == 0; });
+}
+
+void RenderBackend::removeTexture(int index) {
+  TextureRecord* record = findTexture(index);
+  if (record == nullptr) return;
+  releaseTexture(*record);
+  if (!record->renderTarget) {
+    switch (record->kind) {
+      case KIND_2D:
+        delete record->image(0);
+        break;
+      case KIND_CUBE:
+        for (int face = 0; face < 6; face++) delete record->image(face);
+        break;
+      case KIND_VOLUME:
+        delete record->volume();
+        break;
+    }
+  }
+  *record = TextureRecord();
+}
+
+void RenderBackend::removeShader(int index) {
+  ShaderRecord* record = findShader(index);
+  if (record == nullptr) return;
+  releaseShader(*record);
+  *record = ShaderRecord();
+}
+
+TextureRecord* RenderBackend::findTexture(TextureHandle handle) {
+  if (handle < 0) return nullptr;
+  assert(static_cast<unsigned>(handle) < textures.getCount());
+  if (static_cast<unsigned>(handle) >= textures.getCount()) return nullptr;
+  TextureRecord& record = textures[handle];
+  return record.inUse() ? &record : nullptr;
+}
+
+ShaderRecord* RenderBackend::findShader(ShaderHandle handle) {
+  if (handle < 0) return nullptr;
+  assert(static_cast<unsigned>(handle) < shaders.getCount());
+  if (static_cast<unsigned>(handle) >= shaders.getCount()) return nullptr;
+  ShaderRecord& record = shaders[handle];
+  return record.inUse != 0 ? &record : nullptr;
+}
+
+void RenderBackend::apply() {
+  bindShader(pendingShader);
+  for (int unit = 0; unit < textureUnitCount; unit++) {
+    setTextureUnit(unit);
+    bindTexture(pendingTexture[unit]);
+    setTextureCombine(pendingColorCombine[unit], pendingAlphaCombine[unit]);
+  }
+  setBlending(pendingBlendSrc, pendingBlendDst, pendingBlendMode);
+  setDepthFunc(pendingDepthFunc);
+  setMask(pendingMask);
+  resetPendingState();
+}
+
+void RenderBackend::resetPendingState() {
+  for (int unit = 0; unit < textureUnitCount; unit++) {
+    pendingTexture[unit] = TEXTURE_NONE;
+    pendingColorCombine[unit] = 0;
+    pendingAlphaCombine[unit] = 0;
+  }
+  pendingShader = SHADER_NONE;
+  pendingBlendSrc = -1;
+  pendingBlendDst = -1;
+  pendingBlendMode = BM_ADD;
+  pendingDepthFunc = LEQUAL;
+  pendingMask = MASK_ALL;
+}
+
+void RenderBackend::resetCurrentState() {
+  for (int unit = 0; unit < textureUnitCount; unit++) {
+    currentTexture[unit] = TEXTURE_NONE;
+    currentColorCombine[unit] = 1;
+    currentAlphaCombine[unit] = 1;
+  }
+  currentShader = SHADER_NONE;
+  currentColorTarget = TEXTURE_NONE;
+  currentDepthTarget = TEXTURE_NONE;
+  currentFace = 0;
+  currentBlendSrc = -1;
+  currentBlendDst = -1;
+  currentBlendMode = BM_ADD;
+  currentDepthFunc = -1;
+  currentMask = MASK_ALL;
+  currentUnit = 0;
+  resetPendingState();
+}
+
+void RenderBackend::releaseAll() {
+  resetPendingState();
+  apply();
+  unbindAllTextures();
+  for (int i = static_cast<int>(textures.getCount()) - 1; i >= 0; i--) removeTexture(i);
+  for (int i = static_cast<int>(shaders.getCount()) - 1; i >= 0; i--) removeShader(i);
+}
