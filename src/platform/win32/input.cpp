@@ -1,0 +1,39 @@
+// Asynchronous key state and the cursor.
+#include "platform/win32/win32_input.h"
+#include "platform/win32/window_table.h"
+
+SHORT GetAsyncKeyState(int virtualKey) {
+  switch (virtualKey) {
+    case VK_LSHIFT: case VK_RSHIFT: virtualKey = VK_SHIFT; break;
+    case VK_LCONTROL: case VK_RCONTROL: virtualKey = VK_CONTROL; break;
+    case VK_LMENU: case VK_RMENU: virtualKey = VK_MENU; break;
+    default: break;
+  }
+  if (virtualKey <= 0 || virtualKey >= 256) return 0;
+  return win32::win32State().keyDown[virtualKey] ? static_cast<SHORT>(0x8000) : 0;
+}
+
+int ShowCursor(BOOL show) {
+  int& counter = win32::win32State().cursorCounter;
+  bool wasVisible = counter >= 0;
+  counter += show ? 1 : -1;
+  bool visible = counter >= 0;
+  if (visible != wasVisible) win32::windowSystem().showCursor(visible);
+  return counter;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  win32::windowSystem().warpMouse(x, y);
+  return TRUE;
+}
+
+BOOL GetCursorPos(POINT* point) {
+  if (!point) return FALSE;
+  int x = 0, y = 0;
+  if (!win32::windowSystem().mousePosition(x, y)) {
+    *point = POINT{0, 0};
+    return FALSE;
+  }
+  *point = POINT{x, y};
+  return TRUE;
+}

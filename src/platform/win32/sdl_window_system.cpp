@@ -1,0 +1,362 @@
+#include "platform/win32/sdl_window_system.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/win32/utf8.h"
+#include "platform/win32/win32_input.h"
+
+namespace win32 {
+
+namespace {
+
+int keypadOrNamedKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_CLEAR: return VK_CLEAR;
+    case SDLK_RETURN: return VK_RETURN;
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_LGUI: return VK_LWIN;
+    case SDLK_RGUI: return VK_RWIN;
+    case SDLK_APPLICATION: return VK_APPS;
+    case SDLK_KP_0: return VK_NUMPAD0;
+    case SDLK_KP_1: return VK_NUMPAD1;
+    case SDLK_KP_2: return VK_NUMPAD2;
+    case SDLK_KP_3: return VK_NUMPAD3;
+    case SDLK_KP_4: return VK_NUMPAD4;
+    case SDLK_KP_5: return VK_NUMPAD5;
+    case SDLK_KP_6: return VK_NUMPAD6;
+    case SDLK_KP_7: return VK_NUMPAD7;
+    case SDLK_KP_8: return VK_NUMPAD8;
+    case SDLK_KP_9: return VK_NUMPAD9;
+    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_KP_PLUS: return VK_ADD;
+    case SDLK_KP_MINUS: return VK_SUBTRACT;
+    case SDLK_KP_PERIOD: return VK_DECIMAL;
+    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK: return VK_SCROLL;
+    case SDLK_SEMICOLON: return VK_OEM_1;
+    case SDLK_EQUALS: return VK_OEM_PLUS;
+    case SDLK_COMMA: return VK_OEM_COMMA;
+    case SDLK_MINUS: return VK_OEM_MINUS;
+    case SDLK_PERIOD: return VK_OEM_PERIOD;
+    case SDLK_SLASH: return VK_OEM_2;
+    case SDLK_BACKQUOTE: return VK_OEM_3;
+    case SDLK_LEFTBRACKET: return VK_OEM_4;
+    case SDLK_BACKSLASH: return VK_OEM_5;
+    case SDLK_RIGHTBRACKET: return VK_OEM_6;
+    case SDLK_QUOTE: return VK_OEM_7;
+    default: return 0;
+  }
+}
+
+bool isExtendedKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_RCTRL: case SDLK_RALT: case SDLK_INSERT: case SDLK_DELETE: case SDLK_HOME:
+    case SDLK_END: case SDLK_PAGEUP: case SDLK_PAGEDOWN: case SDLK_LEFT: case SDLK_RIGHT:
+    case SDLK_UP: case SDLK_DOWN: case SDLK_KP_ENTER: case SDLK_KP_DIVIDE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void readModifiers(Uint16 mod, NativeEvent& event) {
+  event.alt = (mod & KMOD_ALT) != 0;
+  event.ctrl = (mod & KMOD_CTRL) != 0;
+  event.shift = (mod & KMOD_SHIFT) != 0;
+}
+
+unsigned heldButtonsFrom(Uint32 state) {
+  unsigned held = 0;
+  if (state & SDL_BUTTON_LMASK) held |= 1u;
+  if (state & SDL_BUTTON_RMASK) held |= 2u;
+  if (state & SDL_BUTTON_MMASK) held |= 4u;
+  return held;
+}
+
+class SdlWindowSystem final : public WindowSystem {
+ public:
+  ~SdlWindowSystem() override {
+    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  NativeWindowId createWindow(const NativeWindowRequest& request, std::string& error) override {
+    if (!start(error)) return 0;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (request.popup) {
+      flags |= SDL_WINDOW_BORDERLESS;
+    } else {
+      flags |= SDL_WINDOW_RESIZABLE;
+    }
+    SDL_Window* window = SDL_CreateWindow(request.title, request.x, request.y, request.width,
+                                          request.height, flags);
+    if (!window) {
+      error = SDL_GetError();
+      return 0;
+    }
+    if (request.fullscreen) {
+      SDL_DisplayMode wanted{};
+      wanted.w = request.modeWidth;
+      wanted.h = request.modeHeight;
+      wanted.refresh_rate = request.modeRefreshRate;
+      SDL_DisplayMode closest{};
+      int display = SDL_GetWindowDisplayIndex(window);
+      if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest)) {
+        SDL_SetWindowDisplayMode(window, &closest);
+      }
+      if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
+        std::fprintf(stderr, "Could not go fullscreen: %s\n", SDL_GetError());
+      }
+    }
+    return SDL_GetWindowID(window);
+  }
+
+  void destroyWindow(NativeWindowId id) override {
+    if (SDL_Window* window = find(id)) SDL_DestroyWindow(window);
+  }
+
+  void showWindow(NativeWindowId id, bool show) override {
+    SDL_Window* window = find(id);
+    if (!window) return;
+    if (show) {
+      SDL_ShowWindow(window);
+      SDL_RaiseWindow(window);
+    } else {
+      SDL_HideWindow(window);
+    }
+  }
+
+  void setTitle(NativeWindowId id, const char* title) override {
+    if (SDL_Window* window = find(id)) SDL_SetWindowTitle(window, title);
+  }
+
+  bool clientArea(NativeWindowId id, int& x, int& y, int& width, int& height) override {
+    SDL_Window* window = find(id);
+    if (!window) return false;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &width, &height);
+    return true;
+  }
+
+  void leaveFullscreen(NativeWindowId id) override {
+    if (SDL_Window* window = find(id)) SDL_SetWindowFullscreen(window, 0);
+  }
+
+  SDL_Window* sdlWindow(NativeWindowId id) override { return find(id); }
+
+  void pollEvents(std::vector<NativeEvent>& events) override {
+    if (!started_) return;
+    SDL_Event sdl;
+    while (SDL_PollEvent(&sdl)) translate(sdl, events);
+  }
+
+  void showCursor(bool visible) override {
+    std::string error;
+    if (start(error)) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  void warpMouse(int screenX, int screenY) override {
+    std::string error;
+    if (start(error)) SDL_WarpMouseGlobal(screenX, screenY);
+  }
+
+  bool mousePosition(int& screenX, int& screenY) override {
+    if (!started_) return false;
+    SDL_GetGlobalMouseState(&screenX, &screenY);
+    return true;
+  }
+
+  bool showMessageBox(NativeWindowId owner, const char* caption, const char* text,
+                      bool error) override {
+    Uint32 flags = error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    return SDL_ShowSimpleMessageBox(flags, caption, text, find(owner)) == 0;
+  }
+
+  bool setClipboardText(const char* text) override {
+    std::string error;
+    return start(error) && SDL_SetClipboardText(text) == 0;
+  }
+
+  bool screenSize(int& width, int& height) override {
+    NativeDisplayMode mode;
+    if (!desktopMode(mode)) return false;
+    width = mode.width;
+    height = mode.height;
+    return true;
+  }
+
+  int displayModeCount() override {
+    std::string error;
+    if (!start(error)) return 0;
+    int count = SDL_GetNumDisplayModes(0);
+    return count < 0 ? 0 : count;
+  }
+
+  bool displayMode(int index, NativeDisplayMode& mode) override {
+    std::string error;
+    SDL_DisplayMode sdl{};
+    if (!start(error) || SDL_GetDisplayMode(0, index, &sdl) != 0) return false;
+    mode = fromSdl(sdl);
+    return true;
+  }
+
+  bool desktopMode(NativeDisplayMode& mode) override {
+    std::string error;
+    SDL_DisplayMode sdl{};
+    if (!start(error) || SDL_GetDesktopDisplayMode(0, &sdl) != 0) return false;
+    mode = fromSdl(sdl);
+    return true;
+  }
+
+ private:
+  bool start(std::string& error) {
+    if (started_) return true;
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    SDL_StartTextInput();
+    started_ = true;
+    return true;
+  }
+
+  SDL_Window* find(NativeWindowId id) const {
+    return started_ && id != 0 ? SDL_GetWindowFromID(id) : nullptr;
+  }
+
+  static NativeDisplayMode fromSdl(const SDL_DisplayMode& sdl) {
+    NativeDisplayMode mode;
+    mode.width = sdl.w;
+    mode.height = sdl.h;
+    mode.bitsPerPixel = SDL_BYTESPERPIXEL(sdl.format) * 8;
+    mode.refreshRate = sdl.refresh_rate;
+    return mode;
+  }
+
+  static void translate(const SDL_Event& sdl, std::vector<NativeEvent>& events) {
+    NativeEvent event;
+    switch (sdl.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        event.kind = sdl.type == SDL_KEYDOWN ? NativeEvent::Kind::KeyDown : NativeEvent::Kind::KeyUp;
+        event.window = sdl.key.windowID;
+        event.virtualKey = virtualKeyFromSdlKey(sdl.key.keysym.sym);
+        if (event.virtualKey == 0) return;
+        event.repeat = sdl.key.repeat != 0;
+        event.extended = isExtendedKey(sdl.key.keysym.sym);
+        readModifiers(sdl.key.keysym.mod, event);
+        events.push_back(event);
+        return;
+      case SDL_TEXTINPUT: {
+        event.kind = NativeEvent::Kind::Character;
+        event.window = sdl.text.windowID;
+        readModifiers(static_cast<Uint16>(SDL_GetModState()), event);
+        forEachLatin1Character(sdl.text.text, [&](int character) {
+          event.character = character;
+          events.push_back(event);
+        });
+        return;
+      }
+      case SDL_MOUSEMOTION:
+        event.kind = NativeEvent::Kind::MouseMove;
+        event.window = sdl.motion.windowID;
+        event.x = sdl.motion.x;
+        event.y = sdl.motion.y;
+        event.heldButtons = heldButtonsFrom(sdl.motion.state);
+        readModifiers(static_cast<Uint16>(SDL_GetModState()), event);
+        events.push_back(event);
+        return;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (sdl.button.button != SDL_BUTTON_LEFT && sdl.button.button != SDL_BUTTON_RIGHT &&
+            sdl.button.button != SDL_BUTTON_MIDDLE) {
+          return;
+        }
+        event.kind = sdl.type == SDL_MOUSEBUTTONDOWN ? NativeEvent::Kind::ButtonDown
+                                                     : NativeEvent::Kind::ButtonUp;
+        event.window = sdl.button.windowID;
+        event.button = sdl.button.button == SDL_BUTTON_LEFT    ? 0
+                       : sdl.button.button == SDL_BUTTON_RIGHT ? 1
+                                                               : 2;
+        event.x = sdl.button.x;
+        event.y = sdl.button.y;
+        event.heldButtons = heldButtonsFrom(SDL_GetMouseState(nullptr, nullptr));
+        readModifiers(static_cast<Uint16>(SDL_GetModState()), event);
+        events.push_back(event);
+        return;
+      case SDL_WINDOWEVENT:
+        event.window = sdl.window.windowID;
+        switch (sdl.window.event) {
+          case SDL_WINDOWEVENT_MOVED:
+            event.kind = NativeEvent::Kind::Moved;
+            event.x = sdl.window.data1;
+            event.y = sdl.window.data2;
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            event.kind = NativeEvent::Kind::Resized;
+            event.width = sdl.window.data1;
+            event.height = sdl.window.data2;
+            break;
+          case SDL_WINDOWEVENT_CLOSE:
+            event.kind = NativeEvent::Kind::CloseRequested;
+            break;
+          default:
+            return;
+        }
+        events.push_back(event);
+        return;
+      case SDL_QUIT:
+        event.kind = NativeEvent::Kind::QuitRequested;
+        events.push_back(event);
+        return;
+      default:
+        return;
+    }
+  }
+
+  bool started_ = false;
+};
+
+}  // namespace
+
+int virtualKeyFromSdlKey(int sdlKeycode) {
+  SDL_Keycode key = sdlKeycode;
+  if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
+  return keypadOrNamedKey(key);
+}
+
+WindowSystem& sdlWindowSystem() {
+  static SdlWindowSystem system;
+  return system;
+}
+
+}  // namespace win32

@@ -1,0 +1,17 @@
+// The user's home and configuration folders, as the XDG base directory rules
+// name them. Shared by the registry file and the shell folders.
+#pragma once
+
+#include <string>
+
+namespace win32 {
+
+// $HOME, else the password database's home; empty when neither is known.
+std::string homeFolder();
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+std::string configFolder();
+// Creates a folder and its missing parents (mode 0700 for new ones).
+bool makeFolders(const std::string& path);
+bool isFolder(const std::string& path);
+
+}  // namespace win32

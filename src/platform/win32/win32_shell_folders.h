@@ -1,0 +1,18 @@
+// Shell folders: the desktop folder.
+//
+// CSIDL_DESKTOPDIRECTORY (and CSIDL_DESKTOP) is $XDG_DESKTOP_DIR when set,
+// otherwise XDG_DESKTOP_DIR from user-dirs.dirs in the configuration folder
+// ($XDG_CONFIG_HOME, else ~/.config), otherwise ~/Desktop; where that folder
+// does not exist, the home folder. The path has no trailing slash and fits
+// MAX_PATH with its NUL, or the call fails. The create flag is honoured for
+// the desktop folder only. Other folders are not supported.
+#pragma once
+
+#include "platform/win32/win32_types.h"
+
+#define MAX_PATH 260
+
+#define CSIDL_DESKTOP 0x0000
+#define CSIDL_DESKTOPDIRECTORY 0x0010
+
+BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int folder, BOOL create);

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/win32/windows.h"
+#include "temporary_folder.h"
+
+namespace {
+
+std::string desktopPath() {
+  char path[MAX_PATH];
+  if (!SHGetSpecialFolderPathA(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE)) return "(failed)";
+  return path;
+}
+
+TEST(ShellFoldersTest, DesktopComesFromTheEnvironmentUserDirsOrHome) {
+  TemporaryFolder home;
+  ScopedEnvironment homeVariable("HOME", home.path());
+  ScopedEnvironment config("XDG_CONFIG_HOME", home.path() + "/config");
+  unsetenv("XDG_DESKTOP_DIR");
+
+  EXPECT_EQ(desktopPath(), home.path()) << "no Desktop folder: the home folder";
+  std::filesystem::create_directories(home.path() + "/Desktop");
+  EXPECT_EQ(desktopPath(), home.path() + "/Desktop");
+
+  std::filesystem::create_directories(home.path() + "/config");
+  std::filesystem::create_directories(home.path() + "/Schreibtisch");
+  writeWholeFile(home.path() + "/config/user-dirs.dirs",
+                 "# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"
+                 "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+  EXPECT_EQ(desktopPath(), home.path() + "/Schreibtisch");
+
+  {
+    ScopedEnvironment desktop("XDG_DESKTOP_DIR", home.path() + "/Desktop/");
+    EXPECT_EQ(desktopPath(), home.path() + "/Desktop") << "no trailing slash";
+  }
+  {
+    ScopedEnvironment desktop("XDG_DESKTOP_DIR", "/" + std::string(MAX_PATH, 'x'));
+    ScopedEnvironment longHome("HOME", "/" + std::string(MAX_PATH, 'y'));
+    char path[MAX_PATH];
+    EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE))
+        << "a path longer than MAX_PATH is refused, not truncated";
+  }
+}
+
+TEST(TimingTest, PerformanceCounterRunsInNanosecondsAndTheTimeStampCounterAdvances) {
+  LARGE_INTEGER frequency, first, second;
+  ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+  EXPECT_EQ(frequency.QuadPart, 1000000000LL);
+  ULONGLONG ticks = readTimeStampCounter();
+  QueryPerformanceCounter(&first);
+  Sleep(2);
+  QueryPerformanceCounter(&second);
+  EXPECT_GE(second.QuadPart - first.QuadPart, 2000000LL);
+  EXPECT_GT(readTimeStampCounter(), ticks);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// Real windows on a private X server, driven with xdotool and read with
+// xclip like a user and another program would.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/native_window.h"
+#include "platform/win32/windows.h"
+#include "x_close_request.h"
+
+namespace {
+
+std::string run(const std::string& command) {
+  std::string output;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    pclose(pipe);
+  }
+  return output;
+}
+
+struct Seen {
+  std::vector<std::pair<UINT, WPARAM>> keys;
+  std::string characters;
+  std::vector<std::pair<int, int>> sizes;
+  bool closed = false;
+  bool destroyed = false;
+};
+Seen seen;
+
+LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      ShowWindow(window, SW_SHOW);
+      return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+      seen.keys.emplace_back(message, wParam);
+      return 0;
+    case WM_CHAR:
+      seen.characters.push_back(static_cast<char>(wParam));
+      return 0;
+    case WM_SIZE: {
+      seen.sizes.emplace_back(LOWORD(lParam), HIWORD(lParam));
+      char caption[32];
+      std::snprintf(caption, sizeof caption, "%dx%d", LOWORD(lParam), HIWORD(lParam));
+      SetWindowTextA(window, caption);
+      return 0;
+    }
+    case WM_CLOSE:
+      seen.closed = true;
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      seen.destroyed = true;
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+class RealWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    seen = Seen();
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.lpszClassName = "Demo";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    window = CreateWindowExA(0, "Demo", "Title", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0, 320,
+                             240, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr) << win32LastErrorText();
+    pumpFor(300);
+    xid = findWindowId();
+    ASSERT_FALSE(xid.empty()) << run("xwininfo -root -tree");
+  }
+
+  void TearDown() override {
+    if (IsWindow(window)) DestroyWindow(window);
+    pumpFor(50);
+    UnregisterClassA("Demo", nullptr);
+  }
+
+  // Pumps messages for about the given time; true when WM_QUIT arrived.
+  bool pumpFor(int milliseconds) {
+    DWORD start = GetTickCount();
+    bool quit = false;
+    MSG msg{};
+    while (GetTickCount() - start < static_cast<DWORD>(milliseconds)) {
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) quit = true;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+      Sleep(5);
+    }
+    return quit;
+  }
+
+  // Runs an X command while the window keeps answering its messages.
+  std::string runPumping(const std::string& command, int settleMilliseconds = 300) {
+    std::string output;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      output = run(command);
+      done = true;
+    });
+    while (!done) pumpFor(10);
+    worker.join();
+    pumpFor(settleMilliseconds);
+    return output;
+  }
+
+  // The X id of our window from the tree listing (SDL names are UTF-8,
+  // which xdotool's name search does not match).
+  std::string findWindowId() {
+    char caption[32];
+    GetWindowTextA(window, caption, sizeof caption);
+    std::string tree = run("xwininfo -root -tree");
+    std::string needle = std::string("\"") + caption + "\"";
+    std::size_t at = tree.find(needle);
+    if (at == std::string::npos) return std::string();
+    std::size_t lineStart = tree.rfind('\n', at);
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    std::size_t idStart = tree.find("0x", lineStart);
+    std::size_t idEnd = tree.find(' ', idStart);
+    return tree.substr(idStart, idEnd - idStart);
+  }
+
+  HWND window = nullptr;
+  std::string xid;
+};
+
+TEST_F(RealWindowTest, OpensWithTheClientSizeAndResizesWithCaption) {
+  ASSERT_NE(win32NativeWindow(window), nullptr);
+  RECT client;
+  ASSERT_TRUE(GetClientRect(window, &client));
+  EXPECT_EQ(client.right, 320);
+  EXPECT_EQ(client.bottom, 240);
+  ASSERT_FALSE(seen.sizes.empty());
+  EXPECT_EQ(seen.sizes.front(), std::make_pair(320, 240));
+  EXPECT_NE(run("xwininfo -id " + xid).find("Width: 320"), std::string::npos);
+
+  runPumping("xdotool windowsize " + xid + " 400 300");
+  ASSERT_FALSE(seen.sizes.empty());
+  EXPECT_EQ(seen.sizes.back(), std::make_pair(400, 300));
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 400);
+  EXPECT_NE(run("xwininfo -root -tree").find("\"400x300\""), std::string::npos);
+}
+
+TEST_F(RealWindowTest, TypedKeysArriveAsVirtualKeysAndCharacters) {
+  runPumping("xdotool windowfocus --sync " + xid + " && xdotool type --delay 30 'Hi 7' && "
+             "xdotool key --delay 30 Tab F1 Up ctrl+c alt+Return");
+  EXPECT_EQ(seen.characters, std::string("Hi 7\t\x03"));
+  auto downs = [&] {
+    std::vector<std::pair<UINT, WPARAM>> result;
+    for (auto& key : seen.keys) {
+      if (key.first != WM_KEYUP) result.push_back(key);
+    }
+    return result;
+  }();
+  std::vector<std::pair<UINT, WPARAM>> expected = {
+      {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'H'},       {WM_KEYDOWN, 'I'},
+      {WM_KEYDOWN, VK_SPACE}, {WM_KEYDOWN, '7'},       {WM_KEYDOWN, VK_TAB},
+      {WM_KEYDOWN, VK_F1},    {WM_KEYDOWN, VK_UP},     {WM_KEYDOWN, VK_CONTROL},
+      {WM_KEYDOWN, 'C'},      {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, VK_RETURN}};
+  EXPECT_EQ(downs, expected);
+}
+
+TEST_F(RealWindowTest, ClipboardTextIsReadableByOtherPrograms) {
+  ASSERT_TRUE(OpenClipboard(window));
+  EmptyClipboard();
+  const char text[] = ">pos\r\n800, -310, -800\r\n";
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, sizeof text);
+  std::memcpy(GlobalLock(block), text, sizeof text);
+  GlobalUnlock(block);
+  ASSERT_NE(SetClipboardData(CF_TEXT, block), nullptr);
+  CloseClipboard();
+  EXPECT_EQ(runPumping("xclip -o -selection clipboard", 0), text);
+}
+
+TEST_F(RealWindowTest, CloseBoxEndsTheLoopThroughCloseAndDestroy) {
+  ASSERT_TRUE(sendDeleteWindow(xid));
+  bool quit = false;
+  DWORD start = GetTickCount();
+  while (!quit && GetTickCount() - start < 10000) quit = pumpFor(20);
+  EXPECT_TRUE(seen.closed);
+  EXPECT_TRUE(seen.destroyed);
+  EXPECT_TRUE(quit);
+  EXPECT_FALSE(IsWindow(window));
+}
+
+}  // namespace
