@@ -76,7 +76,7 @@ bool decodePng(PngRead& s, FILE* file, int64_t fileBytes, bool rgbOrder, bool wa
                                    : int64_t(s.width) * s.height * channelCount(format);
   if (s.channels == 2) blockBytes = int64_t(rowBytes) * s.height;
   if (blockBytes > kMaxBlockBytes) return false;
-  s.decoded = static_cast<unsigned char*>(malloc(size_t(blockBytes)));
+  s.decoded = static_cast<unsigned char*>(calloc(size_t(blockBytes), 1));
   s.rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * size_t(s.height)));
   if (!s.decoded || !s.rows) return false;
   for (int i = 0; i < s.height; ++i) s.rows[i] = s.decoded + size_t(i) * rowBytes;
@@ -90,7 +90,7 @@ unsigned char* widenGrayAlpha(const unsigned char* pairs, int width, int height,
   int64_t bytes = wantMipmaps ? mipRunBytes(width, height, 1, 0, ImageBuffer::kAllLevels, FORMAT_RGBA8)
                               : int64_t(width) * height * 4;
   if (bytes > kMaxBlockBytes) return nullptr;
-  auto* rgba = static_cast<unsigned char*>(malloc(size_t(bytes)));
+  auto* rgba = static_cast<unsigned char*>(calloc(size_t(bytes), 1));
   if (!rgba) return nullptr;
   for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i) {
     rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = pairs[2 * i];

@@ -112,7 +112,7 @@ bool readTGAImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmap
   const int64_t blockBytes = wantMipmaps ? mipRunBytes(width, height, 1, 0, ImageBuffer::kAllLevels, format)
                                          : int64_t(width) * height * int64_t(outBytes);
   if (blockBytes > kMaxBlockBytes) return false;
-  auto* pixels = static_cast<unsigned char*>(malloc(size_t(blockBytes)));
+  auto* pixels = static_cast<unsigned char*>(calloc(size_t(blockBytes), 1));
   if (!pixels) return false;
 
   const int r = rgbOrder ? 0 : 2, b = 2 - r;  // where red and blue go in memory
