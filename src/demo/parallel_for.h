@@ -1,0 +1,12 @@
+// Runs the tasks 0 ... taskCount - 1 on worker threads that take the next
+// task as they become free. The precomputations use it to spread rows of
+// their output over the cores; each task writes its own part of the output.
+#pragma once
+
+#include <functional>
+
+// threadCount 0 means one thread per core; the calling thread takes part.
+void parallelFor(int taskCount, int threadCount, const std::function<void(int task)>& run);
+
+// The number of threads parallelFor uses for threadCount 0.
+int defaultThreadCount();
