@@ -101,9 +101,9 @@ unsigned heldButtonsFrom(Uint32 state) {
 
 class SdlWindowSystem final : public WindowSystem {
  public:
-  ~SdlWindowSystem() override {
-    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+  // SDL stays up until the process ends: windows restore the screen mode as
+  // they go, and unloading the X libraries at exit would only hide what they
+  // keep from the leak checker.
 
   NativeWindowId createWindow(const NativeWindowRequest& request, std::string& error) override {
     if (!start(error)) return 0;
