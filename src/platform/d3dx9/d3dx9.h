@@ -31,9 +31,9 @@
 // in the error buffer.
 #pragma once
 
+#include "platform/d3d9/d3d9.h"
 #include "platform/win32/win32_types.h"
 
-struct IDirect3DDevice9;
 using LPDIRECT3DDEVICE9 = IDirect3DDevice9*;
 
 // ---------------------------------------------------------------------------
@@ -60,26 +60,20 @@ struct D3DXVECTOR4 {
   operator const FLOAT*() const { return &x; }
 };
 
-// Element (r, c) is m[r][c], stored row after row.
-struct D3DXMATRIX {
-  union {
-    struct {
-      FLOAT _11, _12, _13, _14;
-      FLOAT _21, _22, _23, _24;
-      FLOAT _31, _32, _33, _34;
-      FLOAT _41, _42, _43, _44;
-    };
-    FLOAT m[4][4];
-  };
+// Element (r, c) is m[r][c], stored row after row; usable wherever a
+// D3DMATRIX is (SetTransform).
+struct D3DXMATRIX : D3DMATRIX {
   D3DXMATRIX() = default;
   explicit D3DXMATRIX(const FLOAT* f) {
     for (int i = 0; i < 16; ++i) m[i / 4][i % 4] = f[i];
   }
   D3DXMATRIX(FLOAT f11, FLOAT f12, FLOAT f13, FLOAT f14, FLOAT f21, FLOAT f22, FLOAT f23,
              FLOAT f24, FLOAT f31, FLOAT f32, FLOAT f33, FLOAT f34, FLOAT f41, FLOAT f42,
-             FLOAT f43, FLOAT f44)
-      : _11(f11), _12(f12), _13(f13), _14(f14), _21(f21), _22(f22), _23(f23), _24(f24),
-        _31(f31), _32(f32), _33(f33), _34(f34), _41(f41), _42(f42), _43(f43), _44(f44) {}
+             FLOAT f43, FLOAT f44) {
+    const FLOAT f[16] = {f11, f12, f13, f14, f21, f22, f23, f24,
+                         f31, f32, f33, f34, f41, f42, f43, f44};
+    for (int i = 0; i < 16; ++i) m[i / 4][i % 4] = f[i];
+  }
   FLOAT& operator()(UINT row, UINT col) { return m[row][col]; }
   FLOAT operator()(UINT row, UINT col) const { return m[row][col]; }
   operator FLOAT*() { return &_11; }

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "glsl_reflection.h"
+#include "lighting_shaders.h"
+#include "shader_test_support.h"
+
+namespace {
+
+using d3dx9_test::CompileOutcome;
+using d3dx9_test::compile;
+using d3dx9_test::reflectGlsl;
+
+std::set<int> locations(const std::map<int, std::string>& m) {
+  std::set<int> out;
+  for (const auto& [location, name] : m) out.insert(location);
+  return out;
+}
+
+D3DXCONSTANT_DESC describe(ID3DXConstantTable* table, const char* name) {
+  D3DXCONSTANT_DESC desc{};
+  UINT count = 1;
+  D3DXHANDLE handle = table->GetConstantByName(nullptr, name);
+  EXPECT_NE(handle, nullptr) << name;
+  if (handle != nullptr) {
+    EXPECT_EQ(table->GetConstantDesc(handle, &desc, &count), S_OK);
+  }
+  return desc;
+}
+
+// Every float constant of the table sits at 16 bytes per register in the
+// stage's register block.
+void expectOffsetsMatchTable(ID3DXConstantTable* table, const d3dx9_test::GlslInterface& glsl,
+                             const std::string& block) {
+  D3DXCONSTANTTABLE_DESC tableDesc{};
+  ASSERT_EQ(table->GetDesc(&tableDesc), S_OK);
+  for (UINT i = 0; i < tableDesc.Constants; ++i) {
+    D3DXCONSTANT_DESC desc{};
+    UINT count = 1;
+    ASSERT_EQ(table->GetConstantDesc(table->GetConstant(nullptr, i), &desc, &count), S_OK);
+    if (desc.RegisterSet != D3DXRS_FLOAT4) continue;
+    auto it = glsl.memberOffsets.find(block + "." + desc.Name);
+    ASSERT_NE(it, glsl.memberOffsets.end()) << desc.Name;
+    EXPECT_EQ(it->second, static_cast<int>(16 * desc.RegisterIndex)) << desc.Name;
+  }
+}
+
+TEST(HlslCompile, VertexProgramFollowsTheDeviceContract) {
+  CompileOutcome out;
+  compile(d3dx9_test::kLightingVertexProgram, "vs_3_0", out);
+  ASSERT_EQ(out.hr, S_OK) << out.errors;
+  EXPECT_EQ(out.stage, shader_blob::kStageVertex);
+  ASSERT_NE(out.table, nullptr);
+
+  d3dx9_test::GlslInterface glsl = reflectGlsl(out.glsl, true);
+  ASSERT_TRUE(glsl.compiled) << glsl.log << out.glsl;
+  // POSITION, NORMAL and TEXCOORD0..2 at their attribute locations.
+  EXPECT_EQ(locations(glsl.inputs), (std::set<int>{0, 1, 8, 9, 10}));
+  // TEXCOORD0..3 at varying locations 0..3; POSITION is gl_Position.
+  EXPECT_EQ(locations(glsl.outputs), (std::set<int>{0, 1, 2, 3}));
+  EXPECT_EQ(glsl.blockBindings.at("hd_VertexGlobals"), shader_blob::kVertexConstantBinding);
+  EXPECT_EQ(glsl.blockBindings.at("hd_DeviceState"), shader_blob::kDeviceStateBinding);
+  expectOffsetsMatchTable(out.table, glsl, "hd_VertexGlobals");
+  EXPECT_EQ(d3dx9_test::lastStatementOfMain(out.glsl),
+            "gl_Position.xy += hd_PixelOffset.xy * gl_Position.w;");
+}
+
+TEST(HlslCompile, PixelProgramFollowsTheDeviceContract) {
+  CompileOutcome out;
+  compile(d3dx9_test::kLightingPixelProgram, "ps_3_0", out);
+  ASSERT_EQ(out.hr, S_OK) << out.errors;
+  EXPECT_EQ(out.stage, shader_blob::kStagePixel);
+
+  d3dx9_test::GlslInterface glsl = reflectGlsl(out.glsl, false);
+  ASSERT_TRUE(glsl.compiled) << glsl.log << out.glsl;
+  EXPECT_EQ(locations(glsl.inputs), (std::set<int>{0, 1, 2, 3}));
+  EXPECT_EQ(locations(glsl.outputs), (std::set<int>{0}));
+  EXPECT_EQ(glsl.blockBindings.at("hd_PixelGlobals"), shader_blob::kPixelConstantBinding);
+  EXPECT_EQ(glsl.blockBindings.count("hd_DeviceState"), 0u);
+  const std::map<std::string, int> units = {{"Base", 0}, {"Bump", 1}, {"HorizonLookup", 2},
+                                            {"HorizonMap", 3}, {"DistanceCube", 4}};
+  EXPECT_EQ(glsl.samplerBindings, units);
+  expectOffsetsMatchTable(out.table, glsl, "hd_PixelGlobals");
+}
+
+TEST(HlslCompile, ProgramsOfEveryProfileCompile) {
+  for (const char* profile : {"vs_1_1", "vs_2_0", "vs_2_a", "vs_3_0"}) {
+    CompileOutcome out;
+    compile(d3dx9_test::kLightingVertexProgram, profile, out);
+    EXPECT_EQ(out.hr, S_OK) << profile << out.errors;
+  }
+  for (const char* profile : {"ps_2_0", "ps_2_a", "ps_2_b", "ps_3_0"}) {
+    CompileOutcome out;
+    compile(d3dx9_test::kLightingPixelProgram, profile, out);
+    EXPECT_EQ(out.hr, S_OK) << profile << out.errors;
+  }
+}
+
+TEST(HlslCompile, ConstantTableGivesRegistersInDeclarationOrder) {
+  const char* source = R"(
+    float time;
+    float3 lightPos;
+    float4x4 view_proj_matrix;
+    float4 colors[3];
+    row_major float4x4 rowMatrix;
+    float4x3 tallMatrix;
+    float3x3 rotation;
+    float2x4 wideMatrices[2];
+    sampler3D volume : register(s5);
+    samplerCUBE cube;
+    float4 main(float4 p : POSITION) : POSITION {
+      float4 r = mul(view_proj_matrix, p) + mul(rowMatrix, p) + colors[2] * time;
+      r.xyz += lightPos + mul(tallMatrix, p.xyz).xyz + mul(rotation, p.xyz);
+      r.xy += mul(wideMatrices[1], p).xy;
+      return r + tex3Dlod(volume, p) + texCUBElod(cube, p);
+    })";
+  CompileOutcome out;
+  compile(source, "vs_3_0", out);
+  ASSERT_EQ(out.hr, S_OK) << out.errors;
+
+  struct Expected {
+    const char* name;
+    D3DXREGISTER_SET set;
+    UINT index, count;
+    D3DXPARAMETER_CLASS cls;
+    D3DXPARAMETER_TYPE type;
+    UINT rows, columns, elements;
+  };
+  const Expected expected[] = {
+      {"time", D3DXRS_FLOAT4, 0, 1, D3DXPC_SCALAR, D3DXPT_FLOAT, 1, 1, 1},
+      {"lightPos", D3DXRS_FLOAT4, 1, 1, D3DXPC_VECTOR, D3DXPT_FLOAT, 1, 3, 1},
+      {"view_proj_matrix", D3DXRS_FLOAT4, 2, 4, D3DXPC_MATRIX_COLUMNS, D3DXPT_FLOAT, 4, 4, 1},
+      {"colors", D3DXRS_FLOAT4, 6, 3, D3DXPC_VECTOR, D3DXPT_FLOAT, 1, 4, 3},
+      {"rowMatrix", D3DXRS_FLOAT4, 9, 4, D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT, 4, 4, 1},
+      {"tallMatrix", D3DXRS_FLOAT4, 13, 3, D3DXPC_MATRIX_COLUMNS, D3DXPT_FLOAT, 4, 3, 1},
+      {"rotation", D3DXRS_FLOAT4, 16, 3, D3DXPC_MATRIX_COLUMNS, D3DXPT_FLOAT, 3, 3, 1},
+      {"wideMatrices", D3DXRS_FLOAT4, 19, 8, D3DXPC_MATRIX_COLUMNS, D3DXPT_FLOAT, 2, 4, 2},
+      {"volume", D3DXRS_SAMPLER, 5, 1, D3DXPC_OBJECT, D3DXPT_SAMPLER3D, 1, 1, 1},
+      {"cube", D3DXRS_SAMPLER, 0, 1, D3DXPC_OBJECT, D3DXPT_SAMPLERCUBE, 1, 1, 1},
+  };
+  for (const Expected& e : expected) {
+    D3DXCONSTANT_DESC d = describe(out.table, e.name);
+    EXPECT_STREQ(d.Name, e.name);
+    EXPECT_EQ(d.RegisterSet, e.set) << e.name;
+    EXPECT_EQ(d.RegisterIndex, e.index) << e.name;
+    EXPECT_EQ(d.RegisterCount, e.count) << e.name;
+    EXPECT_EQ(d.Class, e.cls) << e.name;
+    EXPECT_EQ(d.Type, e.type) << e.name;
+    EXPECT_EQ(d.Rows, e.rows) << e.name;
+    EXPECT_EQ(d.Columns, e.columns) << e.name;
+    EXPECT_EQ(d.Elements, e.elements) << e.name;
+  }
+  EXPECT_EQ(out.table->GetConstantByName(nullptr, "missing"), nullptr);
+  EXPECT_EQ(out.table->GetConstantByName(nullptr, "TIME"), nullptr);
+  EXPECT_EQ(out.table->GetSamplerIndex(out.table->GetConstantByName(nullptr, "volume")), 5u);
+
+  d3dx9_test::GlslInterface glsl = reflectGlsl(out.glsl, true);
+  ASSERT_TRUE(glsl.compiled) << glsl.log << out.glsl;
+  expectOffsetsMatchTable(out.table, glsl, "hd_VertexGlobals");
+  EXPECT_EQ(glsl.samplerBindings.at("volume"), 5);
+  EXPECT_EQ(glsl.samplerBindings.at("cube"), 0);
+}
+
+TEST(HlslCompile, MacrosAndRowMajorPackingAreHonoured) {
+  const char* source = R"(
+    float4x4 m;
+    float4 main(float4 p : POSITION) : POSITION { return mul(m, p) * SCALE; })";
+  const D3DXMACRO defines[] = {{"SCALE", "2.0"}, {nullptr, nullptr}};
+  CompileOutcome columnMajor;
+  compile(source, "vs_2_0", columnMajor, D3DXSHADER_DEBUG, defines);
+  ASSERT_EQ(columnMajor.hr, S_OK) << columnMajor.errors;
+  EXPECT_EQ(describe(columnMajor.table, "m").Class, D3DXPC_MATRIX_COLUMNS);
+
+  CompileOutcome rowMajor;
+  compile(source, "vs_2_0", rowMajor, D3DXSHADER_PACKMATRIX_ROWMAJOR, defines);
+  ASSERT_EQ(rowMajor.hr, S_OK) << rowMajor.errors;
+  EXPECT_EQ(describe(rowMajor.table, "m").Class, D3DXPC_MATRIX_ROWS);
+
+  CompileOutcome undefinedMacro;
+  compile(source, "vs_2_0", undefinedMacro);
+  EXPECT_TRUE(FAILED(undefinedMacro.hr));
+  EXPECT_NE(undefinedMacro.errors.find("SCALE"), std::string::npos) << undefinedMacro.errors;
+}
+
+TEST(HlslCompile, FailuresReturnTheirMessageText) {
+  struct Case {
+    const char* profile;
+    const char* source;
+    const char* messagePart;  // expected somewhere in the error text
+  };
+  const Case cases[] = {
+      {"ps_2_0", "float4 main() : COLOR {\n  return undefined_thing;\n}", "0:2"},
+      {"ps_2_0", "float4 main() : COLOR {\n  return undefined_thing;\n}", "undefined_thing"},
+      {"ps_2_0", "float4 main( : COLOR { return 1; }", "ERROR"},
+      {"ps_2_0", "int count;\nfloat4 main() : COLOR { return count; }", "count"},
+      {"ps_2_0", "float4 entry() : COLOR { return 1; }", "main"},
+      {"vs_2_0", "float4 main(float4 p : POSITION) : TEXCOORD0 { return p; }", "POSITION"},
+      {"vs_2_0", "void main(float4 p : POSITION, out float4 o : POSITION, out float4 n : NORMAL)"
+                 " { o = p; n = p; }", "NORMAL0"},
+      {"vs_2_0", "float4 main(float4 p : BLENDINDICES) : POSITION { return p; }", "BLENDINDICES"},
+      {"ps_9_9", "float4 main() : COLOR { return 1; }", "ps_9_9"},
+      {"PS_2_0", "float4 main() : COLOR { return 1; }", "PS_2_0"},
+  };
+  for (const Case& c : cases) {
+    CompileOutcome out;
+    compile(c.source, c.profile, out);
+    EXPECT_TRUE(FAILED(out.hr)) << c.source;
+    EXPECT_TRUE(out.glsl.empty());
+    EXPECT_EQ(out.table, nullptr);
+    EXPECT_NE(out.errors.find(c.messagePart), std::string::npos)
+        << "expected '" << c.messagePart << "' in: " << out.errors;
+  }
+}
+
+TEST(HlslCompile, RefusesMissingArgumentsAndIncludeHandlers) {
+  LPD3DXBUFFER code = nullptr;
+  LPD3DXBUFFER errors = nullptr;
+  const char* text = "float4 main() : COLOR { return 1; }";
+  UINT length = static_cast<UINT>(std::strlen(text));
+  EXPECT_TRUE(FAILED(D3DXCompileShader(nullptr, 0, nullptr, nullptr, "main", "ps_2_0", 0, &code,
+                                       &errors, nullptr)));
+  EXPECT_TRUE(FAILED(D3DXCompileShader(text, length, nullptr, nullptr, nullptr, "ps_2_0", 0,
+                                       &code, &errors, nullptr)));
+  EXPECT_TRUE(FAILED(D3DXCompileShader(text, length, nullptr, reinterpret_cast<LPD3DXINCLUDE>(8),
+                                       "main", "ps_2_0", 0, &code, &errors, nullptr)));
+  if (errors != nullptr) errors->Release();
+  EXPECT_EQ(code, nullptr);
+  // The length bounds the text: a cut program does not compile.
+  EXPECT_TRUE(FAILED(D3DXCompileShader(text, length - 3, nullptr, nullptr, "main", "ps_2_0", 0,
+                                       &code, nullptr, nullptr)));
+  ASSERT_EQ(D3DXCompileShader(text, length, nullptr, nullptr, "main", "ps_2_0", 0, &code,
+                              nullptr, nullptr),
+            S_OK);
+  code->Release();
+}
+
+}  // namespace
