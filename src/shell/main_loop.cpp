@@ -1,0 +1,162 @@
+// Start-up, the window loop, the frame loop and exit.
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/application.h"
+#include "framework/configuration.h"
+#include "framework/error_log.h"
+#include "framework/globals.h"
+#include "platform/win32/windows.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr const char* kClassName = "Demo";
+constexpr int kIconResource = 101;
+
+// The time-stamp counter at the end of the previous frame; taken once at
+// start-up, so a new window's first frame also counts its creation.
+ULONGLONG lastFrameMark = 0;
+
+void runFrameLoop(MSG& msg) {
+  for (;;) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (msg.message == WM_QUIT) return;
+
+    ULONGLONG now = readTimeStampCounter();
+    auto ticks = static_cast<std::int64_t>(now - lastFrameMark);
+    lastFrameMark = now;
+    frameTime = static_cast<float>(static_cast<double>(ticks) /
+                                   static_cast<double>(static_cast<std::int64_t>(ticksPerSecond)));
+    elapsedTime += frameTime;
+
+    appInstance->processInput();
+    appInstance->beginScene();
+    appInstance->renderFrame();
+    appInstance->drawOverlay();
+    appInstance->presentFrame();
+  }
+}
+
+// One window from creation to WM_QUIT. False when no window could be made.
+bool runWindow(HINSTANCE instance, MSG& msg) {
+  restartRequested = false;
+  if (fullscreen &&
+      !appInstance->setDisplayMode(fullscreenWidth, fullscreenHeight, fullscreenRefreshRate)) {
+    MessageBoxA(nullptr, "Could not set display mode", "Error", MB_ICONERROR);
+    fullscreen = false;
+  }
+
+  int x, y, width, height;
+  DWORD style;
+  if (fullscreen) {
+    x = 0;
+    y = 0;
+    width = fullscreenWidth;
+    height = fullscreenHeight;
+    style = WS_POPUP;
+  } else {
+    x = windowedLeft;
+    y = windowedTop;
+    width = windowedRight - windowedLeft;
+    height = windowedBottom - windowedTop;
+    style = WS_OVERLAPPEDWINDOW;
+  }
+  style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+
+  mouseCaptured = fullscreen;
+  windowCenterX = x + width / 2;
+  windowCenterY = y + height / 2;
+  if (fullscreen) {
+    appInstance->showCursor(false);
+    SetCursorPos(windowCenterX, windowCenterY);
+  }
+
+  // The application learns its handle from WM_CREATE; the result only tells
+  // whether there is a window at all. Without one no close could ever end
+  // the frame loop.
+  if (!CreateWindowExA(0, kClassName, "Title", style, x, y, width, height, nullptr, nullptr,
+                       instance, nullptr)) {
+    std::fprintf(stderr, "Could not create the window: %s\n", win32LastErrorText());
+    if (fullscreen) appInstance->restoreDisplayMode();
+    appInstance->showCursor(true);
+    return false;
+  }
+
+  deviceCreated = appInstance->createDevice();
+  resourcesLoaded = deviceCreated && appInstance->loadResources();
+  if (!deviceCreated || !resourcesLoaded) {
+    char* text = getErrorLogText();
+    MessageBoxA(nullptr, text, "Error", MB_ICONERROR);
+    std::free(text);
+    appInstance->requestClose();
+  }
+
+  // The record still holds the previous window's WM_QUIT; start clean so
+  // only this window's quit ends its loop.
+  msg = MSG{};
+  runFrameLoop(msg);
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t calibrateTimer() {
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  ULONGLONG startTicks = readTimeStampCounter();
+  // Only lets time pass; volatile keeps the count from being optimised away.
+  volatile int count = 0;
+  while (count < 1000000) count = count + 1;
+  QueryPerformanceCounter(&end);
+  ULONGLONG endTicks = readTimeStampCounter();
+  auto counted = static_cast<std::uint64_t>(end.QuadPart - start.QuadPart);
+  if (counted == 0) counted = 1;  // a coarse counter must not divide by zero
+  return ((endTicks - startTicks) * static_cast<std::uint64_t>(frequency.QuadPart)) / counted;
+}
+
+int runProgram() {
+  assert(appInstance && "the program's static initialiser makes the application");
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA windowClass{};
+  windowClass.style = 0;
+  windowClass.lpfnWndProc = windowProcedure;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kIconResource));
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = nullptr;
+  windowClass.lpszMenuName = nullptr;
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterClassA(&windowClass)) return 0;
+
+  loadConfiguration();
+  ticksPerSecond = calibrateTimer();
+  if (!appInstance->initialize()) {
+    UnregisterClassA(kClassName, instance);
+    return 0;
+  }
+  appInstance->resetView();
+  appInstance->createDisplayModeList();
+  appInstance->buildMenus();
+
+  elapsedTime = 0.0f;
+  lastFrameMark = readTimeStampCounter();
+
+  MSG msg{};
+  bool windowMade = true;
+  do {
+    windowMade = runWindow(instance, msg);
+  } while (windowMade && restartRequested);
+
+  appInstance->shutdown();
+  delete appInstance;
+  appInstance = nullptr;
+  saveConfiguration();
+  UnregisterClassA(kClassName, instance);
+  return windowMade ? static_cast<int>(msg.wParam) : 1;
+}
