@@ -4,13 +4,55 @@
 // core. Run: build/bench/bench_precompute
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <vector>
 
+#include "demo/horizon_map.h"
 #include "demo/noise_volume.h"
+#include "demo/reference_horizon_map.h"
 #include "demo/reference_noise.h"
+#include "image/image_buffer.h"
 #include "image/volume_buffer.h"
 
 namespace {
+
+// A tileable 256 x 256 height map with bricks, mortar and grain, like the
+// demo's.
+void brickHeights(ImageBuffer& image) {
+  auto* bytes = static_cast<unsigned char*>(std::malloc(256 * 256));
+  unsigned state = 1;
+  for (int y = 0; y < 256; y++) {
+    for (int x = 0; x < 256; x++) {
+      state = state * 1103515245u + 12345u;
+      int grain = (state >> 16) % 24;
+      bool mortar = y % 32 < 3 || (x + (y / 32 % 2) * 32) % 64 < 3;
+      bytes[y * 256 + x] = static_cast<unsigned char>(mortar ? 30 + grain : 200 + grain);
+    }
+  }
+  image.setPixels(bytes, 256, 256, FORMAT_I8, true, false);
+}
+
+void BM_HorizonMapPlain(benchmark::State& state) {
+  ImageBuffer heights;
+  brickHeights(heights);
+  std::vector<unsigned char> bytes(64 * 64 * 16);
+  for (auto _ : state) {
+    referenceHorizonMap(bytes.data(), heights.pixels, 256, 256, 64, 64, 16, 0.12f);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+BENCHMARK(BM_HorizonMapPlain)->Unit(benchmark::kMillisecond);
+
+void BM_HorizonMapFast(benchmark::State& state) {
+  ImageBuffer heights;
+  brickHeights(heights);
+  for (auto _ : state) {
+    VolumeBuffer map;
+    computeHorizonMap(map, heights, 64, 64, 16, 0.12f, static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(map.pixels);
+  }
+}
+BENCHMARK(BM_HorizonMapFast)->ArgName("threads")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NoiseVolumePlain(benchmark::State& state) {
   PseudoRandom random;

@@ -1,0 +1,154 @@
+// The rays of a direction all take the same steps: their x positions depend
+// only on the start column and their y positions only on the start row. So
+// the wrapped sample columns and row offsets of every start are tabulated
+// once per direction, exactly as a ray accumulates them, and the ray loop is
+// left with look-ups and comparisons. A sample needs its division only when
+// it can beat the slope so far, and a ray stops once even the highest height
+// of the map could no longer beat it. Rows of start texels run on all cores.
+// The result equals the step-by-step ray march byte for byte.
+#include "demo/horizon_map.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "demo/parallel_for.h"
+#include "image/image_buffer.h"
+#include "image/volume_buffer.h"
+
+namespace {
+
+constexpr int kSteps = 256;
+// Slightly below 1: a threshold S * t * kShrink computed in double stays
+// below the exact S * t, so comparing a height difference against it never
+// skips a sample whose slope could exceed S.
+constexpr double kShrink = 1.0 - 0x1p-50;
+
+struct Direction {
+  float dx, dy, length;
+};
+
+Direction directionOf(int d, int depth) {
+  const float pi = 3.1415927f;
+  double theta = (2.0 * d) * pi / depth;
+  float c = static_cast<float>(std::cos(theta));
+  float n = static_cast<float>(std::sin(theta));
+  float m = std::fabs(n) >= std::fabs(c) ? std::fabs(n) : std::fabs(c);
+  float r = 1.0f / m;
+  Direction dir;
+  dir.dx = c * r;
+  dir.dy = n * r;
+  dir.length = std::sqrt(dir.dx * dir.dx + dir.dy * dir.dy);
+  return dir;
+}
+
+// Index of the sample at position v on an axis of `size` texels.
+int wrapSample(double v, int size) {
+  int i = static_cast<int>(v + 0.5);
+  while (i < 0) i += size;
+  if (i >= size) i -= size;  // the usual case without a division
+  return i < size ? i : i % size;
+}
+
+// The samples of one start coordinate: `start` advanced by `step` kSteps
+// times, accumulated in double as the ray does.
+void tabulateAxis(double start, float step, int size, int scale, int* out) {
+  double v = start;
+  for (int i = 0; i < kSteps; i++) {
+    v += step;
+    out[i] = wrapSample(v, size) * scale;
+  }
+}
+
+struct DirectionTables {
+  std::vector<int> columns;     // [start column][step]: sample column
+  std::vector<int> rowOffsets;  // [start row][step]: sample row times the map width
+  double distance[kSteps];
+  double threshold[kSteps];  // distance * kShrink
+};
+
+unsigned char horizonByte(float slope, float heightScale) {
+  if (slope == 0.0f) return 0;
+  int b = static_cast<int>(std::sin(std::atan(static_cast<double>(slope * heightScale))) * 255);
+  // sin(atan(x)) < 1, but rounds to 1 for absurdly large x.
+  return static_cast<unsigned char>(std::clamp(b, 0, 254));
+}
+
+}  // namespace
+
+bool computeHorizonMap(VolumeBuffer& out, const ImageBuffer& heights, int width, int height,
+                       int depth, float heightScale, int threadCount) {
+  assert(width >= 1 && height >= 1 && depth >= 1);
+  const unsigned char* p = heights.getLevelPixels(0);
+  const int w = heights.getWidth(0);
+  const int h = heights.getHeight(0);
+  if (p == nullptr || heights.format != FORMAT_I8 || heights.width < 1 || heights.height < 1) {
+    return false;
+  }
+
+  const std::size_t sliceSize = std::size_t(width) * height;
+  auto* bytes = static_cast<unsigned char*>(std::malloc(sliceSize * depth));
+  if (bytes == nullptr) std::abort();  // out of memory is fatal
+  const int highest = *std::max_element(p, p + std::size_t(w) * h);
+
+  // Consecutive tasks take different directions, so the threads build the
+  // direction tables side by side; a row waits only for its own direction.
+  std::vector<DirectionTables> tables(depth);
+  std::vector<std::once_flag> tabulated(depth);
+  auto tabulate = [&](int d) {
+    const Direction dir = directionOf(d, depth);
+    DirectionTables& table = tables[d];
+    table.columns.resize(std::size_t(width) * kSteps);
+    table.rowOffsets.resize(std::size_t(height) * kSteps);
+    for (int k = 0; k < width; k++) {
+      double x0 = static_cast<double>(std::int64_t(k) * w) / width;
+      tabulateAxis(x0, dir.dx, w, 1, &table.columns[std::size_t(k) * kSteps]);
+    }
+    for (int j = 0; j < height; j++) {
+      double y0 = static_cast<double>(std::int64_t(j) * h) / height;
+      tabulateAxis(y0, dir.dy, h, w, &table.rowOffsets[std::size_t(j) * kSteps]);
+    }
+    double t = 0;
+    for (int i = 0; i < kSteps; i++) {
+      t += dir.length;
+      table.distance[i] = t;
+      table.threshold[i] = t * kShrink;
+    }
+  };
+
+  parallelFor(depth * height, threadCount, [&](int task) {
+    const int d = task % depth;
+    const int j = task / depth;
+    std::call_once(tabulated[d], tabulate, d);
+    const DirectionTables& table = tables[d];
+    const int* rowOffsets = &table.rowOffsets[std::size_t(j) * kSteps];
+    const double y0 = static_cast<double>(std::int64_t(j) * h) / height;
+    const std::size_t startRow = std::size_t(static_cast<int>(y0)) * w;
+    unsigned char* outRow = bytes + d * sliceSize + std::size_t(j) * width;
+
+    for (int k = 0; k < width; k++) {
+      const double x0 = static_cast<double>(std::int64_t(k) * w) / width;
+      const int h0 = p[startRow + static_cast<int>(x0)];
+      const int* columns = &table.columns[std::size_t(k) * kSteps];
+      const double reach = highest - h0;  // the largest rise any sample can have
+      float slope = 0;
+      for (int i = 0; i < kSteps; i++) {
+        const double bar = slope * table.threshold[i];
+        if (reach <= bar) break;  // this and every later sample is too low
+        const int rise = p[rowOffsets[i] + columns[i]] - h0;
+        if (rise > bar) {
+          float s = static_cast<float>(rise / table.distance[i]);
+          if (s > slope) slope = s;
+        }
+      }
+      outRow[k] = horizonByte(slope, heightScale);
+    }
+  });
+
+  out.setPixels(bytes, width, height, depth, FORMAT_I8, true, false);
+  return true;
+}

@@ -1,0 +1,156 @@
+#include "demo/horizon_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "demo/reference_horizon_map.h"
+#include "image/image_buffer.h"
+#include "image/volume_buffer.h"
+
+namespace {
+
+// An owned FORMAT_I8 image of w x h bytes made by texel(x, y).
+template <typename Texel>
+void makeHeights(ImageBuffer& image, int w, int h, Texel texel) {
+  auto* bytes = static_cast<unsigned char*>(std::malloc(std::size_t(w) * h));
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) bytes[y * w + x] = static_cast<unsigned char>(texel(x, y));
+  }
+  image.setPixels(bytes, w, h, FORMAT_I8, true, false);
+}
+
+unsigned char at(const VolumeBuffer& v, int k, int j, int d) {
+  return v.pixels[(std::size_t(d) * v.height + j) * v.width + k];
+}
+
+TEST(HorizonMapTest, SpikeRaisesTheHorizonOfItsNeighbours) {
+  ImageBuffer heights;
+  makeHeights(heights, 64, 64, [](int x, int y) { return x == 10 && y == 20 ? 255 : 0; });
+  VolumeBuffer map;
+  ASSERT_TRUE(computeHorizonMap(map, heights, 64, 64, 16, 0.12f));
+  EXPECT_EQ(map.width, 64);
+  EXPECT_EQ(map.height, 64);
+  EXPECT_EQ(map.depth, 16);
+  EXPECT_EQ(map.format, FORMAT_I8);
+  EXPECT_EQ(map.mipLevelCount, 1);
+  EXPECT_TRUE(map.ownsPixels);
+
+  struct Case {
+    int k, j, d, expected;
+  };
+  const Case cases[] = {
+      {9, 20, 0, 254},   // one step along +x
+      {9, 20, 8, 109},   // along -x, after wrapping, at step 64
+      {11, 20, 8, 254},  // one step along -x
+      {10, 19, 4, 254},  // one step along +y
+      {10, 21, 12, 254},  // one step along -y
+      {10, 20, 0, 0},    // the spike itself sees nothing higher
+      {9, 20, 4, 0},     // looking past it
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(at(map, c.k, c.j, c.d), c.expected) << c.k << "," << c.j << " slice " << c.d;
+  }
+  for (std::size_t i = 0; i < 64 * 64 * 16; i++) ASSERT_LT(map.pixels[i], 255) << i;
+}
+
+TEST(HorizonMapTest, StepsAndStartsFollowTheGrid) {
+  // A low spike tells the distances apart: 10 texels high seen from 1 and
+  // from sqrt(2) (the diagonal step) give different bytes.
+  auto expected = [](double distance) {
+    float slope = static_cast<float>(10 / distance);
+    return static_cast<int>(std::sin(std::atan(double(slope * 0.12f))) * 255);
+  };
+  ImageBuffer small;
+  makeHeights(small, 64, 64, [](int x, int y) { return x == 10 && y == 20 ? 10 : 0; });
+  VolumeBuffer map;
+  ASSERT_TRUE(computeHorizonMap(map, small, 64, 64, 16, 0.12f));
+  EXPECT_EQ(at(map, 9, 20, 0), expected(1.0));
+  EXPECT_EQ(at(map, 9, 19, 2), expected(std::sqrt(2.0)));
+  EXPECT_EQ(at(map, 11, 21, 10), expected(std::sqrt(2.0)));
+  EXPECT_EQ(at(map, 11, 19, 6), expected(std::sqrt(2.0)));
+
+  // On a 512 x 512 map a 64 x 64 grid starts its rays at texels (8k, 8j).
+  ImageBuffer large;
+  makeHeights(large, 512, 512, [](int x, int y) { return x == 81 && y == 160 ? 10 : 0; });
+  ASSERT_TRUE(computeHorizonMap(map, large, 64, 64, 16, 0.12f));
+  EXPECT_EQ(at(map, 10, 20, 0), expected(1.0));
+  EXPECT_EQ(at(map, 10, 20, 8), 0);  // 256 steps back along -x stay short of it
+
+  // Wrapping: from column 0 looking along -x the first step samples column
+  // 0 itself, the second column w - 1.
+  ImageBuffer edge;
+  makeHeights(edge, 64, 64, [](int x, int y) { return x == 63 && y == 5 ? 10 : 0; });
+  ASSERT_TRUE(computeHorizonMap(map, edge, 64, 64, 16, 0.12f));
+  EXPECT_EQ(at(map, 0, 5, 8), expected(2.0));
+}
+
+TEST(HorizonMapTest, FlatMapsHaveNoHorizon) {
+  for (int level : {0, 131, 255}) {
+    ImageBuffer heights;
+    makeHeights(heights, 32, 16, [level](int, int) { return level; });
+    VolumeBuffer map;
+    ASSERT_TRUE(computeHorizonMap(map, heights, 16, 8, 16, 0.16f));
+    for (int i = 0; i < 16 * 8 * 16; i++) ASSERT_EQ(map.pixels[i], 0) << "level " << level;
+  }
+}
+
+TEST(HorizonMapTest, RefusesEmptyAndNonGrayHeights) {
+  VolumeBuffer map;
+  auto* kept = static_cast<unsigned char*>(std::malloc(8));
+  std::memset(kept, 7, 8);
+  map.setPixels(kept, 2, 2, 2, FORMAT_I8, true, false);
+
+  ImageBuffer empty;
+  EXPECT_FALSE(computeHorizonMap(map, empty, 64, 64, 16, 0.12f));
+  ImageBuffer colour;
+  colour.setPixels(static_cast<unsigned char*>(std::calloc(4 * 4, 3)), 4, 4, FORMAT_RGB8, true,
+                   false);
+  EXPECT_FALSE(computeHorizonMap(map, colour, 64, 64, 16, 0.12f));
+  EXPECT_EQ(map.pixels, kept);
+  EXPECT_EQ(map.width, 2);
+}
+
+unsigned randomHeight(unsigned& state) {
+  state = state * 1103515245u + 12345u;
+  return (state >> 16) & 255;
+}
+
+TEST(HorizonMapTest, ShippedFormEqualsTheRayMarch) {
+  struct Case {
+    const char* what;
+    int w, h, W, H, D;
+    float scale;
+    int threads;
+    int (*texel)(int x, int y);
+  };
+  static unsigned seed;
+  const Case cases[] = {
+      {"random 256 x 256", 256, 256, 64, 64, 16, 0.12f, 0,
+       [](int, int) { return int(randomHeight(seed)); }},
+      {"smooth 512 x 512", 512, 512, 64, 64, 16, 0.16f, 3,
+       [](int x, int y) {
+         return int(127.5 + 60 * std::sin(x * 0.05) + 60 * std::cos(y * 0.037 + x * 0.01));
+       }},
+      {"all zero", 64, 64, 32, 32, 16, 0.12f, 1, [](int, int) { return 0; }},
+      {"non-square bricks, odd grid", 100, 60, 48, 20, 7, 0.16f, 2,
+       [](int x, int y) { return (y % 15 < 2 || (x + (y / 15) * 25) % 50 < 2) ? 20 : 180; }},
+      {"single row, steep", 90, 1, 30, 3, 5, 4.0f, 0,
+       [](int x, int) { return (x * 37) % 256; }},
+  };
+  for (const Case& c : cases) {
+    seed = 12345;
+    ImageBuffer heights;
+    makeHeights(heights, c.w, c.h, c.texel);
+    VolumeBuffer map;
+    ASSERT_TRUE(computeHorizonMap(map, heights, c.W, c.H, c.D, c.scale, c.threads)) << c.what;
+    std::vector<unsigned char> plain(std::size_t(c.W) * c.H * c.D);
+    referenceHorizonMap(plain.data(), heights.pixels, c.w, c.h, c.W, c.H, c.D, c.scale);
+    EXPECT_EQ(std::memcmp(map.pixels, plain.data(), plain.size()), 0) << c.what;
+  }
+}
+
+}  // namespace

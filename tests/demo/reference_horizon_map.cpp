@@ -1,0 +1,43 @@
+#include "demo/reference_horizon_map.h"
+
+#include <cmath>
+
+void referenceHorizonMap(unsigned char* out, const unsigned char* p, int w, int h, int W, int H,
+                         int D, float s) {
+  unsigned char* b = out;
+  for (int d = 0; d < D; d++) {
+    double theta = (2 * d) * double(3.1415927f) / D;
+    float c = float(std::cos(theta));
+    float n = float(std::sin(theta));
+    float m = std::fabs(n) >= std::fabs(c) ? std::fabs(n) : std::fabs(c);
+    float r = 1 / m;
+    float dx = c * r;
+    float dy = n * r;
+    float L = std::sqrt(dx * dx + dy * dy);
+
+    for (int j = 0; j < H; j++) {
+      for (int k = 0; k < W; k++) {
+        double x0 = double(k * w) / W;
+        double y0 = double(j * h) / H;
+        int h0 = p[int(y0) * w + int(x0)];
+        float S = 0;
+        double t = 0, x = x0, y = y0;
+        for (int step = 0; step < 256; step++) {
+          x += dx;
+          y += dy;
+          t += L;
+          int xi = int(x + 0.5);
+          int yi = int(y + 0.5);
+          while (xi < 0) xi += w;
+          while (yi < 0) yi += h;
+          xi %= w;
+          yi %= h;
+          int hs = p[yi * w + xi];
+          double slope = (hs - h0) / t;
+          if (slope > S) S = float(slope);
+        }
+        *b++ = static_cast<unsigned char>(int(std::sin(std::atan(double(S * s))) * 255));
+      }
+    }
+  }
+}
