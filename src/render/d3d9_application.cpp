@@ -1,0 +1,82 @@
+#include "render/d3d9_application.h"
+
+#include "framework/globals.h"
+#include "platform/win32/win32_window.h"
+#include "render/d3d9_backend.h"
+#include "render/device_setup.h"
+#include "render/screen_capture.h"
+#include "render/text_drawing.h"
+
+D3D9Application::~D3D9Application() { destroyDevice(); }
+
+bool D3D9Application::createDevice() {
+  FramebufferFormat format;
+  selectFramebufferFormat(format);
+  renderer = nullptr;
+
+  direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+  if (direct3D == nullptr) {
+    MessageBoxA(window, "Couldn't initialize Direct3D\nMake sure you have DirectX 9.0 or later installed.",
+                "Error", MB_ICONERROR);
+    return false;
+  }
+  direct3D->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &deviceCaps);
+
+  RECT client = {0, 0, 0, 0};
+  GetClientRect(window, &client);
+  presentParameters = makePresentParameters(format, client, fullscreen, fullscreenRefreshRate);
+
+  if (FAILED(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                    D3DCREATE_HARDWARE_VERTEXPROCESSING, &presentParameters, &device)) ||
+      device == nullptr) {
+    device = nullptr;
+    MessageBoxA(window, "Couldn't create Direct3D device interface.", "Error", MB_ICONERROR);
+    return false;
+  }
+  setDefaultDeviceStates(device);
+  renderer = new D3D9Backend(deviceCaps, device);
+  return true;
+}
+
+bool D3D9Application::destroyDevice() {
+  if (renderer != nullptr) {
+    renderer->releaseAll();
+    delete renderer;
+    renderer = nullptr;
+  }
+  if (device != nullptr) {
+    device->Release();
+    device = nullptr;
+  }
+  if (direct3D != nullptr) {
+    direct3D->Release();
+    direct3D = nullptr;
+  }
+  return true;
+}
+
+bool D3D9Application::beginScene() { return SUCCEEDED(device->BeginScene()); }
+
+bool D3D9Application::renderFrame() { return false; }
+
+bool D3D9Application::presentFrame() {
+  device->EndScene();
+  return SUCCEEDED(device->Present(nullptr, nullptr, nullptr, nullptr));
+}
+
+void D3D9Application::onResize(int width, int height) {
+  if (device == nullptr) return;
+  resetDevice(device, *static_cast<D3D9Backend*>(renderer), presentParameters, width, height);
+}
+
+void D3D9Application::drawText(const char* text, float x, float y, float charWidth, float charHeight,
+                               float red, float green, float blue) {
+  drawTextQuads(device, font, text, x, y, charWidth, charHeight, red, green, blue);
+}
+
+bool D3D9Application::captureScreen(ImageBuffer& image) {
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  return captureClientArea(device, origin.x, origin.y, clientWidth, clientHeight, GetSystemMetrics(SM_CXSCREEN),
+                           GetSystemMetrics(SM_CYSCREEN), image);
+}
