@@ -1,0 +1,228 @@
+#include "framework/console.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "framework/application.h"
+#include "platform/win32/windows.h"
+#include "util/tokenizer.h"
+
+// ---- History ---------------------------------------------------------------
+
+ConsoleLineList::~ConsoleLineList() {
+  ConsoleLine* line = first;
+  while (line != nullptr) {
+    ConsoleLine* next = line->next;
+    delete line;
+    line = next;
+  }
+}
+
+void ConsoleLineList::append(const char* text, unsigned length) {
+  ConsoleLine* line = new ConsoleLine{TextBuffer(text, length), last, nullptr};
+  if (last != nullptr) {
+    last->next = line;
+  } else {
+    first = line;
+  }
+  last = line;
+  count++;
+}
+
+void ConsoleLineList::appendLines(const char* text) {
+  for (;;) {
+    const char* lineFeed = std::strchr(text, '\n');
+    if (lineFeed == nullptr) break;
+    append(text, static_cast<unsigned>(lineFeed - text));
+    text = lineFeed + 1;
+  }
+  append(text, static_cast<unsigned>(std::strlen(text)));
+}
+
+TextBuffer ConsoleLineList::toClipboardText() const {
+  TextBuffer text;
+  for (const ConsoleLine* line = first; line != nullptr; line = line->next) {
+    text.append(line->text);
+    text.append("\r\n");
+  }
+  return text;
+}
+
+// ---- Typing and the console keys --------------------------------------------
+
+void Application::onChar(int character) {
+  if (!consoleVisible) return;
+  // Characters the font cannot draw (control characters among them) never
+  // enter the line.
+  char c = static_cast<char>(character & 0xFF);
+  if (font.getGlyph(c).relativeWidth == 0.0f) return;
+  if (commandLine.insert(cursorPos, &c, 1)) cursorPos++;
+}
+
+void Application::onConsoleKey(int key) {
+  bool ctrlHeld = (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+  switch (key) {
+    case VK_ESCAPE:
+      consoleVisible = false;
+      break;
+    case VK_LEFT:
+      if (cursorPos > 0) cursorPos--;
+      break;
+    case VK_RIGHT:
+      if (cursorPos < commandLine.getLength()) cursorPos++;
+      break;
+    case VK_BACK:
+      if (cursorPos > 0) {
+        cursorPos--;
+        commandLine.erase(cursorPos, 1);
+      }
+      break;
+    case VK_DELETE:
+      commandLine.erase(cursorPos, 1);  // refused at the end of the line
+      break;
+    case VK_RETURN:
+      runCommandLine();
+      break;
+    case 'C':
+    case VK_INSERT:
+      if (ctrlHeld) copyConsoleToClipboard();
+      break;
+    default:
+      break;
+  }
+}
+
+void Application::runCommandLine() {
+  if (commandLine.getLength() == 0) return;
+  TextBuffer echo = ">" + commandLine;
+  consoleLines.append(echo.getData(), echo.getLength());
+  TextBuffer reply;
+  bool recognised = executeCommand(reply);
+  if (reply.getLength() == 0) reply.assign(recognised ? "Command OK" : "Unknown command");
+  consoleLines.appendLines(reply.getData());
+  cursorPos = 0;
+  commandLine.assign("");
+}
+
+void Application::copyConsoleToClipboard() {
+  TextBuffer text = consoleLines.toClipboardText();
+  if (text.getLength() == 0) return;
+  if (!OpenClipboard(window)) return;
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.getLength() + 1);
+  char* block = memory != nullptr ? static_cast<char*>(GlobalLock(memory)) : nullptr;
+  if (block != nullptr) {
+    std::memcpy(block, text.getData(), text.getLength() + 1);
+    GlobalUnlock(memory);
+    // The clipboard takes the block only when it accepts it.
+    if (SetClipboardData(CF_TEXT, memory) == nullptr) GlobalFree(memory);
+  } else if (memory != nullptr) {
+    GlobalFree(memory);
+  }
+  CloseClipboard();
+}
+
+// ---- Commands -----------------------------------------------------------------
+
+namespace {
+
+enum class Command { Pos, SetPos, Angles, SetAngles, SetSpeed, Width, Height };
+
+struct CommandName {
+  const char* name;
+  Command command;
+};
+
+constexpr CommandName kCommands[] = {
+    {"pos", Command::Pos},           {"setpos", Command::SetPos},
+    {"angles", Command::Angles},     {"setangles", Command::SetAngles},
+    {"setspeed", Command::SetSpeed}, {"width", Command::Width},
+    {"height", Command::Height},
+};
+
+const CommandName* findCommand(const char* name) {
+  for (const CommandName& entry : kCommands) {
+    if (strcasecmp(entry.name, name) == 0) return &entry;
+  }
+  return nullptr;
+}
+
+// One number of "setpos" or "setangles": a comma may stand before it (only
+// between numbers) and a minus sign may stand apart from it. A word reads
+// as 0.
+bool readNumber(Tokenizer& tokenizer, bool afterAnother, float& value) {
+  const char* token = tokenizer.getToken(isWordChar);
+  if (token == nullptr) return false;
+  if (afterAnother && token[0] == ',') {
+    token = tokenizer.getToken(isWordChar);
+    if (token == nullptr) return false;
+  }
+  bool negate = token[0] == '-';
+  if (negate) {
+    token = tokenizer.getToken(isWordChar);
+    if (token == nullptr) return false;
+  }
+  float number = static_cast<float>(std::atof(token));
+  value = negate ? -number : number;
+  return true;
+}
+
+// Each component is stored as soon as it is read, so a short line sets the
+// ones it has.
+bool readVector(Tokenizer& tokenizer, Vector3& vector) {
+  return readNumber(tokenizer, false, vector.x) && readNumber(tokenizer, true, vector.y) &&
+         readNumber(tokenizer, true, vector.z);
+}
+
+void appendVector(TextBuffer& reply, const Vector3& v) {
+  appendFormat(reply, "%g, %g, %g", static_cast<double>(v.x), static_cast<double>(v.y),
+               static_cast<double>(v.z));
+}
+
+}  // namespace
+
+bool Application::executeCommand(TextBuffer& reply) {
+  Tokenizer tokenizer(1);
+  tokenizer.setText(commandLine.getData());
+  const char* name = tokenizer.getToken(isWordChar);
+  if (name == nullptr) {
+    reply.append("No command given");
+    return true;
+  }
+  const CommandName* found = findCommand(name);
+  if (found == nullptr) return false;
+
+  bool enoughArguments = true;
+  switch (found->command) {
+    case Command::Pos:
+      appendVector(reply, position);
+      break;
+    case Command::SetPos:
+      enoughArguments = readVector(tokenizer, position);
+      break;
+    case Command::Angles:
+      appendVector(reply, angles);
+      break;
+    case Command::SetAngles:
+      enoughArguments = readVector(tokenizer, angles);
+      break;
+    case Command::SetSpeed: {
+      const char* token = tokenizer.getToken(isWordChar);
+      enoughArguments = token != nullptr;
+      if (enoughArguments) moveSpeed = static_cast<float>(std::atof(token));
+      break;
+    }
+    case Command::Width:
+      appendFormat(reply, "%d", clientWidth);
+      break;
+    case Command::Height:
+      appendFormat(reply, "%d", clientHeight);
+      break;
+  }
+  if (!enoughArguments) {
+    reply.assign("Too few arguments");
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,94 @@
+#include "framework/controls.h"
+
+#include <cmath>
+
+#include "framework/application.h"
+#include "platform/win32/windows.h"
+
+void setDefaultKeyBindings() {
+  keyForward = VK_UP;
+  keyBackward = VK_DOWN;
+  keyLeft = VK_LEFT;
+  keyRight = VK_RIGHT;
+  keyUp = VK_CONTROL;
+  keyDown = VK_SHIFT;
+  keyResetCamera = VK_RETURN;
+  keyToggleFps = VK_SPACE;
+  keyMenu = VK_F1;
+  keyConsole = VK_TAB;
+  keyScreenshot = VK_F9;
+}
+
+void Application::onKeyDown(int key) {
+  if (awaitingKey) {
+    menu->current->assignKey(key);
+    awaitingKey = false;
+  } else if (key == keyMenu) {
+    if (!consoleVisible) menuVisible = !menuVisible;
+  } else if (key == keyConsole) {
+    if (!menuVisible) consoleVisible = !consoleVisible;
+  } else if (menuVisible) {
+    onMenuKey(key);
+  } else if (consoleVisible) {
+    onConsoleKey(key);
+  } else if (key == VK_ESCAPE) {
+    // In a window the first Escape only gives the mouse back.
+    if (!fullscreen && mouseCaptured) {
+      showCursor(true);
+      mouseCaptured = false;
+    } else {
+      requestClose();
+    }
+  } else if (key == keyToggleFps) {
+    showFps = !showFps;
+  } else if (key == keyScreenshot) {
+    saveScreenshot();
+  } else {
+    setKeyState(key, true);
+  }
+}
+
+namespace {
+
+bool isHeld(const bool* keys, int binding) { return keys[binding & 0xFFFF]; }
+
+Vector3 matrixRow(const Matrix4& matrix, int row) {
+  return {matrix(row, 0), matrix(row, 1), matrix(row, 2)};
+}
+
+}  // namespace
+
+void Application::processInput() {
+  // The axes are those of the previous frame's view: the demo rebuilds the
+  // matrix in renderFrame, after this.
+  const Vector3 right = matrixRow(viewMatrix, 0);
+  const Vector3 up = matrixRow(viewMatrix, 1);
+  const Vector3 forward = matrixRow(viewMatrix, 2);
+  Vector3 direction = {0.0f, 0.0f, 0.0f};
+  if (isHeld(keys, keyLeft)) direction -= right;
+  if (isHeld(keys, keyRight)) direction += right;
+  if (isHeld(keys, keyBackward)) direction -= forward;
+  if (isHeld(keys, keyForward)) direction += forward;
+  if (isHeld(keys, keyDown)) direction -= up;
+  if (isHeld(keys, keyUp)) direction += up;
+  if (isHeld(keys, keyResetCamera)) resetView();
+
+  // Diagonal moves go no faster than straight ones.
+  float lengthSquared = dot(direction, direction);
+  if (lengthSquared != 0.0f) direction *= 1.0f / std::sqrt(lengthSquared);
+  setPosition(position + direction * (frameTime * moveSpeed));
+}
+
+void Application::mouseLook(int x, int y) {
+  if (!mouseCaptured) return;
+  POINT point = {x, y};
+  ClientToScreen(window, &point);
+  float radiansPerPixel = static_cast<float>(mouseSpeed) * 0.0005f;
+  float sign = invertMouse ? 1.0f : -1.0f;
+  rotateView(static_cast<float>(windowCenterY - point.y) * sign * radiansPerPixel,
+             static_cast<float>(windowCenterX - point.x) * radiansPerPixel);
+  // Re-centring only on every second move lets the move that SetCursorPos
+  // itself causes pass without being answered by another re-centring.
+  recenterToggle = !recenterToggle;
+  if (recenterToggle) SetCursorPos(windowCenterX, windowCenterY);
+}

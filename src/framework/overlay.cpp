@@ -1,0 +1,91 @@
+#include "framework/overlay.h"
+
+#include "framework/application.h"
+#include "framework/menu.h"
+#include "render/render_backend.h"
+#include "util/text_buffer.h"
+
+float Application::getSmoothedFps() {
+  fpsSamples[fpsSampleIndex] = 1.0f / frameTime;
+  fpsSampleIndex = (fpsSampleIndex + 1) % kFpsSampleCount;
+  // The 8th smallest of 15 distinct samples is their median: single slow or
+  // fast frames do not move the counter.
+  float below = 0.0f;
+  float result = kNoFpsYet;
+  for (int pass = 0; pass < 8; pass++) {
+    result = kNoFpsYet;
+    for (float sample : fpsSamples) {
+      if (sample > below && sample < result) result = sample;
+    }
+    below = result;
+  }
+  return result;
+}
+
+void Application::drawOverlay() {
+  if (renderer == nullptr || font.texture == TEXTURE_NONE) return;
+  if (!showFps && !menuVisible && !consoleVisible) return;
+
+  renderer->pendingDepthFunc = -1;  // no depth test
+  renderer->pendingMask = MASK_RED | MASK_GREEN | MASK_BLUE | MASK_ALPHA;
+  renderer->pendingTexture[0] = font.texture;
+  renderer->pendingBlendSrc = RenderBackend::SRC_ALPHA;
+  renderer->pendingBlendDst = RenderBackend::ONE_MINUS_SRC_ALPHA;
+  renderer->pendingBlendMode = RenderBackend::BM_ADD;
+  renderer->apply();
+
+  if (showFps) {
+    float fps = getSmoothedFps();
+    // Nothing until the filter has a value (and none it cannot print).
+    if (fps < 2147483647.0f) {
+      TextBuffer text;
+      appendFormat(text, "%d", static_cast<int>(fps + 0.5f));
+      drawText(text.getData(), 0.02f, 0.02f, 0.045f, 0.07f, 1.0f, 1.0f, 1.0f);
+    }
+  }
+
+  if (menuVisible) {
+    const MenuPage* page = menu->current;
+    int count = page->getEntryCount();
+    if (count > 0) {
+      float lineHeight = 0.98f / static_cast<float>(count);
+      if (lineHeight > 0.12f) lineHeight = 0.12f;
+      float y = (1.0f - static_cast<float>(count) * lineHeight) / 2.0f;
+      for (int i = 0; i < count; i++) {
+        const MenuEntry* entry = page->entries[static_cast<unsigned>(i)];
+        float width = font.getTextWidth(entry->text, -1);
+        float charWidth = width > 0.0f ? 0.98f / width : 0.08f;
+        if (charWidth > 0.08f) charWidth = 0.08f;
+        float x = (1.0f - width * charWidth) / 2.0f;
+        // White; yellow when highlighted, magenta when marked, red when both.
+        drawText(entry->text, x, y, charWidth, lineHeight, 1.0f, entry->marked ? 0.0f : 1.0f,
+                 i == page->selected ? 0.0f : 1.0f);
+        y += lineHeight;
+      }
+    }
+  }
+
+  if (consoleVisible) {
+    // White text throughout. The newest line lowest; at most 18 fit above
+    // the input line.
+    float y = 0.85f;
+    for (const ConsoleLine* line = consoleLines.last; line != nullptr && y > -0.05f;
+         line = line->previous) {
+      drawText(line->text.getData(), 0.0f, y, 0.035f, 0.05f, 1.0f, 1.0f, 1.0f);
+      y -= 0.05f;
+    }
+
+    TextBuffer input = ">" + commandLine;
+    drawText(input.getData(), 0.0f, 0.9f, 0.07f, 0.1f, 1.0f, 1.0f, 1.0f);
+
+    // The cursor covers the character it stands before.
+    unsigned cursorIndex = cursorPos + 1;  // past the prompt
+    float cursorX = font.getTextWidth(input.getData(), static_cast<int>(cursorIndex)) * 0.07f;
+    float cursorWidth = 0.07f;
+    float underscoreWidth = font.getGlyph('_').relativeWidth;
+    if (cursorIndex < input.getLength() && underscoreWidth != 0.0f) {
+      cursorWidth = 0.07f * font.getGlyph(input.getData()[cursorIndex]).relativeWidth / underscoreWidth;
+    }
+    drawText("_", cursorX, 0.9f, cursorWidth, 0.1f, 1.0f, 1.0f, 1.0f);
+  }
+}
