@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "demo/horizon_map.h"
+#include "demo/lookup_cube.h"
 #include "demo/noise_volume.h"
 #include "demo/reference_horizon_map.h"
+#include "demo/reference_lookup_cube.h"
 #include "demo/reference_noise.h"
 #include "image/image_buffer.h"
 #include "image/volume_buffer.h"
@@ -35,10 +37,11 @@ void brickHeights(ImageBuffer& image) {
 void BM_HorizonMapPlain(benchmark::State& state) {
   ImageBuffer heights;
   brickHeights(heights);
-  std::vector<unsigned char> bytes(64 * 64 * 16);
   for (auto _ : state) {
-    referenceHorizonMap(bytes.data(), heights.pixels, 256, 256, 64, 64, 16, 0.12f);
-    benchmark::DoNotOptimize(bytes.data());
+    auto* bytes = static_cast<unsigned char*>(std::malloc(64 * 64 * 16));
+    referenceHorizonMap(bytes, heights.pixels, 256, 256, 64, 64, 16, 0.12f);
+    benchmark::DoNotOptimize(bytes);
+    std::free(bytes);
   }
 }
 BENCHMARK(BM_HorizonMapPlain)->Unit(benchmark::kMillisecond);
@@ -75,5 +78,28 @@ void BM_NoiseVolumeFast(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NoiseVolumeFast)->ArgName("threads")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LookupCubePlain(benchmark::State& state) {
+  // Six new faces each time, as the shipped form makes.
+  for (auto _ : state) {
+    for (int f = 0; f < 6; f++) {
+      auto* face = static_cast<unsigned char*>(std::malloc(256 * 256 * 3));
+      referenceLookupFace(face, f, 256);
+      benchmark::DoNotOptimize(face);
+      std::free(face);
+    }
+  }
+}
+BENCHMARK(BM_LookupCubePlain)->Unit(benchmark::kMillisecond);
+
+void BM_LookupCubeFast(benchmark::State& state) {
+  for (auto _ : state) {
+    ImageBuffer images[6];
+    ImageBuffer* faces[6] = {&images[0], &images[1], &images[2], &images[3], &images[4], &images[5]};
+    computeHorizonLookupFaces(faces, 256, static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(images[0].pixels);
+  }
+}
+BENCHMARK(BM_LookupCubeFast)->ArgName("threads")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,11 @@
 // Runs the tasks 0 ... taskCount - 1 on worker threads that take the next
 // task as they become free. The precomputations use it to spread rows of
 // their output over the cores; each task writes its own part of the output.
+//
+// The workers are started on first use and kept until the process ends, so
+// a short job does not pay for starting threads. Jobs from several threads
+// run one after another; a task that itself calls parallelFor runs that
+// inner job on its own thread.
 #pragma once
 
 #include <functional>
