@@ -1,11 +1,12 @@
 #include "framework/configuration.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <strings.h>
+
+#include <cstdlib>
 
 #include "framework/controls.h"
 #include "framework/globals.h"
+#include "framework/heap_string.h"
 #include "platform/win32/windows.h"
 
 constinit ConfigStore configStore;
@@ -36,14 +37,6 @@ constexpr Setting kSettings[] = {
     {"RefreshRate", &fullscreenRefreshRate, nullptr, 85},
 };
 
-char* copyString(const char* text) {
-  std::size_t size = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(size));
-  if (copy == nullptr) std::abort();  // out of memory is fatal
-  std::memcpy(copy, text, size);
-  return copy;
-}
-
 }  // namespace
 
 ConfigStore::~ConfigStore() { clear(); }
@@ -68,7 +61,7 @@ bool ConfigStore::readRegistry() {
     DWORD size = sizeof value;
     status = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
     if (status == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value) {
-      entries.add(ConfigEntry{copyString(name), value, false});
+      entries.add(ConfigEntry{copyToHeap(name), value, false});
     }
   }
   RegCloseKey(key);
@@ -114,7 +107,7 @@ bool ConfigStore::getBool(const char* name, bool defaultValue) const {
 void ConfigStore::setInt(const char* name, int value) {
   int index = indexOf(name);
   if (index < 0) {
-    entries.add(ConfigEntry{copyString(name), value, true});
+    entries.add(ConfigEntry{copyToHeap(name), value, true});
     return;
   }
   ConfigEntry& entry = entries[static_cast<unsigned>(index)];

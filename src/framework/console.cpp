@@ -1,8 +1,9 @@
 #include "framework/console.h"
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "framework/application.h"
 #include "platform/win32/windows.h"

@@ -4,19 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/heap_string.h"
+
 constinit ErrorLog errorLog;
 
 namespace {
 
 bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
-
-char* copyText(const char* text, std::size_t length) {
-  char* copy = static_cast<char*>(std::malloc(length + 1));
-  if (copy == nullptr) std::abort();  // out of memory is fatal
-  std::memcpy(copy, text, length);
-  copy[length] = '\0';
-  return copy;
-}
 
 }  // namespace
 
@@ -30,7 +24,7 @@ void ErrorLog::addText(const char* text) {
   while (*p != '\0') {
     const char* lineEnd = p;
     while (*lineEnd != '\0' && !isLineBreak(*lineEnd)) lineEnd++;
-    entries.add(copyText(p, static_cast<std::size_t>(lineEnd - p)));
+    entries.add(copyToHeap(p, static_cast<std::size_t>(lineEnd - p)));
     p = lineEnd;
     while (isLineBreak(*p)) p++;
   }

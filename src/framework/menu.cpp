@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/application.h"
+#include "framework/heap_string.h"
 #include "platform/win32/windows.h"
 #include "shell/display_modes.h"
 #include "util/text_buffer.h"
@@ -40,20 +41,12 @@ const char* getKeyName(int code) {
 
 namespace {
 
-char* copyString(const char* text) {
-  std::size_t size = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(size));
-  if (copy == nullptr) std::abort();  // out of memory is fatal
-  std::memcpy(copy, text, size);
-  return copy;
-}
-
 const char* boolName(bool value) { return value ? "True" : "False"; }
 
 }  // namespace
 
 MenuEntry::MenuEntry(const char* label, void* boundValue, MenuEntryKind entryKind)
-    : text(copyString(label)), submenu(nullptr), value(boundValue), kind(entryKind),
+    : text(copyToHeap(label)), submenu(nullptr), value(boundValue), kind(entryKind),
       marked(false) {
   if (value == nullptr) return;
   if (kind == ENTRY_KEY) {
