@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image/image_buffer.h"
+#include "image/mip_chain.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ bool ImageBuffer::convert(int target) {
   auto handled = [](int f) { return isEightBit(f) || isFloat(f); };
   if (format > kLastChannelFormat || target > kLastChannelFormat) return false;
   if (format == target) return true;
-  if (!handled(format) || !handled(target) || !pixels) return false;
+  if (!handled(format) || !handled(target) || !pixels ||
+      mipRunBytes(width, height, 1, 0, mipLevelCount, target) > kMaxBlockBytes)
+    return false;
 
   auto* converted = static_cast<unsigned char*>(malloc(size_t(getDataSize(0, mipLevelCount, target))));
   if (!converted) return false;

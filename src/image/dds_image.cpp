@@ -57,6 +57,7 @@ bool readDDSImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmap
                           : dataSize;
   if (blockSize > kMaxBlockBytes || remainingBytes(file) < dataSize) return false;
 
+  // Zeroed, so the levels reserved for the chain hold no stale heap bytes.
   auto* pixels = static_cast<unsigned char*>(calloc(size_t(blockSize), 1));
   if (!pixels) return false;
   if (!readExact(file, pixels, size_t(dataSize))) {

@@ -110,7 +110,8 @@ bool ImageBuffer::buildMipmaps() {
 
   const int fullCount = getFullMipLevelCount();
   if (mipLevelCount < fullCount) {
-    if (!ownsPixels || !growToChain(pixels, getDataSize(0, kAllLevels))) return false;
+    const int64_t chainBytes = mipRunBytes(width, height, 1, 0, kAllLevels, format);
+    if (!ownsPixels || chainBytes > kMaxBlockBytes || !growToChain(pixels, chainBytes)) return false;
   }
   mipLevelCount = fullCount;
   if (bytes) buildChain<ByteAverage>(*this, channelCount(format));
@@ -124,7 +125,8 @@ bool VolumeBuffer::buildMipmaps() {
   if (format < FORMAT_I8 || format > FORMAT_RGBA8 || !pixels) return false;
   const int fullCount = getFullMipLevelCount();
   if (mipLevelCount < fullCount) {
-    if (!ownsPixels || !growToChain(pixels, getDataSize(0, kAllLevels))) return false;
+    const int64_t chainBytes = mipRunBytes(width, height, depth, 0, kAllLevels, format);
+    if (!ownsPixels || chainBytes > kMaxBlockBytes || !growToChain(pixels, chainBytes)) return false;
   }
   mipLevelCount = fullCount;
   const int channels = channelCount(format);

@@ -7,6 +7,7 @@
 
 #include "image/image_buffer.h"
 #include "image/image_processing.h"
+#include "image/mip_chain.h"
 
 double fastInverseSqrt(float x) {
   uint32_t bits;
@@ -49,6 +50,7 @@ void normalLevel(const unsigned char* heights, int w, int h, unsigned char* out,
 bool ImageBuffer::toNormalMap(bool rgbOrder, bool keepHeightInAlpha) {
   if (format != FORMAT_I8 || !pixels) return false;
   const int target = keepHeightInAlpha ? FORMAT_RGBA8 : FORMAT_RGB8;
+  if (mipRunBytes(width, height, 1, 0, mipLevelCount, target) > kMaxBlockBytes) return false;
   auto* normals = static_cast<unsigned char*>(malloc(size_t(getDataSize(0, mipLevelCount, target))));
   if (!normals) return false;
   for (int level = 0; level < mipLevelCount; ++level) {

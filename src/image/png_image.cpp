@@ -72,11 +72,12 @@ bool decodePng(PngRead& s, FILE* file, int64_t fileBytes, bool rgbOrder, bool wa
   // Gray with alpha has no format of its own: it is decoded as it is and
   // widened to RGBA afterwards, so the chain is reserved for that format.
   int format = s.channels == 1 ? FORMAT_I8 : s.channels == 3 ? FORMAT_RGB8 : FORMAT_RGBA8;
-  int64_t blockBytes = wantMipmaps ? mipRunBytes(s.width, s.height, 1, 0, ImageBuffer::kAllLevels, format)
-                                   : int64_t(s.width) * s.height * channelCount(format);
-  if (s.channels == 2) blockBytes = int64_t(rowBytes) * s.height;
-  if (blockBytes > kMaxBlockBytes) return false;
-  s.decoded = static_cast<unsigned char*>(calloc(size_t(blockBytes), 1));
+  int64_t blockSize = wantMipmaps ? mipRunBytes(s.width, s.height, 1, 0, ImageBuffer::kAllLevels, format)
+                                  : int64_t(s.width) * s.height * channelCount(format);
+  if (blockSize > kMaxBlockBytes) return false;
+  if (s.channels == 2) blockSize = int64_t(rowBytes) * s.height;
+  // Zeroed, so the levels reserved for the chain hold no stale heap bytes.
+  s.decoded = static_cast<unsigned char*>(calloc(size_t(blockSize), 1));
   s.rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * size_t(s.height)));
   if (!s.decoded || !s.rows) return false;
   for (int i = 0; i < s.height; ++i) s.rows[i] = s.decoded + size_t(i) * rowBytes;

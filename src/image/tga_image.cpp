@@ -1,6 +1,7 @@
 // TGA files: uncompressed and run-length, 8-bit colour-mapped or gray,
 // 16-bit 5-5-5 with an alpha bit, 24- and 32-bit colour. Rows are stored
 // bottom-up unless the descriptor says top-down; colour bytes B, G, R(, A).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -64,11 +65,9 @@ bool readPalette(const unsigned char* map, int length, int entryBits, int first,
 
 bool readTGAImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps) {
   image.clear();
-  int64_t fileBytes = remainingBytes(file);
+  const int64_t fileBytes = remainingBytes(file);
   unsigned char header[kHeaderBytes];
   if (fileBytes < kHeaderBytes || !readExact(file, header, sizeof header)) return false;
-  std::vector<unsigned char> rest(size_t(fileBytes - kHeaderBytes));
-  if (!readExact(file, rest.data(), rest.size())) return false;
 
   const int width = readLE16(header + kOffsetWidth);
   const int height = readLE16(header + kOffsetHeight);
@@ -79,40 +78,47 @@ bool readTGAImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmap
   const int mapEntryBits = header[kOffsetColorMapEntryBits];
   if (width < 1 || height < 1 || (depth != 8 && depth != 16 && depth != 24 && depth != 32))
     return false;
+  const bool mapped = depth == 8 && mapLength > 0;
+  const int format = depth == 8 ? (mapped ? FORMAT_RGB8 : FORMAT_I8)
+                     : depth == 24 ? FORMAT_RGB8
+                                   : FORMAT_RGBA8;
+  const int64_t blockSize = wantMipmaps ? mipRunBytes(width, height, 1, 0, ImageBuffer::kAllLevels, format)
+                                        : int64_t(width) * height * channelCount(format);
+  if (blockSize > kMaxBlockBytes) return false;
 
   // The image ID, then the colour map, then the pixels.
   const size_t idBytes = header[kOffsetIdLength];
   const size_t mapBytes = size_t(mapLength) * ((mapEntryBits + 7) / 8);
-  if (idBytes + mapBytes > rest.size()) return false;
-  const bool mapped = depth == 8 && mapLength > 0;
+  std::vector<unsigned char> prefix(idBytes + mapBytes);
+  if (!readExact(file, prefix.data(), prefix.size())) return false;
   Palette palette;
-  if (mapped && !readPalette(rest.data() + idBytes, mapLength, mapEntryBits,
+  if (mapped && !readPalette(prefix.data() + idBytes, mapLength, mapEntryBits,
                              readLE16(header + kOffsetColorMapFirst), palette))
     return false;
-  const unsigned char* data = rest.data() + idBytes + mapBytes;
-  const size_t dataBytes = rest.size() - idBytes - mapBytes;
 
+  // Read no more than the pixels can need: one packet header per pixel at most.
   const size_t pixelBytes = size_t(depth / 8);
-  const size_t sourceBytes = size_t(width) * size_t(height) * pixelBytes;
-  std::vector<unsigned char> decoded;
-  const unsigned char* source = data;
-  if (runLength) {
-    if (int64_t(sourceBytes) > kMaxRunLengthRatio * int64_t(dataBytes)) return false;
-    decoded.resize(sourceBytes);
-    if (!decodeRunLength(data, dataBytes, decoded.data(), sourceBytes, pixelBytes)) return false;
-    source = decoded.data();
-  } else if (dataBytes < sourceBytes) {
+  const size_t pixelCount = size_t(width) * size_t(height);
+  const size_t sourceBytes = pixelCount * pixelBytes;
+  const int64_t available = fileBytes - kHeaderBytes - int64_t(prefix.size());
+  if (runLength ? int64_t(sourceBytes) > kMaxRunLengthRatio * available
+                : available < int64_t(sourceBytes))
     return false;
+  std::vector<unsigned char> data(
+      size_t(std::min<int64_t>(available, int64_t(sourceBytes + (runLength ? pixelCount : 0)))));
+  if (!readExact(file, data.data(), data.size())) return false;
+  std::vector<unsigned char> decoded;
+  const unsigned char* source = data.data();
+  if (runLength) {
+    decoded.resize(sourceBytes);
+    if (!decodeRunLength(data.data(), data.size(), decoded.data(), sourceBytes, pixelBytes))
+      return false;
+    source = decoded.data();
   }
 
-  const int format = depth == 8 ? (mapped ? FORMAT_RGB8 : FORMAT_I8)
-                     : depth == 24 ? FORMAT_RGB8
-                                   : FORMAT_RGBA8;
   const size_t outBytes = size_t(channelCount(format));
-  const int64_t blockBytes = wantMipmaps ? mipRunBytes(width, height, 1, 0, ImageBuffer::kAllLevels, format)
-                                         : int64_t(width) * height * int64_t(outBytes);
-  if (blockBytes > kMaxBlockBytes) return false;
-  auto* pixels = static_cast<unsigned char*>(calloc(size_t(blockBytes), 1));
+  // Zeroed, so the levels reserved for the chain hold no stale heap bytes.
+  auto* pixels = static_cast<unsigned char*>(calloc(size_t(blockSize), 1));
   if (!pixels) return false;
 
   const int r = rgbOrder ? 0 : 2, b = 2 - r;  // where red and blue go in memory

@@ -179,6 +179,7 @@ TEST_F(TgaTest, DamagedFilesAreRejected) {
       {"input ends inside a packet", tgaHeader(10, 4, 1, 24) + Bytes{0x03, 1, 2, 3, 4}},
       {"input ends between packets", tgaHeader(10, 4, 1, 8) + Bytes{0x81, 1}},
       {"huge image, tiny data", tgaHeader(10, 65535, 65535, 32) + Bytes{0xFF, 1, 2, 3, 4}},
+      {"more pixels than runs can give", tgaHeader(11, 4000, 4000, 8) + Bytes{0xFF, 1, 0xFF, 1}},
   };
   for (const Row& row : rows) {
     ImageBuffer image;
