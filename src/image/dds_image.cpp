@@ -78,12 +78,7 @@ bool readDDSImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmap
 }
 
 bool ImageBuffer::loadDDS(const char* path, bool rgbOrder, bool wantMipmaps) {
-  StdioFile file(path, "rb");
-  if (!file) {
-    clear();
-    return false;
-  }
-  return readDDSImage(file.get(), *this, rgbOrder, wantMipmaps);
+  return readImageFile(path, *this, rgbOrder, wantMipmaps, readDDSImage);
 }
 
 bool ImageBuffer::saveDDS(const char* path, bool rgbOrder) {
@@ -135,7 +130,5 @@ bool ImageBuffer::saveDDS(const char* path, bool rgbOrder) {
   bool ok = writeExact(file.get(), header, sizeof header) &&
             writeExact(file.get(), pixels, size_t(dataSize));
   if (swap) swapRedBlue(pixels, dataSize / channels, channels);
-  ok = file.close() && ok;
-  if (!ok) remove(path);
-  return ok;
+  return finishWrite(file, path, ok);
 }

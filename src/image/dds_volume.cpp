@@ -94,7 +94,5 @@ bool VolumeBuffer::saveDDS(const char* path) {
   if (!file) return false;
   bool ok = writeExact(file.get(), header, sizeof header) &&
             writeExact(file.get(), pixels, size_t(getDataSize(0, mipLevelCount)));
-  ok = file.close() && ok;
-  if (!ok) remove(path);
-  return ok;
+  return finishWrite(file, path, ok);
 }

@@ -22,3 +22,9 @@ int64_t remainingBytes(FILE* file) {
   if (end < 0 || fseek(file, here, SEEK_SET) != 0) return -1;
   return int64_t(end) - here;
 }
+
+bool finishWrite(StdioFile& file, const char* path, bool written) {
+  bool ok = file.close() && written;
+  if (!ok) remove(path);
+  return ok;
+}

@@ -21,6 +21,10 @@ class StdioFile {
   FILE* file_;
 };
 
+// Closes a file that was written; when the writing or the closing failed,
+// removes the partial file. Returns whether all of it succeeded.
+bool finishWrite(StdioFile& file, const char* path, bool written);
+
 // Reads exactly size bytes; false on a short read.
 bool readExact(FILE* file, void* buffer, size_t size);
 bool writeExact(FILE* file, const void* buffer, size_t size);

@@ -13,3 +13,9 @@ bool readDDSImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmap
 bool readDDSVolume(FILE* file, VolumeBuffer& volume);
 bool readPNGImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps);
 bool readTGAImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps);
+
+// Opens path and runs reader on it; a file that cannot be opened leaves the
+// image cleared and gives false.
+using ImageStreamReader = bool (*)(FILE*, ImageBuffer&, bool rgbOrder, bool wantMipmaps);
+bool readImageFile(const char* path, ImageBuffer& image, bool rgbOrder, bool wantMipmaps,
+                   ImageStreamReader reader);

@@ -137,12 +137,7 @@ bool readPNGImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmap
 }
 
 bool ImageBuffer::loadPNG(const char* path, bool rgbOrder, bool wantMipmaps) {
-  StdioFile file(path, "rb");
-  if (!file) {
-    clear();
-    return false;
-  }
-  return readPNGImage(file.get(), *this, rgbOrder, wantMipmaps);
+  return readImageFile(path, *this, rgbOrder, wantMipmaps, readPNGImage);
 }
 
 namespace {
@@ -178,7 +173,5 @@ bool ImageBuffer::savePNG(const char* path, bool rgbOrder) {
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool ok = info && encodePng(png, info, file.get(), *this, colorType, rgbOrder);
   if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-  ok = file.close() && ok;
-  if (!ok) remove(path);
-  return ok;
+  return finishWrite(file, path, ok);
 }

@@ -158,12 +158,7 @@ bool readTGAImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmap
 }
 
 bool ImageBuffer::loadTGA(const char* path, bool rgbOrder, bool wantMipmaps) {
-  StdioFile file(path, "rb");
-  if (!file) {
-    clear();
-    return false;
-  }
-  return readTGAImage(file.get(), *this, rgbOrder, wantMipmaps);
+  return readImageFile(path, *this, rgbOrder, wantMipmaps, readTGAImage);
 }
 
 bool ImageBuffer::saveTGA(const char* path, bool rgbOrder) {
@@ -202,7 +197,5 @@ bool ImageBuffer::saveTGA(const char* path, bool rgbOrder) {
   if (!file) return false;
   bool ok = writeExact(file.get(), header, sizeof header) &&
             writeExact(file.get(), body.data(), body.size());
-  ok = file.close() && ok;
-  if (!ok) remove(path);
-  return ok;
+  return finishWrite(file, path, ok);
 }

@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "image/image.h"
-#include "scratch_dir.h"
+#include "image_test_support.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 uint32_t field(const Bytes& file, size_t offset) {
   return uint32_t(file[offset]) | uint32_t(file[offset + 1]) << 8 |
@@ -39,21 +37,7 @@ Bytes ddsFile(uint32_t width, uint32_t height, uint32_t mipCount, const char* fo
   return file;
 }
 
-unsigned char* filledBlock(size_t bytes) {
-  auto* block = static_cast<unsigned char*>(malloc(bytes));
-  for (size_t i = 0; i < bytes; ++i) block[i] = uint8_t(i * 13 + 5);
-  return block;
-}
-
-class DdsTest : public ::testing::Test {
- protected:
-  std::string put(const Bytes& bytes, const char* name = "in.dds") {
-    std::string path = dir.file(name);
-    writeFileBytes(path, bytes);
-    return path;
-  }
-  ScratchDir dir;
-};
+using DdsTest = FileTest;
 
 TEST_F(DdsTest, Dxt1ChainIsReadWhenMipmapsAreWanted) {
   Bytes file = ddsFile(256, 256, 9, "DXT1", 0, 43704);
@@ -108,7 +92,7 @@ TEST_F(DdsTest, RgbOrderSwapsOnReadAndTheWriteGivesTheSameData) {
 
 TEST_F(DdsTest, WriterHeaderFields) {
   ImageBuffer image;
-  image.setPixels(filledBlock(8 * 4 * 4 * 2), 8, 4, FORMAT_RGBA8, true, true);
+  image.setPixels(countingBlock(8 * 4 * 4 * 2), 8, 4, FORMAT_RGBA8, true, true);
   std::string out = dir.file("out.dds");
   ASSERT_TRUE(image.saveDDS(out.c_str(), false));
   Bytes file = readFileBytes(out);
@@ -123,7 +107,7 @@ TEST_F(DdsTest, WriterHeaderFields) {
   for (const Row& row : rows) EXPECT_EQ(field(file, row.offset), row.value) << row.offset;
   EXPECT_EQ(0, memcmp(&file[128], image.pixels, file.size() - 128));
 
-  image.setPixels(filledBlock(8 * 4 * 3), 8, 4, FORMAT_RGB8, true, false);
+  image.setPixels(countingBlock(8 * 4 * 3), 8, 4, FORMAT_RGB8, true, false);
   ASSERT_TRUE(image.saveDDS(out.c_str(), false));
   file = readFileBytes(out);
   EXPECT_EQ(field(file, 28), 0u);  // one level is written as 0
@@ -143,7 +127,7 @@ TEST_F(DdsTest, CompressedAnd565ImagesRoundTrip) {
     image.height = 8;
     image.format = row.format;
     int bytes = image.getDataSize(0, ImageBuffer::kAllLevels);
-    image.setPixels(filledBlock(size_t(bytes)), 12, 8, row.format, true, true);
+    image.setPixels(countingBlock(size_t(bytes)), 12, 8, row.format, true, true);
     std::string out = dir.file("out.dds");
     ASSERT_TRUE(image.saveDDS(out.c_str(), true));
     Bytes file = readFileBytes(out);
@@ -161,7 +145,7 @@ TEST_F(DdsTest, CompressedAnd565ImagesRoundTrip) {
 TEST_F(DdsTest, WriterRefusesOtherFormatsWithoutCreatingAFile) {
   for (int format : {FORMAT_I8, FORMAT_RGBA32F, FORMAT_I16, FORMAT_D16}) {
     ImageBuffer image;
-    image.setPixels(filledBlock(64), 2, 2, format, true, false);
+    image.setPixels(countingBlock(64), 2, 2, format, true, false);
     std::string out = dir.file("refused.dds");
     EXPECT_FALSE(image.saveDDS(out.c_str(), false)) << format;
     EXPECT_FALSE(fileExists(out));
@@ -220,7 +204,7 @@ TEST_F(DdsTest, DamagedImageFilesAreRejected) {
 
 TEST_F(DdsTest, HorizonVolumeRoundTrip) {
   VolumeBuffer volume;
-  volume.setPixels(filledBlock(65536), 64, 64, 16, FORMAT_I8, true, false);
+  volume.setPixels(countingBlock(65536), 64, 64, 16, FORMAT_I8, true, false);
   std::string out = dir.file("hzMap0.dds");
   ASSERT_TRUE(volume.saveDDS(out.c_str()));
   Bytes file = readFileBytes(out);
@@ -249,7 +233,7 @@ TEST_F(DdsTest, VolumeChainAndColourRoundTrip) {
     VolumeBuffer volume;
     volume.width = 4, volume.height = 2, volume.depth = 8, volume.format = format;
     int bytes = volume.getDataSize(0, VolumeBuffer::kAllLevels);
-    volume.setPixels(filledBlock(size_t(bytes)), 4, 2, 8, format, true, true);
+    volume.setPixels(countingBlock(size_t(bytes)), 4, 2, 8, format, true, true);
     std::string out = dir.file("v.dds");
     ASSERT_TRUE(volume.saveDDS(out.c_str()));
     VolumeBuffer back;
@@ -263,7 +247,7 @@ TEST_F(DdsTest, VolumeChainAndColourRoundTrip) {
 TEST_F(DdsTest, VolumeWriterRefusesFormatsItCannotTellApart) {
   for (int format : {FORMAT_I16, FORMAT_RGBA16, FORMAT_I32F, FORMAT_DXT1}) {
     VolumeBuffer volume;
-    volume.setPixels(filledBlock(256), 2, 2, 2, format, true, false);
+    volume.setPixels(countingBlock(256), 2, 2, 2, format, true, false);
     std::string out = dir.file("refused.dds");
     EXPECT_FALSE(volume.saveDDS(out.c_str())) << format;
     EXPECT_FALSE(fileExists(out));

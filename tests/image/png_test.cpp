@@ -8,17 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "image/image.h"
-#include "scratch_dir.h"
+#include "image_test_support.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-unsigned char* blockOf(const Bytes& bytes) {
-  auto* block = static_cast<unsigned char*>(malloc(bytes.size()));
-  memcpy(block, bytes.data(), bytes.size());
-  return block;
-}
 
 void putBE32(Bytes& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
@@ -52,15 +44,7 @@ Bytes pngFile(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colorTy
   return png;
 }
 
-class PngTest : public ::testing::Test {
- protected:
-  std::string put(const Bytes& bytes) {
-    std::string path = dir.file("in.png");
-    writeFileBytes(path, bytes);
-    return path;
-  }
-  ScratchDir dir;
-};
+using PngTest = FileTest;
 
 TEST_F(PngTest, RgbInBgrOrderRoundTripsToTheSameColours) {
   ImageBuffer image;

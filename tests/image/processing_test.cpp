@@ -7,15 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "image/image.h"
+#include "image_test_support.h"
 
 namespace {
-
-template <typename T>
-unsigned char* blockOf(const std::vector<T>& values) {
-  auto* block = static_cast<unsigned char*>(malloc(values.size() * sizeof(T)));
-  memcpy(block, values.data(), values.size() * sizeof(T));
-  return block;
-}
 
 std::vector<float> floatsOf(const ImageBuffer& image, size_t count) {
   std::vector<float> values(count);

@@ -6,17 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "image/image.h"
-#include "scratch_dir.h"
+#include "image_test_support.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-unsigned char* blockOf(const Bytes& bytes) {
-  auto* block = static_cast<unsigned char*>(malloc(bytes.size()));
-  memcpy(block, bytes.data(), bytes.size());
-  return block;
-}
 
 Bytes tgaHeader(int imageType, int width, int height, int depth, int descriptor = 0,
                 int mapLength = 0, int mapBits = 0, int idLength = 0) {
@@ -38,15 +30,7 @@ Bytes operator+(Bytes a, const Bytes& b) {
   return a;
 }
 
-class TgaTest : public ::testing::Test {
- protected:
-  std::string put(const Bytes& bytes) {
-    std::string path = dir.file("in.tga");
-    writeFileBytes(path, bytes);
-    return path;
-  }
-  ScratchDir dir;
-};
+using TgaTest = FileTest;
 
 TEST_F(TgaTest, BottomUpRowsBecomeTopDown) {
   // File rows: bottom A B, top C D (B, G, R each).
