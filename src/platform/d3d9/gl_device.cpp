@@ -1,0 +1,442 @@
+// The OpenGL device: creation on an SDL window, the swap chain, Reset,
+// Present, the front buffer, and resource creation.
+#include "platform/d3d9/gl_device.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/d3d9/diagnostics.h"
+#include "platform/d3d9/shader_blob.h"
+#include "platform/win32/native_window.h"
+
+namespace d3d9gl {
+namespace {
+
+GlDevice* currentDevice = nullptr;
+
+void GLAPIENTRY debugMessage(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
+  if (type == GL_DEBUG_TYPE_ERROR) noteGlError(message);
+}
+
+bool backBufferFormatSupported(D3DFORMAT format) {
+  GlFormat gl = glFormat(format);
+  return gl.colorRenderable;
+}
+
+}  // namespace
+
+GlDevice* GlDevice::create(HWND window, D3DPRESENT_PARAMETERS& parameters, HRESULT& result) {
+  result = D3DERR_INVALIDCALL;
+  if (parameters.MultiSampleType != D3DMULTISAMPLE_NONE) {
+    result = D3DERR_NOTAVAILABLE;
+    return nullptr;
+  }
+  if (parameters.BackBufferFormat == D3DFMT_UNKNOWN) parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+  if (!backBufferFormatSupported(parameters.BackBufferFormat)) return nullptr;
+  if (parameters.EnableAutoDepthStencil && !glFormat(parameters.AutoDepthStencilFormat).depth) return nullptr;
+  auto* device = new GlDevice;
+  if (!device->initialize(window, parameters)) {
+    result = D3DERR_NOTAVAILABLE;
+    device->Release();
+    return nullptr;
+  }
+  result = D3D_OK;
+  return device;
+}
+
+bool GlDevice::initialize(HWND window, D3DPRESENT_PARAMETERS& parameters) {
+  window_ = win32NativeWindow(window);
+  if (window_ == nullptr) return false;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  context_ = SDL_GL_CreateContext(window_);
+  if (context_ == nullptr) {
+    std::fprintf(stderr, "No OpenGL 4.5 core context: %s\n", SDL_GetError());
+    return false;
+  }
+  currentDevice = this;
+  if (epoxy_gl_version() < 45) {
+    std::fprintf(stderr, "OpenGL 4.5 is required, the driver offers %d.%d\n", epoxy_gl_version() / 10,
+                 epoxy_gl_version() % 10);
+    return false;
+  }
+  SDL_GL_SetSwapInterval(0);
+
+  glEnable(GL_DEBUG_OUTPUT);
+  glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+  glDebugMessageCallback(debugMessage, nullptr);
+
+  // Direct3D's depth range and row order: row 0 of every render target is
+  // the top of the picture.
+  glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  // Front faces are the ones clockwise on screen.
+  glFrontFace(GL_CW);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+
+  glCreateFramebuffers(1, &framebuffer_);
+  glCreateFramebuffers(1, &presentFramebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+  glCreateVertexArrays(1, &vertexArray_);
+  glBindVertexArray(vertexArray_);
+  glCreateProgramPipelines(1, &pipeline_);
+  glBindProgramPipeline(pipeline_);
+  glCreateSamplers(kMaxSamplers, samplers_);
+  for (int i = 0; i < kMaxSamplers; ++i) glBindSampler(static_cast<GLuint>(i), samplers_[i]);
+
+  auto makeBlock = [](GLuint& buffer, GLsizeiptr size, int binding) {
+    glCreateBuffers(1, &buffer);
+    glNamedBufferStorage(buffer, size, nullptr, GL_DYNAMIC_STORAGE_BIT);
+    glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(binding), buffer);
+  };
+  makeBlock(vertexFile_.buffer, sizeof vertexConstants_, shader_blob::kVertexConstantBinding);
+  makeBlock(pixelFile_.buffer, sizeof pixelConstants_, shader_blob::kPixelConstantBinding);
+  makeBlock(deviceBlockBuffer_, 16, shader_blob::kDeviceStateBinding);
+  makeBlock(fixedBlockBuffer_, sizeof(FixedFunctionBlock), kFixedFunctionBinding);
+  glCreateBuffers(1, &userBuffer_);
+
+  // Vertices without a colour are white; without a specular colour, black.
+  glVertexAttrib4f(shader_blob::kAttribColor0, 1, 1, 1, 1);
+  glVertexAttrib4f(shader_blob::kAttribColor1, 0, 0, 0, 0);
+
+  if (!createSwapChain(parameters)) return false;
+  resetStates();
+  return true;
+}
+
+bool GlDevice::createSwapChain(D3DPRESENT_PARAMETERS& parameters) {
+  if (parameters.BackBufferWidth == 0 || parameters.BackBufferHeight == 0) {
+    // A size of 0 takes the window's; an empty window gets one pixel.
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (parameters.BackBufferWidth == 0) parameters.BackBufferWidth = w > 0 ? static_cast<UINT>(w) : 1;
+    if (parameters.BackBufferHeight == 0) parameters.BackBufferHeight = h > 0 ? static_cast<UINT>(h) : 1;
+  }
+  if (parameters.BackBufferCount == 0) parameters.BackBufferCount = 1;
+  backBuffer_.adopt(GlSurface::backBuffer(this, parameters.BackBufferWidth, parameters.BackBufferHeight,
+                                          parameters.BackBufferFormat));
+  if (!backBuffer_) return false;
+  autoDepth_.adopt(nullptr);
+  if (parameters.EnableAutoDepthStencil) {
+    autoDepth_.adopt(GlSurface::depthStencil(this, parameters.BackBufferWidth, parameters.BackBufferHeight,
+                                             parameters.AutoDepthStencilFormat));
+    if (!autoDepth_) return false;
+  }
+  parameters_ = parameters;
+  return true;
+}
+
+GlDevice::~GlDevice() {
+  makeCurrent();
+  // Bindings first: they hold references to resources.
+  renderTarget_.reset(nullptr);
+  depthStencil_.reset(nullptr);
+  for (auto& texture : textures_) texture.reset(nullptr);
+  declaration_.reset(nullptr);
+  vertexShader_.reset(nullptr);
+  pixelShader_.reset(nullptr);
+  for (auto& stream : streams_) stream.buffer.reset(nullptr);
+  indices_.reset(nullptr);
+  backBuffer_.reset(nullptr);
+  autoDepth_.reset(nullptr);
+  fvfDeclarations_.clear();
+  // Whatever the program still holds loses its OpenGL objects now.
+  while (children_ != nullptr) {
+    DeviceChild* child = children_;
+    child->releaseGl();
+    unregisterChild(child);
+    child->device_ = nullptr;
+  }
+  if (context_ != nullptr) {
+    for (auto& entry : fixedPrograms_) glDeleteProgram(entry.second);
+    GLuint buffers[] = {vertexFile_.buffer, pixelFile_.buffer, deviceBlockBuffer_, fixedBlockBuffer_, userBuffer_};
+    glDeleteBuffers(5, buffers);
+    glDeleteSamplers(kMaxSamplers, samplers_);
+    glDeleteProgramPipelines(1, &pipeline_);
+    glDeleteVertexArrays(1, &vertexArray_);
+    glDeleteFramebuffers(1, &framebuffer_);
+    glDeleteFramebuffers(1, &presentFramebuffer_);
+    if (frontTexture_ != 0) glDeleteTextures(1, &frontTexture_);
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(context_);
+  }
+  if (currentDevice == this) currentDevice = nullptr;
+}
+
+bool GlDevice::makeCurrent() {
+  if (context_ == nullptr) return false;
+  if (currentDevice != this) {
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) return false;
+    currentDevice = this;
+  }
+  return true;
+}
+
+void GlDevice::registerChild(DeviceChild* child) {
+  child->previous_ = nullptr;
+  child->next_ = children_;
+  if (children_ != nullptr) children_->previous_ = child;
+  children_ = child;
+}
+
+void GlDevice::unregisterChild(DeviceChild* child) {
+  if (child->previous_ != nullptr)
+    child->previous_->next_ = child->next_;
+  else if (children_ == child)
+    children_ = child->next_;
+  if (child->next_ != nullptr) child->next_->previous_ = child->previous_;
+  child->previous_ = child->next_ = nullptr;
+}
+
+HRESULT GlDevice::GetDeviceCaps(D3DCAPS9* pCaps) {
+  if (pCaps == nullptr) return D3DERR_INVALIDCALL;
+  fillCaps(*pCaps);
+  return D3D_OK;
+}
+
+HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
+  if (pPresentationParameters == nullptr || !makeCurrent()) return D3DERR_INVALIDCALL;
+  D3DPRESENT_PARAMETERS parameters = *pPresentationParameters;
+  if (parameters.MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_NOTAVAILABLE;
+  if (parameters.BackBufferFormat == D3DFMT_UNKNOWN) parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+  if (!backBufferFormatSupported(parameters.BackBufferFormat)) return D3DERR_INVALIDCALL;
+  if (parameters.EnableAutoDepthStencil && !glFormat(parameters.AutoDepthStencilFormat).depth)
+    return D3DERR_INVALIDCALL;
+
+  inScene_ = false;
+  // A reset device holds nothing: its bindings go first, then every
+  // default-pool object must already be gone.
+  renderTarget_.reset(nullptr);
+  depthStencil_.reset(nullptr);
+  for (auto& texture : textures_) texture.reset(nullptr);
+  for (auto& stream : streams_) stream.buffer.reset(nullptr);
+  indices_.reset(nullptr);
+  vertexShader_.reset(nullptr);
+  pixelShader_.reset(nullptr);
+  declaration_.reset(nullptr);
+  bool busy = backBuffer_->ownReferences() > 1 || (autoDepth_ && autoDepth_->ownReferences() > 1);
+  for (DeviceChild* child = children_; child != nullptr && !busy; child = child->next_)
+    if (child->pool() == D3DPOOL_DEFAULT && child != backBuffer_.get() && child != autoDepth_.get()) busy = true;
+  if (busy) {
+    resetStates();
+    return D3DERR_INVALIDCALL;
+  }
+  D3DPRESENT_PARAMETERS previous = parameters_;
+  if (!createSwapChain(parameters)) {
+    createSwapChain(previous);
+    resetStates();
+    return D3DERR_INVALIDCALL;
+  }
+  *pPresentationParameters = parameters;
+  resetStates();
+  return D3D_OK;
+}
+
+HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
+  if (inScene_ || !makeCurrent()) return D3DERR_INVALIDCALL;
+  UINT w = backBuffer_->width(), h = backBuffer_->height();
+  if (frontTexture_ == 0 || frontWidth_ != w || frontHeight_ != h) {
+    if (frontTexture_ != 0) glDeleteTextures(1, &frontTexture_);
+    glCreateTextures(GL_TEXTURE_2D, 1, &frontTexture_);
+    glTextureStorage2D(frontTexture_, 1, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    glNamedFramebufferTexture(presentFramebuffer_, GL_COLOR_ATTACHMENT0, frontTexture_, 0);
+    frontWidth_ = w;
+    frontHeight_ = h;
+  }
+  glCopyImageSubData(backBuffer_->texture(), GL_TEXTURE_2D, 0, 0, 0, 0, frontTexture_, GL_TEXTURE_2D, 0, 0, 0, 0,
+                     static_cast<GLsizei>(w), static_cast<GLsizei>(h), 1);
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  // The window's framebuffer has row 0 at the bottom.
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  renderStatesDirty_ = true;
+  GLenum filter = (static_cast<int>(w) == dw && static_cast<int>(h) == dh) ? GL_NEAREST : GL_LINEAR;
+  glBlitNamedFramebuffer(presentFramebuffer_, 0, 0, 0, static_cast<GLint>(w), static_cast<GLint>(h), 0, dh, dw, 0,
+                         GL_COLOR_BUFFER_BIT, filter);
+  SDL_GL_SwapWindow(window_);
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) {
+  auto* dest = dynamic_cast<GlSurface*>(pDestSurface);
+  if (iSwapChain != 0 || dest == nullptr || dest->kind() != GlSurface::Kind::Plain ||
+      dest->format() != D3DFMT_A8R8G8B8 || !makeCurrent())
+    return D3DERR_INVALIDCALL;
+  // The screen is black but for the window's client area.
+  UINT destWidth = dest->width(), destHeight = dest->height(), pitch = dest->plainPitch();
+  BYTE* bits = dest->plainBits();
+  for (UINT y = 0; y < destHeight; ++y) {
+    DWORD* row = reinterpret_cast<DWORD*>(bits + static_cast<std::size_t>(y) * pitch);
+    for (UINT x = 0; x < destWidth; ++x) row[x] = 0xFF000000u;
+  }
+  if (frontTexture_ == 0) return D3D_OK;
+  std::vector<BYTE> frame(static_cast<std::size_t>(frontWidth_) * frontHeight_ * 4);
+  glGetTextureImage(frontTexture_, 0, GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(frame.size()), frame.data());
+  int wx = 0, wy = 0, ww = 0, wh = 0;
+  SDL_GetWindowPosition(window_, &wx, &wy);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  long shownWidth = std::min<long>(frontWidth_, ww), shownHeight = std::min<long>(frontHeight_, wh);
+  for (long y = 0; y < shownHeight; ++y) {
+    long sy = wy + y;
+    if (sy < 0 || sy >= static_cast<long>(destHeight)) continue;
+    const BYTE* source = frame.data() + static_cast<std::size_t>(y) * frontWidth_ * 4;
+    BYTE* target = bits + static_cast<std::size_t>(sy) * pitch;
+    for (long x = 0; x < shownWidth; ++x) {
+      long sx = wx + x;
+      if (sx < 0 || sx >= static_cast<long>(destWidth)) continue;
+      std::memcpy(target + sx * 4, source + x * 4, 3);
+      target[sx * 4 + 3] = 0xFF;
+    }
+  }
+  return D3D_OK;
+}
+
+HRESULT GlDevice::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) {
+  auto* source = dynamic_cast<GlSurface*>(pRenderTarget);
+  auto* dest = dynamic_cast<GlSurface*>(pDestSurface);
+  if (source == nullptr || dest == nullptr || !source->isRenderTarget() || dest->kind() != GlSurface::Kind::Plain ||
+      source->width() != dest->width() || source->height() != dest->height() || source->format() != dest->format() ||
+      !makeCurrent())
+    return D3DERR_INVALIDCALL;
+  const GlFormat& gl = source->gl();
+  GLsizei bytes = static_cast<GLsizei>(dest->plainPitch() * dest->height());
+  glGetTextureSubImage(source->texture(), static_cast<GLint>(source->level()), 0, 0,
+                       source->layer() < 0 ? 0 : source->layer(), static_cast<GLsizei>(source->width()),
+                       static_cast<GLsizei>(source->height()), 1, gl.format, gl.type, bytes, dest->plainBits());
+  return D3D_OK;
+}
+
+// -- Resources ---------------------------------------------------------------
+
+namespace {
+
+template <class Texture>
+HRESULT makeTexture(GlDevice* device, GLenum target, UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
+                    D3DFORMAT format, D3DPOOL pool, Texture** out) {
+  if (out == nullptr) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+  if (usage & D3DUSAGE_DEPTHSTENCIL) return D3DERR_NOTAVAILABLE;
+  if (!device->makeCurrent()) return D3DERR_INVALIDCALL;
+  auto* texture = new Texture;
+  texture->attachTo(device, pool);
+  if (!texture->storage().create(target, format, width, height, depth, levels,
+                                 usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC), pool)) {
+    texture->Release();
+    return D3DERR_INVALIDCALL;
+  }
+  *out = texture;
+  return D3D_OK;
+}
+
+}  // namespace
+
+HRESULT GlDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                IDirect3DTexture9** ppTexture, HANDLE*) {
+  GlTexture* texture = nullptr;
+  HRESULT hr = makeTexture(this, GL_TEXTURE_2D, Width, Height, 1, Levels, Usage, Format, Pool, &texture);
+  if (ppTexture != nullptr) *ppTexture = texture;
+  return hr;
+}
+
+HRESULT GlDevice::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                    IDirect3DCubeTexture9** ppCubeTexture, HANDLE*) {
+  GlCubeTexture* texture = nullptr;
+  HRESULT hr =
+      makeTexture(this, GL_TEXTURE_CUBE_MAP, EdgeLength, EdgeLength, 1, Levels, Usage, Format, Pool, &texture);
+  if (ppCubeTexture != nullptr) *ppCubeTexture = texture;
+  return hr;
+}
+
+HRESULT GlDevice::CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage,
+                                      D3DFORMAT Format, D3DPOOL Pool, IDirect3DVolumeTexture9** ppVolumeTexture,
+                                      HANDLE*) {
+  if (Usage & D3DUSAGE_RENDERTARGET) return D3DERR_INVALIDCALL;
+  GlVolumeTexture* texture = nullptr;
+  HRESULT hr = makeTexture(this, GL_TEXTURE_3D, Width, Height, Depth, Levels, Usage, Format, Pool, &texture);
+  if (ppVolumeTexture != nullptr) *ppVolumeTexture = texture;
+  return hr;
+}
+
+HRESULT GlDevice::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                                     IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE*) {
+  if (ppVertexBuffer == nullptr) return D3DERR_INVALIDCALL;
+  *ppVertexBuffer = nullptr;
+  if (Length == 0 || !makeCurrent()) return D3DERR_INVALIDCALL;
+  auto* buffer = new GlVertexBuffer(Usage, FVF, Pool);
+  buffer->attachTo(this, Pool);
+  if (!buffer->storage().create(Length)) {
+    buffer->Release();
+    return E_OUTOFMEMORY;
+  }
+  *ppVertexBuffer = buffer;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                    IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE*) {
+  if (ppIndexBuffer == nullptr) return D3DERR_INVALIDCALL;
+  *ppIndexBuffer = nullptr;
+  if (Length == 0 || (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32) || !makeCurrent())
+    return D3DERR_INVALIDCALL;
+  auto* buffer = new GlIndexBuffer(Usage, Format, Pool);
+  buffer->attachTo(this, Pool);
+  if (!buffer->storage().create(Length)) {
+    buffer->Release();
+    return E_OUTOFMEMORY;
+  }
+  *ppIndexBuffer = buffer;
+  return D3D_OK;
+}
+
+HRESULT GlDevice::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                            D3DMULTISAMPLE_TYPE MultiSample, DWORD, BOOL,
+                                            IDirect3DSurface9** ppSurface, HANDLE*) {
+  if (ppSurface == nullptr) return D3DERR_INVALIDCALL;
+  *ppSurface = nullptr;
+  if (MultiSample != D3DMULTISAMPLE_NONE) return D3DERR_NOTAVAILABLE;
+  if (!makeCurrent()) return D3DERR_INVALIDCALL;
+  *ppSurface = GlSurface::depthStencil(this, Width, Height, Format);
+  return *ppSurface != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT GlDevice::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
+                                              IDirect3DSurface9** ppSurface, HANDLE*) {
+  if (ppSurface == nullptr) return D3DERR_INVALIDCALL;
+  *ppSurface = nullptr;
+  if (Pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+  *ppSurface = GlSurface::plain(this, Width, Height, Format, Pool);
+  return *ppSurface != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT GlDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
+                                          IDirect3DVertexDeclaration9** ppDecl) {
+  if (ppDecl == nullptr) return D3DERR_INVALIDCALL;
+  *ppDecl = GlVertexDeclaration::create(pVertexElements);
+  return *ppDecl != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT GlDevice::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader) {
+  if (ppShader == nullptr) return D3DERR_INVALIDCALL;
+  *ppShader = nullptr;
+  if (pFunction == nullptr || !makeCurrent()) return D3DERR_INVALIDCALL;
+  *ppShader = GlVertexShader::create(this, pFunction);
+  return *ppShader != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT GlDevice::CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader) {
+  if (ppShader == nullptr) return D3DERR_INVALIDCALL;
+  *ppShader = nullptr;
+  if (pFunction == nullptr || !makeCurrent()) return D3DERR_INVALIDCALL;
+  *ppShader = GlPixelShader::create(this, pFunction);
+  return *ppShader != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+}  // namespace d3d9gl

@@ -1,0 +1,189 @@
+// The OpenGL implementation of IDirect3DDevice9.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/d3d9/d3d9_interfaces.h"
+#include "platform/d3d9/fixed_function.h"
+#include "platform/d3d9/gl_resources.h"
+#include "platform/d3d9/ref_counted.h"
+
+struct SDL_Window;
+
+namespace d3d9gl {
+
+constexpr int kMaxSamplers = 16;
+constexpr int kMaxStreams = 16;
+constexpr int kSamplerStateCount = 14;
+constexpr int kStageStateCount = 33;
+constexpr UINT kMaxStride = 2048;  // OpenGL's least maximum vertex stride
+
+// The capabilities every device of this layer has.
+void fillCaps(D3DCAPS9& caps);
+
+class GlDevice final : public RefCounted<IDirect3DDevice9> {
+ public:
+  // Null (with the reason in result) when the window has no SDL window or
+  // no OpenGL 4.5 core context can be made on it.
+  static GlDevice* create(HWND window, D3DPRESENT_PARAMETERS& parameters, HRESULT& result);
+
+  // -- IDirect3DDevice9 --
+  HRESULT GetDeviceCaps(D3DCAPS9* pCaps) override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override;
+  HRESULT Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                  const RGNDATA* pDirtyRegion) override;
+  HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                        IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle) override;
+  HRESULT CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage, D3DFORMAT Format,
+                              D3DPOOL Pool, IDirect3DVolumeTexture9** ppVolumeTexture,
+                              HANDLE* pSharedHandle) override;
+  HRESULT CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                            IDirect3DCubeTexture9** ppCubeTexture, HANDLE* pSharedHandle) override;
+  HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                             IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE* pSharedHandle) override;
+  HRESULT CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                            IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE* pSharedHandle) override;
+  HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
+                                    DWORD MultisampleQuality, BOOL Discard, IDirect3DSurface9** ppSurface,
+                                    HANDLE* pSharedHandle) override;
+  HRESULT GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) override;
+  HRESULT GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) override;
+  HRESULT CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
+                                      IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle) override;
+  HRESULT SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) override;
+  HRESULT GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) override;
+  HRESULT SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) override;
+  HRESULT GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) override;
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) override;
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
+  HRESULT GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) override;
+  HRESULT SetViewport(const D3DVIEWPORT9* pViewport) override;
+  HRESULT GetViewport(D3DVIEWPORT9* pViewport) override;
+  HRESULT SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override;
+  HRESULT GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override;
+  HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) override;
+  HRESULT SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) override;
+  HRESULT SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) override;
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
+                               UINT NumVertices, UINT startIndex, UINT primCount) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* pVertexStreamZeroData,
+                          UINT VertexStreamZeroStride) override;
+  HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
+                                  IDirect3DVertexDeclaration9** ppDecl) override;
+  HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) override;
+  HRESULT SetFVF(DWORD FVF) override;
+  HRESULT CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader) override;
+  HRESULT SetVertexShader(IDirect3DVertexShader9* pShader) override;
+  HRESULT SetVertexShaderConstantF(UINT StartRegister, const float* pConstantData, UINT Vector4fCount) override;
+  HRESULT GetVertexShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount) override;
+  HRESULT SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes,
+                          UINT Stride) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer9* pIndexData) override;
+  HRESULT CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader) override;
+  HRESULT SetPixelShader(IDirect3DPixelShader9* pShader) override;
+  HRESULT SetPixelShaderConstantF(UINT StartRegister, const float* pConstantData, UINT Vector4fCount) override;
+  HRESULT GetPixelShaderConstantF(UINT StartRegister, float* pConstantData, UINT Vector4fCount) override;
+
+  // -- for the resources --
+  bool makeCurrent();
+  void registerChild(DeviceChild* child);
+  void unregisterChild(DeviceChild* child);
+
+ private:
+  GlDevice() = default;
+  ~GlDevice() override;
+
+  struct Stream {
+    Ref<GlVertexBuffer> buffer;
+    UINT offset = 0;
+    UINT stride = 0;
+  };
+  struct ConstantFile {
+    float* values;
+    int registers;
+    GLuint buffer = 0;
+    int dirtyFirst = 0, dirtyEnd = 0;  // registers [first, end) to upload
+  };
+
+  bool initialize(HWND window, D3DPRESENT_PARAMETERS& parameters);
+  bool createSwapChain(D3DPRESENT_PARAMETERS& parameters);
+  void resetStates();
+  void setDefaultViewport(const GlSurface& target);
+
+  // Brings OpenGL in line with the device state before a clear or draw.
+  bool prepareFramebuffer();
+  bool prepareDraw(const GlVertexDeclaration*& declaration);
+  void applyRenderStates();
+  void applyTextures();
+  void applySamplers();
+  void applyPrograms(const GlVertexDeclaration& declaration);
+  void applyVertexInput(const GlVertexDeclaration& declaration);
+  void applyConstants();
+  void applyDeviceStateBlock();
+  GLuint fixedProgram(GLenum stage, const std::string& key, const std::function<std::string()>& source);
+  FixedPixelKey fixedPixelKey() const;
+  HRESULT draw(D3DPRIMITIVETYPE type, UINT primitives, bool indexed, INT baseVertex, UINT start);
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  D3DPRESENT_PARAMETERS parameters_{};
+
+  // The swap chain: back buffer, its automatic depth buffer, and the copy
+  // of the last presented frame.
+  Ref<GlSurface> backBuffer_;
+  Ref<GlSurface> autoDepth_;
+  GLuint frontTexture_ = 0;
+  UINT frontWidth_ = 0, frontHeight_ = 0;
+
+  // Device state, with Direct3D 9's values.
+  DWORD renderStates_[kD3DRenderStateCount] = {};
+  DWORD samplerStates_[kMaxSamplers][kSamplerStateCount] = {};
+  DWORD stageStates_[kFixedStages][kStageStateCount] = {};
+  D3DMATRIX world_{}, view_{}, projection_{};
+  D3DMATRIX textureTransforms_[8]{};
+  D3DVIEWPORT9 viewport_{};
+  Ref<GlSurface> renderTarget_;
+  Ref<GlSurface> depthStencil_;
+  Ref<IDirect3DBaseTexture9> textures_[kMaxSamplers];
+  Ref<GlVertexDeclaration> declaration_;
+  Ref<GlVertexShader> vertexShader_;
+  Ref<GlPixelShader> pixelShader_;
+  Stream streams_[kMaxStreams];
+  Ref<GlIndexBuffer> indices_;
+  float vertexConstants_[256 * 4] = {};
+  float pixelConstants_[224 * 4] = {};
+  ConstantFile vertexFile_{vertexConstants_, 256};
+  ConstantFile pixelFile_{pixelConstants_, 224};
+  bool inScene_ = false;
+
+  // What OpenGL currently has, where it differs from the device state.
+  bool renderStatesDirty_ = true;
+  bool framebufferDirty_ = true;
+  bool fixedBlockDirty_ = true;
+  bool deviceBlockDirty_ = true;
+  bool vertexInputDirty_ = true;
+  bool samplersDirty_[kMaxSamplers] = {};
+  GLuint boundTextures_[kMaxSamplers] = {};
+  GLuint framebuffer_ = 0;
+  GLuint presentFramebuffer_ = 0;
+  GLuint vertexArray_ = 0;
+  GLuint pipeline_ = 0;
+  GLuint samplers_[kMaxSamplers] = {};
+  GLuint fixedBlockBuffer_ = 0;
+  GLuint deviceBlockBuffer_ = 0;
+  GLuint userBuffer_ = 0;
+  UINT userBufferSize_ = 0;
+  std::map<DWORD, Ref<GlVertexDeclaration>> fvfDeclarations_;
+  std::map<std::string, GLuint> fixedPrograms_;
+  DeviceChild* children_ = nullptr;
+};
+
+}  // namespace d3d9gl
