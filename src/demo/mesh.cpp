@@ -1,53 +1,32 @@
 #include "demo/mesh.h"
 
 #include <cstdlib>
-#include <cstring>
-#include <sys/types.h>
+
+#include "image/file_io.h"
 
 namespace {
 
 constexpr std::uint32_t kHeaderWord = 1;  // format version; readers ignore it
 constexpr std::uint64_t kAttributeBytes = sizeof(VertexAttribute);
 
-std::uint32_t decodeU32(const unsigned char* b) {
-  return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
-         std::uint32_t(b[3]) << 24;
-}
-
-void encodeU32(unsigned char* b, std::uint32_t v) {
-  b[0] = static_cast<unsigned char>(v);
-  b[1] = static_cast<unsigned char>(v >> 8);
-  b[2] = static_cast<unsigned char>(v >> 16);
-  b[3] = static_cast<unsigned char>(v >> 24);
-}
-
 bool readU32(std::FILE* file, std::uint32_t* value) {
   unsigned char b[4];
-  if (std::fread(b, 1, 4, file) != 4) return false;
-  *value = decodeU32(b);
+  if (!readExact(file, b, 4)) return false;
+  *value = readLE32(b);
   return true;
 }
 
 bool writeU32(std::FILE* file, std::uint32_t value) {
   unsigned char b[4];
-  encodeU32(b, value);
-  return std::fwrite(b, 1, 4, file) == 4;
-}
-
-// Bytes between the current position and the end of the file, or -1.
-std::int64_t remainingBytes(std::FILE* file) {
-  off_t here = ftello(file);
-  if (here < 0 || fseeko(file, 0, SEEK_END) != 0) return -1;
-  off_t end = ftello(file);
-  if (end < 0 || fseeko(file, here, SEEK_SET) != 0) return -1;
-  return end - here;
+  writeLE32(b, value);
+  return writeExact(file, b, 4);
 }
 
 // A block of exactly size bytes from the file, or null.
 unsigned char* readBlock(std::FILE* file, std::uint64_t size) {
   auto* block = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
   if (block == nullptr) return nullptr;
-  if (std::fread(block, 1, size, file) != size) {
+  if (!readExact(file, block, size)) {
     std::free(block);
     return nullptr;
   }
@@ -89,13 +68,13 @@ bool MeshPart::read(std::FILE* file) {
 
   for (std::uint32_t a = 0; a < nAttributes; a++) {
     unsigned char record[kAttributeBytes];
-    if (std::fread(record, 1, sizeof record, file) != sizeof record) {
+    if (!readExact(file, record, sizeof record)) {
       attributes.clear();
       return false;
     }
     VertexAttribute attribute;
     std::int32_t* fields = &attribute.semantic;
-    for (int f = 0; f < 5; f++) fields[f] = static_cast<std::int32_t>(decodeU32(record + 4 * f));
+    for (int f = 0; f < 5; f++) fields[f] = static_cast<std::int32_t>(readLE32(record + 4 * f));
     attributes.add(attribute);
   }
 
@@ -130,13 +109,8 @@ bool MeshPart::write(std::FILE* file) const {
       if (!writeU32(file, static_cast<std::uint32_t>(fields[f]))) return false;
     }
   }
-  std::size_t vertexBytes = std::size_t(vertexCount) * vertexSize;
-  if (vertexBytes > 0 && std::fwrite(vertices, 1, vertexBytes, file) != vertexBytes) return false;
-  if (indexCount > 0) {
-    std::size_t indexBytes = std::size_t(indexCount) * indexSize;
-    if (std::fwrite(indices, 1, indexBytes, file) != indexBytes) return false;
-  }
-  return true;
+  if (!writeExact(file, vertices, std::size_t(vertexCount) * vertexSize)) return false;
+  return indexCount == 0 || writeExact(file, indices, std::size_t(indexCount) * indexSize);
 }
 
 Mesh::~Mesh() {
@@ -146,9 +120,11 @@ Mesh::~Mesh() {
 MeshPart* Mesh::createPart() { return new MeshPart; }
 
 bool Mesh::load(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
+  StdioFile file(path, "rb");
+  return file && read(file.get());
+}
 
+bool Mesh::read(std::FILE* file) {
   const unsigned partsBefore = parts.getCount();
   std::uint32_t header = 0;
   std::uint32_t partCount = 0;
@@ -162,8 +138,6 @@ bool Mesh::load(const char* path) {
       delete part;
     }
   }
-  std::fclose(file);
-
   if (!ok) {
     while (parts.getCount() > partsBefore) {
       delete parts[parts.getCount() - 1];
@@ -174,11 +148,11 @@ bool Mesh::load(const char* path) {
 }
 
 bool Mesh::save(const char* path) const {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return false;
-  bool ok = writeU32(file, kHeaderWord) && writeU32(file, parts.getCount());
-  for (unsigned p = 0; ok && p < parts.getCount(); p++) ok = parts[p]->write(file);
-  ok = (std::fclose(file) == 0) && ok;
+  StdioFile file(path, "wb");
+  if (!file) return false;
+  bool ok = writeU32(file.get(), kHeaderWord) && writeU32(file.get(), parts.getCount());
+  for (unsigned p = 0; ok && p < parts.getCount(); p++) ok = parts[p]->write(file.get());
+  ok = file.close() && ok;
   if (!ok) std::remove(path);
   return ok;
 }

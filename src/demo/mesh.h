@@ -77,6 +77,8 @@ class Mesh {
   // Appends the parts of a model file. False when the file cannot be opened
   // or is damaged; the mesh then keeps exactly the parts it had.
   bool load(const char* path);
+  // The same from the current position of an open file.
+  bool read(std::FILE* file);
   // Writes the mesh as a model file; false (and no file left behind) on error.
   bool save(const char* path) const;
 

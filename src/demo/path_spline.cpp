@@ -5,51 +5,33 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/types.h>
+
+#include "image/file_io.h"
 
 #include "util/math3d.h"
 
 namespace {
 
-std::uint32_t decodeU32(const unsigned char* b) {
-  return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
-         std::uint32_t(b[3]) << 24;
-}
-
-void encodeU32(unsigned char* b, std::uint32_t v) {
-  b[0] = static_cast<unsigned char>(v);
-  b[1] = static_cast<unsigned char>(v >> 8);
-  b[2] = static_cast<unsigned char>(v >> 16);
-  b[3] = static_cast<unsigned char>(v >> 24);
-}
-
-std::int64_t fileSize(std::FILE* file) {
-  if (fseeko(file, 0, SEEK_END) != 0) return -1;
-  off_t end = ftello(file);
-  if (end < 0 || fseeko(file, 0, SEEK_SET) != 0) return -1;
-  return end;
-}
-
-// Reads the whole path file into a new block; null when it is unusable.
+// Reads a whole path file into a new block; null when it is unusable.
 float* readPathFile(std::FILE* file, std::uint32_t* valueCount, std::uint32_t* components) {
-  std::int64_t size = fileSize(file);
   unsigned char header[8];
-  if (size < 8 || std::fread(header, 1, 8, file) != 8) return nullptr;
-  *valueCount = decodeU32(header);
-  *components = decodeU32(header + 4);
+  if (!readExact(file, header, 8)) return nullptr;
+  std::int64_t left = remainingBytes(file);
+  *valueCount = readLE32(header);
+  *components = readLE32(header + 4);
   if (*components == 0 || *components > INT32_MAX || *valueCount > INT32_MAX / 4) return nullptr;
-  if (std::int64_t(*valueCount) * 4 > size - 8) return nullptr;
+  if (left < 0 || std::int64_t(*valueCount) * 4 > left) return nullptr;
 
   auto* bytes = static_cast<unsigned char*>(std::malloc(std::size_t(*valueCount) * 4 + 4));
   if (bytes == nullptr) return nullptr;
-  if (std::fread(bytes, 4, *valueCount, file) != *valueCount) {
+  if (!readExact(file, bytes, std::size_t(*valueCount) * 4)) {
     std::free(bytes);
     return nullptr;
   }
   // Decode in place: the file is little-endian whatever the host is.
   auto* floats = reinterpret_cast<float*>(bytes);
   for (std::uint32_t v = 0; v < *valueCount; v++) {
-    std::uint32_t bits = decodeU32(bytes + 4 * v);
+    std::uint32_t bits = readLE32(bytes + 4 * v);
     std::memcpy(&floats[v], &bits, 4);
   }
   return floats;
@@ -67,14 +49,15 @@ void PathSpline::freeValues() {
 }
 
 bool PathSpline::load(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
+  StdioFile file(path, "rb");
+  return file && read(file.get());
+}
+
+bool PathSpline::read(std::FILE* file) {
   std::uint32_t count = 0;
   std::uint32_t perPoint = 0;
   float* read = readPathFile(file, &count, &perPoint);
-  std::fclose(file);
   if (read == nullptr) return false;
-
   std::free(values);
   values = read;
   capacity = static_cast<std::int32_t>(count);
@@ -84,21 +67,20 @@ bool PathSpline::load(const char* path) {
 }
 
 bool PathSpline::save(const char* path) const {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return false;
+  StdioFile file(path, "wb");
+  if (!file) return false;
   unsigned char word[4];
-  bool ok = true;
-  encodeU32(word, static_cast<std::uint32_t>(valueCount));
-  ok = ok && std::fwrite(word, 1, 4, file) == 4;
-  encodeU32(word, static_cast<std::uint32_t>(components));
-  ok = ok && std::fwrite(word, 1, 4, file) == 4;
+  writeLE32(word, static_cast<std::uint32_t>(valueCount));
+  bool ok = writeExact(file.get(), word, 4);
+  writeLE32(word, static_cast<std::uint32_t>(components));
+  ok = ok && writeExact(file.get(), word, 4);
   for (std::int32_t v = 0; ok && v < valueCount; v++) {
     std::uint32_t bits;
     std::memcpy(&bits, &values[v], 4);
-    encodeU32(word, bits);
-    ok = std::fwrite(word, 1, 4, file) == 4;
+    writeLE32(word, bits);
+    ok = writeExact(file.get(), word, 4);
   }
-  ok = (std::fclose(file) == 0) && ok;
+  ok = file.close() && ok;
   if (!ok) std::remove(path);
   return ok;
 }

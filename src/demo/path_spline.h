@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 struct PathSpline {
   PathSpline() = default;
@@ -17,6 +18,8 @@ struct PathSpline {
   // unchanged, when the file cannot be opened, has zero components, or holds
   // fewer values than it announces.
   bool load(const char* path);
+  // The same from the current position of an open file.
+  bool read(std::FILE* file);
   // Writes the control points as a path file; false (no file left) on error.
   bool save(const char* path) const;
 
