@@ -300,10 +300,9 @@ bool LineParser::parseInstruction(const std::string& statement, AsmInstruction& 
   }
   if (!parseOpcode(statement.substr(0, space), out)) return false;
   std::string rest = trim(statement.substr(space));
-  if (rest.empty()) return true;
   std::vector<std::string> operands = split(rest, ',');
   if (out.opcode == "def") {
-    if (operands.size() != 5) return fail("def needs a register and four numbers");
+    if (rest.empty() || operands.size() != 5) return fail("def needs a register and four numbers");
     AsmOperand reg;
     if (!parseOperand(operands[0], reg)) return false;
     out.operands.push_back(reg);
@@ -312,6 +311,7 @@ bool LineParser::parseInstruction(const std::string& statement, AsmInstruction& 
     }
     return true;
   }
+  if (rest.empty()) return true;
   for (const std::string& text : operands) {
     AsmOperand operand;
     if (!parseOperand(text, operand)) return false;

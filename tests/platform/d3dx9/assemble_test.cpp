@@ -150,6 +150,7 @@ TEST(Assemble, ErrorsNameTheirLine) {
       {"vs.2.0\ndcl_position v0\nmov oPos, q7\n", "line 3: error: unknown register 'q7'"},
       {"vs.2.0\ndcl_position v0\nadd oPos, v0\n", "line 3: error: 'add' takes 3 operands"},
       {"ps.2.0\ndef c0, 1.0, zero, 0, 1\n", "line 2: error: bad number 'zero'"},
+      {"ps.2.0\ndef\n", "line 2: error: def needs a register and four numbers"},
       {"ps.2.0\nmov_foo r0, c0\n", "line 2: error: unknown instruction modifier"},
       {"vs.2.0\ndcl_blendindices v0\nmov oPos, v0\n", "line 2: error: vertex input usage BLENDINDICES0"},
       {"ps.2.0\nmov oC0, c300\n", "line 2: error: constant register c300 out of range"},
