@@ -1,8 +1,12 @@
-// preview_model MODEL.tmdl OUT.png X Y Z YAW PITCH [WIDTH HEIGHT]
+// preview_model MODEL.tmdl OUT.png X Y Z YAW PITCH [WIDTH HEIGHT [TEXTURES]]
 // Draws a model file from a camera with the demo's projection into a PNG,
-// with a small software rasteriser: each part in its own colour, a checker
-// over its texture coordinates (one square per tile) and light from the
-// normals. For looking at the castle without a device.
+// with a small software rasteriser and light from the normals. Without a
+// texture folder each part gets its own colour and a checker over its
+// texture coordinates (one square per quarter tile, the top-left quarter of
+// each tile marked green), which shows the coordinates' scale and
+// orientation; with the folder holding the three colour maps (brick01.dds,
+// laying_rock7.dds, StoneWall_1-4.dds) the parts are drawn textured.
+// For looking at the castle without a device.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,7 +14,12 @@
 #include <cstring>
 #include <vector>
 
+#include <squish.h>
+
+#include <string>
+
 #include "demo/mesh.h"
+#include "image/image_buffer.h"
 #include "tools/common/png_output.h"
 #include "util/math3d.h"
 
@@ -20,6 +29,27 @@ struct ScreenVertex {
   float x, y, z, invW;
   float u, v;
   Vector3 normal;
+};
+
+// A decoded colour map, sampled nearest with wrap-around.
+struct Texture {
+  int size = 0;
+  std::vector<uint8_t> rgba;
+  bool load(const std::string& path) {
+    ImageBuffer image;
+    if (!image.loadDDS(path.c_str(), true, false) || image.format != FORMAT_DXT1 ||
+        image.width != image.height || image.width <= 0)
+      return false;
+    size = image.width;
+    rgba.assign(size_t(size) * size * 4, 0);
+    squish::DecompressImage(rgba.data(), size, size, image.getLevelPixels(0), squish::kDxt1);
+    return true;
+  }
+  const uint8_t* at(float u, float v) const {
+    int x = int(std::floor((u - std::floor(u)) * size)) % size;
+    int y = int(std::floor((v - std::floor(v)) * size)) % size;
+    return &rgba[(size_t(y) * size + x) * 4];
+  }
 };
 
 struct Raster {
@@ -35,7 +65,7 @@ float edge(const ScreenVertex& a, const ScreenVertex& b, float x, float y) {
 }
 
 void drawTriangle(Raster& r, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                  int part) {
+                  int part, const Texture* texture) {
   float area = edge(a, b, c.x, c.y);
   // The device culls counter-clockwise triangles; on this raster, whose rows
   // run down, a clockwise triangle has a positive area.
@@ -64,9 +94,11 @@ void drawTriangle(Raster& r, const ScreenVertex& a, const ScreenVertex& b, const
       // Mark the top-left quarter of every tile so the texture's orientation shows.
       float fu = u - std::floor(u), fv = v - std::floor(v);
       bool corner = fu < 0.25f && fv < 0.25f;
+      const uint8_t* texel = texture ? texture->at(u, v) : nullptr;
       for (int ch = 0; ch < 3; ++ch) {
         float col = kPartColours[part % 3][ch] * lambert * checker;
         if (corner) col = ch == 1 ? 0.9f * lambert : col * 0.5f;
+        if (texel) col = texel[ch] / 255.0f * lambert * 1.3f;
         r.rgb[i * 3 + ch] = uint8_t(std::clamp(col, 0.0f, 1.0f) * 255.0f + 0.5f);
       }
     }
@@ -76,8 +108,8 @@ void drawTriangle(Raster& r, const ScreenVertex& a, const ScreenVertex& b, const
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 8 && argc != 10) {
-    std::fprintf(stderr, "usage: preview_model MODEL.tmdl OUT.png X Y Z YAW PITCH [WIDTH HEIGHT]\n");
+  if (argc != 8 && argc != 10 && argc != 11) {
+    std::fprintf(stderr, "usage: preview_model MODEL.tmdl OUT.png X Y Z YAW PITCH [WIDTH HEIGHT [TEXTURES]]\n");
     return 2;
   }
   Mesh mesh;
@@ -88,8 +120,20 @@ int main(int argc, char** argv) {
   Vector3 position{float(std::atof(argv[3])), float(std::atof(argv[4])), float(std::atof(argv[5]))};
   float yaw = float(std::atof(argv[6])), pitch = float(std::atof(argv[7]));
   Raster r;
-  r.width = argc == 10 ? std::atoi(argv[8]) : 800;
-  r.height = argc == 10 ? std::atoi(argv[9]) : 600;
+  r.width = argc >= 10 ? std::atoi(argv[8]) : 800;
+  r.height = argc >= 10 ? std::atoi(argv[9]) : 600;
+  Texture textures[3];
+  bool textured = false;
+  if (argc == 11) {
+    const char* names[3] = {"brick01.dds", "laying_rock7.dds", "StoneWall_1-4.dds"};
+    for (int i = 0; i < 3; ++i) {
+      if (!textures[i].load(std::string(argv[10]) + "/" + names[i])) {
+        std::fprintf(stderr, "preview_model: cannot read %s in \"%s\"\n", names[i], argv[10]);
+        return 1;
+      }
+    }
+    textured = true;
+  }
   if (r.width <= 0 || r.height <= 0 || r.width > 8192 || r.height > 8192) return 2;
   r.depth.assign(size_t(r.width) * r.height, 1e30f);
   r.rgb.assign(size_t(r.width) * r.height * 3, 0);
@@ -123,7 +167,7 @@ int main(int argc, char** argv) {
       ScreenVertex a = vertex(idx[t]), b = vertex(idx[t + 1]), c = vertex(idx[t + 2]);
       // No near-plane clipping: triangles reaching behind the eye are skipped.
       if (a.invW < 0 || b.invW < 0 || c.invW < 0) continue;
-      drawTriangle(r, a, b, c, int(p));
+      drawTriangle(r, a, b, c, int(p), textured && p < 3 ? &textures[p] : nullptr);
     }
   }
   if (!writePng(argv[2], r.rgb, r.width, r.height, 3)) {
