@@ -17,8 +17,11 @@ namespace {
 
 GlDevice* currentDevice = nullptr;
 
-void GLAPIENTRY debugMessage(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
-  if (type == GL_DEBUG_TYPE_ERROR) noteGlError(message);
+// Counts errors of OpenGL calls; a program that does not compile is
+// reported by the shader creation itself.
+void GLAPIENTRY debugMessage(GLenum source, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message,
+                             const void*) {
+  if (type == GL_DEBUG_TYPE_ERROR && source != GL_DEBUG_SOURCE_SHADER_COMPILER) noteGlError(message);
 }
 
 bool backBufferFormatSupported(D3DFORMAT format) {

@@ -179,10 +179,14 @@ bool GlDevice::prepareFramebuffer() {
 void GlDevice::applyDeviceStateBlock() {
   // Direct3D samples pixels at integer coordinates, OpenGL half a pixel
   // further on: move the geometry by half a pixel right and down (row 0 is
-  // at the top, so down is towards -y).
+  // at the top, so down is towards -y). The rasterizer breaks ties on
+  // horizontal edges the other way round from Direct3D (a pixel centre on
+  // a bottom edge is inside), so the vertical move stops one subpixel step
+  // (1/256) short: an edge through pixel centres then keeps Direct3D's top
+  // row and drops its bottom row.
   float offset[4] = {0, 0, 0, 0};
   if (viewport_.Width > 0) offset[0] = 1.0f / static_cast<float>(viewport_.Width);
-  if (viewport_.Height > 0) offset[1] = -1.0f / static_cast<float>(viewport_.Height);
+  if (viewport_.Height > 0) offset[1] = -(1.0f - 2.0f / 256.0f) / static_cast<float>(viewport_.Height);
   glNamedBufferSubData(deviceBlockBuffer_, 0, sizeof offset, offset);
 }
 

@@ -1,0 +1,182 @@
+// Presenting, the front buffer, Reset, and fixed-function text quads.
+#include "device_fixture.h"
+
+namespace {
+
+constexpr D3DCOLOR kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+
+// Direct3D's left-handed orthographic projection of the client area
+// (0, 0) at the top left to (1, 1) at the bottom right, depth -1 to 1.
+D3DMATRIX clientAreaProjection() {
+  D3DMATRIX m{};
+  m._11 = 2.0f;
+  m._22 = -2.0f;
+  m._33 = 0.5f;
+  m._41 = -1.0f;
+  m._42 = 1.0f;
+  m._43 = 0.5f;
+  m._44 = 1.0f;
+  return m;
+}
+
+IDirect3DTexture9* solidTexture(IDirect3DDevice9* device, D3DCOLOR color) {
+  IDirect3DTexture9* texture = nullptr;
+  EXPECT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  D3DLOCKED_RECT locked;
+  EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = color;
+  texture->UnlockRect(0);
+  return texture;
+}
+
+TEST_F(DeviceTest, FixedFunctionFansMultiplyVertexColourByTextureOrTakeWhite) {
+  struct TextVertex {  // D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1
+    float x, y, z;
+    D3DCOLOR color;
+    float u, v;
+  };
+  struct PlainVertex {  // D3DFVF_XYZ | D3DFVF_TEX1
+    float x, y, z;
+    float u, v;
+  };
+  IDirect3DTexture9* texture = solidTexture(device, 0x80808080);
+  D3DMATRIX identity{};
+  identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+  D3DMATRIX projection = clientAreaProjection();
+  ASSERT_EQ(device->SetTransform(D3DTS_VIEW, &identity), D3D_OK);
+  ASSERT_EQ(device->SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  device->SetTexture(0, texture);
+
+  // The left half: red vertices with alpha 0, as text is drawn.
+  TextVertex text[4] = {{0.0f, 0.0f, 0, 0x00FF0000, 0, 0},
+                        {0.5f, 0.0f, 0, 0x00FF0000, 1, 0},
+                        {0.5f, 1.0f, 0, 0x00FF0000, 1, 1},
+                        {0.0f, 1.0f, 0, 0x00FF0000, 0, 1}};
+  ASSERT_EQ(device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1), D3D_OK);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, text, sizeof(TextVertex)), D3D_OK);
+  // The right half: no vertex colour, so white.
+  PlainVertex plain[4] = {{0.5f, 0.0f, 0, 0, 0}, {1.0f, 0.0f, 0, 1, 0}, {1.0f, 1.0f, 0, 1, 1}, {0.5f, 1.0f, 0, 0, 1}};
+  ASSERT_EQ(device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1), D3D_OK);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, plain, sizeof(PlainVertex)), D3D_OK);
+
+  std::vector<DWORD> pixels = readBackBuffer();
+  EXPECT_TRUE(colorNear(at(pixels, kWidth, 8, 16), 0x80800000, 1));
+  EXPECT_TRUE(colorNear(at(pixels, kWidth, 24, 16), 0x80808080, 1));
+  // The projection maps the client area exactly: the edges are covered.
+  EXPECT_TRUE(colorNear(at(pixels, kWidth, 0, 0), 0x80800000, 1));
+  EXPECT_TRUE(colorNear(at(pixels, kWidth, 31, 31), 0x80808080, 1));
+  device->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+TEST_F(DeviceTest, GetFrontBufferDataReturnsThePresentedFrameAtItsScreenPosition) {
+  useVertexColor();
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  drawRect(0, 0, 4, 2, kRed);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL) << "inside a scene";
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  // What is drawn after the present is not on screen yet.
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+
+  int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  ASSERT_GT(screenWidth, kWindowX + kWidth);
+  ASSERT_GT(screenHeight, kWindowY + kHeight);
+  POINT origin{0, 0};
+  ASSERT_TRUE(ClientToScreen(window, &origin));
+  IDirect3DSurface9* screen = nullptr;
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(screenWidth, screenHeight, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &screen,
+                                                nullptr),
+            D3D_OK);
+  ASSERT_EQ(device->GetFrontBufferData(0, screen), D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(screen->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  auto pixel = [&](int x, int y) {
+    return reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch)[x];
+  };
+  EXPECT_TRUE(colorNear(pixel(origin.x, origin.y), kRed, 0));
+  EXPECT_TRUE(colorNear(pixel(origin.x + 3, origin.y + 1), kRed, 0));
+  EXPECT_TRUE(colorNear(pixel(origin.x + 4, origin.y), kBlue, 0));
+  EXPECT_TRUE(colorNear(pixel(origin.x, origin.y + 2), kBlue, 0));
+  EXPECT_TRUE(colorNear(pixel(origin.x + kWidth - 1, origin.y + kHeight - 1), kBlue, 0));
+  // Outside the client area the screen reads black.
+  EXPECT_TRUE(colorNear(pixel(origin.x - 1, origin.y), 0xFF000000, 0));
+  EXPECT_TRUE(colorNear(pixel(origin.x, origin.y - 1), 0xFF000000, 0));
+  EXPECT_TRUE(colorNear(pixel(origin.x + kWidth, origin.y + kHeight), 0xFF000000, 0));
+  screen->UnlockRect();
+  // Only a 32-bit surface in system memory takes the copy.
+  IDirect3DSurface9* small = nullptr;
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 8, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &small, nullptr), D3D_OK);
+  EXPECT_EQ(device->GetFrontBufferData(0, small), D3DERR_INVALIDCALL);
+  small->Release();
+  screen->Release();
+}
+
+TEST_F(DeviceTest, ResetToANewSizeKeepsManagedTexturesAndBuffers) {
+  IDirect3DTexture9* texture = solidTexture(device, 0xFF20C040);
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &buffer,
+                                       nullptr),
+            D3D_OK);
+  void* data = nullptr;
+  ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+  ScreenVertex quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0},
+                          {9.5f, -0.5f, 0, 1, 0xFFFFFFFF, 1, 0},
+                          {9.5f, 9.5f, 0, 1, 0xFFFFFFFF, 1, 1},
+                          {-0.5f, 9.5f, 0, 1, 0xFFFFFFFF, 0, 1}};
+  std::memcpy(data, quad, sizeof quad);
+  ASSERT_EQ(buffer->Unlock(), D3D_OK);
+
+  // A default-pool object alive blocks the reset.
+  IDirect3DTexture9* target = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+            D3D_OK);
+  D3DPRESENT_PARAMETERS pp = presentParameters(48, 40);
+  EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL);
+  target->Release();
+  IDirect3DSurface9* kept = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &kept), D3D_OK);
+  EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL) << "a reference to the back buffer is still held";
+  kept->Release();
+
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  IDirect3DSurface9* backBuffer = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+  D3DSURFACE_DESC desc;
+  backBuffer->GetDesc(&desc);
+  EXPECT_EQ(desc.Width, 48u);
+  EXPECT_EQ(desc.Height, 40u);
+  backBuffer->Release();
+  D3DVIEWPORT9 viewport;
+  device->GetViewport(&viewport);
+  EXPECT_EQ(viewport.Width, 48u);
+  EXPECT_EQ(viewport.Height, 40u);
+  // Every state is back at its default.
+  DWORD value = 0;
+  device->GetRenderState(D3DRS_CULLMODE, &value);
+  EXPECT_EQ(value, static_cast<DWORD>(D3DCULL_CCW));
+  device->GetRenderState(D3DRS_LIGHTING, &value);
+  EXPECT_EQ(value, static_cast<DWORD>(TRUE));
+
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+  useTexturePointSampled(texture);
+  device->SetFVF(kScreenFvf);
+  ASSERT_EQ(device->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex)), D3D_OK);
+  ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3D_OK);
+  std::vector<DWORD> pixels = readBackBuffer();
+  ASSERT_EQ(pixels.size(), 48u * 40u);
+  EXPECT_TRUE(colorNear(at(pixels, 48, 5, 5), 0xFF20C040, 0));
+  EXPECT_TRUE(colorNear(at(pixels, 48, 40, 35), 0xFF000000, 0));
+  device->SetStreamSource(0, nullptr, 0, 0);
+  device->SetTexture(0, nullptr);
+  buffer->Release();
+  texture->Release();
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Vertex input from buffers and declarations, draws that would read past
+// their buffers, and object lifetimes.
+#include "device_fixture.h"
+
+namespace {
+
+struct MeshVertex {  // position, normal, texture coordinate, as the castle model
+  float position[3];
+  float normal[3];
+  float uv[2];
+};
+
+const D3DVERTEXELEMENT9 kMeshElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+    {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    D3DDECL_END(),
+};
+
+class BufferTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Two clip-space quads: the left half (vertices 0-3) and the right
+    // half (4-7); uv picks the colour in a 2x1 texture.
+    MeshVertex vertices[8] = {
+        {{-1, 1, 0}, {0, 0, 1}, {0.25f, 0.5f}}, {{0, 1, 0}, {0, 0, 1}, {0.25f, 0.5f}},
+        {{0, -1, 0}, {0, 0, 1}, {0.25f, 0.5f}}, {{-1, -1, 0}, {0, 0, 1}, {0.25f, 0.5f}},
+        {{0, 1, 0}, {0, 0, 1}, {0.75f, 0.5f}},  {{1, 1, 0}, {0, 0, 1}, {0.75f, 0.5f}},
+        {{1, -1, 0}, {0, 0, 1}, {0.75f, 0.5f}}, {{0, -1, 0}, {0, 0, 1}, {0.75f, 0.5f}},
+    };
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof vertices, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vertexBuffer,
+                                         nullptr),
+              D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(vertexBuffer->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, vertices, sizeof vertices);
+    ASSERT_EQ(vertexBuffer->Unlock(), D3D_OK);
+    WORD indices[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    ASSERT_EQ(device->CreateIndexBuffer(sizeof indices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                        &indexBuffer, nullptr),
+              D3D_OK);
+    ASSERT_EQ(indexBuffer->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, indices, sizeof indices);
+    ASSERT_EQ(indexBuffer->Unlock(), D3D_OK);
+    ASSERT_EQ(device->CreateVertexDeclaration(kMeshElements, &declaration), D3D_OK);
+
+    ASSERT_EQ(device->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    static_cast<DWORD*>(locked.pBits)[0] = 0xFFFF0000;
+    static_cast<DWORD*>(locked.pBits)[1] = 0xFF0000FF;
+    texture->UnlockRect(0);
+
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    useTexturePointSampled(texture);
+    device->SetVertexDeclaration(declaration);
+    device->SetStreamSource(0, vertexBuffer, 0, sizeof(MeshVertex));
+    device->SetIndices(indexBuffer);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  }
+  void TearDown() override {
+    if (device) {
+      device->SetTexture(0, nullptr);
+      device->SetStreamSource(0, nullptr, 0, 0);
+      device->SetIndices(nullptr);
+      device->SetVertexDeclaration(nullptr);
+    }
+    for (IUnknown* object : std::initializer_list<IUnknown*>{vertexBuffer, indexBuffer, declaration, texture})
+      if (object) object->Release();
+    DeviceTest::TearDown();
+  }
+
+  IDirect3DVertexBuffer9* vertexBuffer = nullptr;
+  IDirect3DIndexBuffer9* indexBuffer = nullptr;
+  IDirect3DVertexDeclaration9* declaration = nullptr;
+  IDirect3DTexture9* texture = nullptr;
+};
+
+TEST_F(BufferTest, IndexedAndPlainDrawsReadTheBuffersThroughTheDeclaration) {
+  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 6, 2), D3D_OK);
+  std::vector<DWORD> pixels = readBackBuffer();
+  EXPECT_TRUE(colorNear(at(pixels, kWidth, 8, 16), 0xFF000000, 0));
+  EXPECT_TRUE(colorNear(at(pixels, kWidth, 24, 16), 0xFF0000FF, 0));
+  // The base vertex moves the right half's indices onto the left half.
+  ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, -4, 4, 4, 6, 2), D3D_OK);
+  ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLEFAN, 4, 2), D3D_OK);
+  pixels = readBackBuffer();
+  EXPECT_TRUE(colorNear(at(pixels, kWidth, 8, 16), 0xFFFF0000, 0));
+
+  UINT count = 0;
+  ASSERT_EQ(declaration->GetDeclaration(nullptr, &count), D3D_OK);
+  ASSERT_EQ(count, 4u);
+  D3DVERTEXELEMENT9 elements[4];
+  ASSERT_EQ(declaration->GetDeclaration(elements, &count), D3D_OK);
+  EXPECT_EQ(std::memcmp(elements, kMeshElements, sizeof elements), 0);
+}
+
+TEST_F(BufferTest, DrawsThatWouldReadPastTheirBuffersAreRefused) {
+  // 8 vertices of 32 bytes, 12 indices.
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 6, 1), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 9, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 1, 0, 8, 6, 2), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, -1, 0, 8, 0, 2), D3DERR_INVALIDCALL);
+  void* data = nullptr;
+  ASSERT_EQ(indexBuffer->Lock(0, 2, &data, 0), D3D_OK);
+  static_cast<WORD*>(data)[0] = 40000;
+  ASSERT_EQ(indexBuffer->Unlock(), D3D_OK);
+  EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 0, 1), D3DERR_INVALIDCALL);
+  EXPECT_EQ(vertexBuffer->Lock(200, 100, &data, 0), D3DERR_INVALIDCALL);
+  device->SetStreamSource(0, nullptr, 0, 0);
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+  // An end marker is required, and so are types the device can feed.
+  D3DVERTEXELEMENT9 unterminated[MAXD3DDECLLENGTH + 1];
+  for (auto& e : unterminated) e = kMeshElements[0];
+  IDirect3DVertexDeclaration9* bad = nullptr;
+  EXPECT_EQ(device->CreateVertexDeclaration(unterminated, &bad), D3DERR_INVALIDCALL);
+  D3DVERTEXELEMENT9 packed[] = {{0, 0, D3DDECLTYPE_UDEC3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+  EXPECT_EQ(device->CreateVertexDeclaration(packed, &bad), D3DERR_INVALIDCALL);
+  EXPECT_EQ(bad, nullptr);
+  std::vector<DWORD> pixels = readBackBuffer();
+  EXPECT_TRUE(colorNear(at(pixels, kWidth, 8, 16), 0xFF000000, 0));
+}
+
+TEST_F(DeviceTest, ObjectsOutlivingTheirDeviceLoseOnlyTheirOpenGLObjects) {
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  IDirect3DSurface9* level = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(1, &level), D3D_OK);
+  // A level surface shares its texture's reference count.
+  EXPECT_EQ(texture->Release(), 1u);
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+  device->SetTexture(3, texture);
+  int alive = d3d9LiveObjectCount();
+  releaseDevice();
+  // The device goes with its back buffer and depth buffer; the texture
+  // stays, held by its level surface.
+  EXPECT_EQ(d3d9LiveObjectCount(), alive - 3);
+  D3DSURFACE_DESC desc;
+  ASSERT_EQ(level->GetDesc(&desc), D3D_OK);
+  EXPECT_EQ(desc.Width, 2u);
+  void* data = nullptr;
+  EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+  EXPECT_EQ(buffer->Unlock(), D3DERR_INVALIDCALL) << "nowhere to upload to";
+  EXPECT_EQ(level->Release(), 0u);
+  EXPECT_EQ(buffer->Release(), 0u);
+}
+
+TEST_F(DeviceTest, FvfCodesGiveDirect3DsVertexLayout) {
+  struct Case {
+    DWORD fvf;
+    UINT elements;  // end marker included
+  } cases[] = {
+      {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 4},
+      {D3DFVF_XYZ, 2},
+      {D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE3(1), 6},
+  };
+  for (const Case& c : cases) EXPECT_EQ(device->SetFVF(c.fvf), D3D_OK) << c.fvf;
+  EXPECT_EQ(device->SetFVF(D3DFVF_XYZ | 0xF00), D3DERR_INVALIDCALL);
+  // A text vertex (position, colour, texture coordinate) is 24 bytes: the
+  // colour at offset 12 and the coordinate at 16 land where drawn.
+  struct TextVertex {
+    float x, y, z;
+    D3DCOLOR color;
+    float u, v;
+  };
+  static_assert(sizeof(TextVertex) == 24);
+  useVertexColor();
+  D3DMATRIX identity{};
+  identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+  device->SetTransform(D3DTS_PROJECTION, &identity);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  TextVertex fan[4] = {{-1, 1, 0, 0xFF10E030, 0, 0}, {1, 1, 0, 0xFF10E030, 0, 0}, {1, -1, 0, 0xFF10E030, 0, 0},
+                       {-1, -1, 0, 0xFF10E030, 0, 0}};
+  ASSERT_EQ(device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1), D3D_OK);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(TextVertex)), D3D_OK);
+  std::vector<DWORD> pixels = readBackBuffer();
+  EXPECT_TRUE(colorNear(at(pixels, kWidth, 16, 16), 0xFF10E030, 0));
+  // A stride shorter than the layout is refused.
+  EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, 12), D3DERR_INVALIDCALL);
+}
+
+}  // namespace
