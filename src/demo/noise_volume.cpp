@@ -61,8 +61,7 @@ struct Run {
 struct Octave {
   float frequency;
   float period;     // frequency * 3.37
-  float position[kPadded];  // frequency * (k * step)
-  float weight[2][kPadded];  // period - position, position
+  float weight[2][kPadded];  // period - p, p for p = frequency * (k * step)
   Lattice lattice[2][N];
   // As rows for the four-wide arithmetic along x.
   float r0[2][kPadded], r1[2][kPadded], s[2][kPadded];
@@ -72,7 +71,6 @@ struct Octave {
 void setUpOctave(Octave& o, float frequency) {
   o.frequency = frequency;
   o.period = frequency * kPeriod;
-  std::memset(o.position, 0, sizeof o.position);
   std::memset(o.weight, 0, sizeof o.weight);
   std::memset(o.r0, 0, sizeof o.r0);
   std::memset(o.r1, 0, sizeof o.r1);
@@ -80,7 +78,6 @@ void setUpOctave(Octave& o, float frequency) {
   for (int k = 0; k < N; k++) {
     float coordinate = static_cast<float>(k) * kStep;
     float p = frequency * coordinate;
-    o.position[k] = p;
     o.weight[0][k] = o.period - p;
     o.weight[1][k] = p;
     for (int variant = 0; variant < 2; variant++) {
