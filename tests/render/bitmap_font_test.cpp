@@ -8,6 +8,8 @@
 
 namespace {
 
+Glyph& glyphOf(BitmapFont& font, char c) { return font.glyphs[static_cast<unsigned char>(c)]; }
+
 // A .font file whose glyph c has width c / 100 and texture rectangle
 // (c, c + 1, c + 2, c + 3) / 1000.
 FileBytes fontBytes(std::uint32_t header) {
@@ -54,17 +56,17 @@ TEST(BitmapFont, ShortFileKeepsTheGlyphsItDoesNotReach) {
 
 TEST(BitmapFont, MissingFileFailsAndChangesNothing) {
   BitmapFont font;
-  font.glyphs['a'].relativeWidth = 3.0f;
+  glyphOf(font, 'a').relativeWidth = 3.0f;
   EXPECT_FALSE(font.load("no-such-directory/none.font"));
-  EXPECT_FLOAT_EQ(font.glyphs['a'].relativeWidth, 3.0f);
+  EXPECT_FLOAT_EQ(glyphOf(font, 'a').relativeWidth, 3.0f);
 }
 
 TEST(BitmapFont, TextWidthSumsTheMeasuredBytes) {
   BitmapFont font;
-  font.glyphs['a'].relativeWidth = 0.5f;
-  font.glyphs['b'].relativeWidth = 0.25f;
-  font.glyphs['c'].relativeWidth = 4.0f;
-  font.glyphs['\n'].relativeWidth = 2.0f;
+  glyphOf(font, 'a').relativeWidth = 0.5f;
+  glyphOf(font, 'b').relativeWidth = 0.25f;
+  glyphOf(font, 'c').relativeWidth = 4.0f;
+  glyphOf(font, '\n').relativeWidth = 2.0f;
   font.glyphs[0xE9].relativeWidth = 8.0f;
   struct Case {
     const char* text;
