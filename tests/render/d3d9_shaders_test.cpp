@@ -142,4 +142,83 @@ TEST_F(BackendTest, FileWithoutMarkersIsAShaderWithoutPrograms) {
   EXPECT_THAT(device.take(), ElementsAre("SetVertexShader(null)", "SetPixelShader(null)"));
 }
 
+constexpr char kVertexProgram[] =
+    "float4x4 view_proj_matrix;\n"
+    "float4 main(float4 position : POSITION) : POSITION { return mul(view_proj_matrix, position); }\n";
+constexpr char kPixelProgram[] =
+    "float4 tint;\n"
+    "float4 main() : COLOR { return tint; }\n";
+
+ShaderHandle loadShaderText(RenderBackend& backend, const std::string& text) {
+  std::string path = testFilePath(".shd");
+  writeText(path, text.c_str());
+  ShaderHandle handle = backend.loadShader(path.c_str());
+  std::remove(path.c_str());
+  return handle;
+}
+
+TEST_F(BackendTest, SectionsBecomeTheProgramsTheyHold) {
+  const std::string vs = kVertexProgram, ps = kPixelProgram;
+  struct Case {
+    const char* name;
+    std::string file;
+    bool vertex, pixel;
+  };
+  const Case cases[] = {
+      {"vertex only", "[Vertex shader]\n" + vs, true, false},
+      {"pixel only", "header\n[Fragment shader]\n" + ps, false, true},
+      {"both", "[Vertex shader]\n" + vs + "[Fragment shader]\n" + ps, true, true},
+      // The pixel text ends where the vertex marker begins, or it would not
+      // compile.
+      {"reversed", "[Fragment shader]\n" + ps + "[Vertex shader]\n" + vs, true, true},
+  };
+  for (const Case& c : cases) {
+    ShaderHandle handle = loadShaderText(*backend, c.file);
+    ASSERT_NE(handle, SHADER_NONE) << c.name << ": " << lastLoggedError();
+    ShaderRecord* record = backend->findShader(handle);
+    EXPECT_EQ(record->vertexShader != nullptr, c.vertex) << c.name;
+    EXPECT_EQ(record->vertexConstants != nullptr, c.vertex) << c.name;
+    EXPECT_EQ(record->pixelShader != nullptr, c.pixel) << c.name;
+    EXPECT_EQ(record->pixelConstants != nullptr, c.pixel) << c.name;
+    backend->removeShader(handle);
+  }
+  EXPECT_TRUE(device.liveObjects().empty());
+}
+
+TEST_F(BackendTest, FailedPixelProgramFailsTheShaderAndKeepsNothing) {
+  unsigned before = errorLog.getCount();
+  ShaderHandle handle = loadShaderText(
+      *backend, std::string("[Vertex shader]\n") + kVertexProgram + "[Fragment shader]\nfloat4 main() : COLOR { return oops; }\n");
+  EXPECT_EQ(handle, SHADER_NONE);
+  EXPECT_GT(errorLog.getCount(), before) << "the compiler's message is logged";
+  EXPECT_EQ(device.callsTo("CreateVertexShader").size(), 1u);
+  EXPECT_TRUE(device.callsTo("CreatePixelShader").empty());
+  EXPECT_TRUE(device.liveObjects().empty()) << "the vertex program built first is released";
+  EXPECT_EQ(backend->getShaderCount(), 0u);
+}
+
+TEST_F(BackendTest, FailedVertexProgramStopsBeforeThePixelProgram) {
+  ShaderHandle handle = loadShaderText(
+      *backend, std::string("[Vertex shader]\nnot a program\n[Fragment shader]\n") + kPixelProgram);
+  EXPECT_EQ(handle, SHADER_NONE);
+  EXPECT_TRUE(device.callsTo("CreateVertexShader").empty());
+  EXPECT_TRUE(device.callsTo("CreatePixelShader").empty());
+}
+
+TEST_F(BackendTest, VersionTokenInAHighLevelCommentChoosesTheAssembler) {
+  unsigned before = errorLog.getCount();
+  ShaderHandle handle =
+      loadShaderText(*backend, std::string("[Vertex shader]\n// once written for vs.2.0\n") + kVertexProgram);
+  EXPECT_EQ(handle, SHADER_NONE);
+  EXPECT_TRUE(device.callsTo("CreateVertexShader").empty());
+  EXPECT_GT(errorLog.getCount(), before) << "the assembler's message is logged";
+}
+
+TEST_F(BackendTest, DeviceRefusingAProgramIsReported) {
+  device.refuse = {"CreateVertexShader"};
+  EXPECT_EQ(loadShaderText(*backend, std::string("[Vertex shader]\n") + kVertexProgram), SHADER_NONE);
+  EXPECT_EQ(lastLoggedError(), "Couldn't create vertex shader");
+  EXPECT_TRUE(device.liveObjects().empty());
+}
+
 }  // namespace
