@@ -2,7 +2,11 @@
 // a recording device: tables, handles, pending state and apply.
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "backend_fixture.h"
+#include "demo/file_bytes.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -147,7 +151,7 @@ TEST_F(BackendTest, UnitsAtOrAboveTheUnitCountAreNeitherAppliedNorReset) {
   EXPECT_EQ(backend->pendingTexture[8], texture);
 }
 
-TEST_F(BackendTest, FlagsSetOnlyTheSamplerFieldsTheyApplyTo) {
+TEST_F(BackendTest, FlagsSetOnlyTheFieldsTheyApplyTo) {
   struct Case {
     unsigned flags;
     bool nearest, clampU, clampV;
@@ -156,10 +160,12 @@ TEST_F(BackendTest, FlagsSetOnlyTheSamplerFieldsTheyApplyTo) {
       {0, false, false, false},
       {TEX_NEAREST, true, false, false},
       {TEX_CLAMP_U | TEX_CLAMP_V, false, true, true},
+      // Height in alpha without a normal map, a W clamp on a 2D texture and
+      // unknown bits change nothing.
       {TEX_CLAMP_W | TEX_HEIGHT_IN_ALPHA | TEX_KEEP_MIPMAPS | 0x8000, false, false, false},
   };
   for (const Case& c : cases) {
-    TextureHandle handle = backend->addTexture(patternImage(4, 4, FORMAT_RGBA8, 3), c.flags);
+    TextureHandle handle = backend->addTexture(patternImage(4, 4, FORMAT_I8, 3), c.flags);
     TextureRecord* record = backend->findTexture(handle);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->nearest, c.nearest) << c.flags;
@@ -167,8 +173,68 @@ TEST_F(BackendTest, FlagsSetOnlyTheSamplerFieldsTheyApplyTo) {
     EXPECT_EQ(record->clampV, c.clampV) << c.flags;
     EXPECT_FALSE(record->clampW) << c.flags;
     EXPECT_TRUE(record->mipmapped);
-    EXPECT_EQ(record->format, FORMAT_RGBA8) << "no normal-map conversion without TEX_NORMALMAP";
+    EXPECT_EQ(record->format, FORMAT_I8) << c.flags;
   }
+}
+
+TEST_F(BackendTest, HeightMapBecomesANormalMapWithItsChain) {
+  for (unsigned flags : {TEX_NORMALMAP, TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA}) {
+    ImageBuffer* height = patternImage(8, 8, FORMAT_I8, 1);
+    std::memset(height->pixels, 40, 64);  // flat: every normal points straight up
+    TextureHandle handle = backend->addTexture(height, flags);
+    ASSERT_NE(handle, TEXTURE_NONE);
+    int format = flags & TEX_HEIGHT_IN_ALPHA ? FORMAT_RGBA8 : FORMAT_RGB8;
+    D3DFORMAT deviceFormat = flags & TEX_HEIGHT_IN_ALPHA ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+    EXPECT_EQ(backend->findTexture(handle)->format, format);
+    EXPECT_THAT(device.callsTo("CreateTexture"),
+                ElementsAre(call("CreateTexture", 8, 8, 4, 0, deviceFormat, D3DPOOL_MANAGED, textureName(handle))));
+    // Blue first for the device: Z = 254, Y = 127, X = 127, then the height.
+    const unsigned char* texel = device.levelsOf(textureName(handle))[3].bytes.data();
+    EXPECT_EQ(texel[0], 254);
+    EXPECT_EQ(texel[1], 127);
+    EXPECT_EQ(texel[2], 127);
+    EXPECT_EQ(texel[3], flags & TEX_HEIGHT_IN_ALPHA ? 40 : 255);
+    device.take();
+  }
+}
+
+TEST_F(BackendTest, ColourImagesAreGrayedBeforeTheNormalMap) {
+  ImageBuffer* colour = patternImage(4, 4, FORMAT_RGBA8, 1);
+  TextureHandle handle = backend->addTexture(colour, TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA);
+  ASSERT_NE(handle, TEXTURE_NONE);
+  EXPECT_EQ(backend->findTexture(handle)->format, FORMAT_RGBA8);
+  EXPECT_EQ(backend->findTexture(handle)->image(0)->mipLevelCount, 3);
+
+  // A format neither conversion takes is refused, not uploaded as it is.
+  EXPECT_EQ(backend->addTexture(patternImage(8, 8, FORMAT_DXT1, 1), TEX_NORMALMAP), TEXTURE_NONE);
+  EXPECT_EQ(lastLoggedError(), "Couldn't make a normal map");
+}
+
+TEST_F(BackendTest, LoadTextureReadsTheFileWithTheRendererChannelOrder) {
+  ImageBuffer file;
+  auto* block = static_cast<unsigned char*>(std::malloc(8 * 8 * 3));
+  for (int i = 0; i < 64; i++) {
+    block[3 * i] = 200;  // red
+    block[3 * i + 1] = 100;
+    block[3 * i + 2] = 10;  // blue
+  }
+  file.setPixels(block, 8, 8, FORMAT_RGB8, true, false);
+  std::string path = testFilePath(".png");
+  ASSERT_TRUE(file.save(path.c_str(), true));
+  TextureHandle colour = backend->loadTexture(path.c_str(), 0);
+  TextureHandle normals = backend->loadTexture(path.c_str(), TEX_NORMALMAP);
+  std::remove(path.c_str());
+  ASSERT_NE(colour, TEXTURE_NONE);
+  ASSERT_NE(normals, TEXTURE_NONE);
+  EXPECT_THAT(device.callsTo("CreateTexture"),
+              ElementsAre(call("CreateTexture", 8, 8, 4, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, textureName(colour)),
+                          call("CreateTexture", 8, 8, 4, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, textureName(normals))));
+  // Blue, green, red in memory; the chain was built from level 0.
+  const unsigned char* smallest = device.levelsOf(textureName(colour))[3].bytes.data();
+  EXPECT_EQ(smallest[0], 10);
+  EXPECT_EQ(smallest[1], 100);
+  EXPECT_EQ(smallest[2], 200);
+  EXPECT_EQ(smallest[3], 255);
 }
 
 }  // namespace
