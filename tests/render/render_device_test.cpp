@@ -446,6 +446,37 @@ TEST_F(DeviceTest, CompiledShaderFileDrawsWithItsNamedConstants) {
   EXPECT_TRUE(near(at(150, 240), Color{0, 0, 0})) << describe(at(150, 240));
 }
 
+TEST_F(DeviceTest, AssembledShaderFileDrawsWithoutConstantTables) {
+  std::string path = track(testFilePath(".shd"));
+  writeText(path,
+            "[Vertex shader]\n"
+            "vs.1.1\n"
+            "dcl_position v0\n"
+            "mov oPos, v0\n"
+            "[Fragment shader]\n"
+            "ps.2.0\n"
+            "def c0, 0, 1, 0, 1\n"
+            "mov oC0, c0\n");
+  ShaderHandle shader = renderer->loadShader(path.c_str());
+  ASSERT_NE(shader, SHADER_NONE) << lastEntry();
+  ShaderRecord* record = renderer->findShader(shader);
+  EXPECT_NE(record->vertexShader, nullptr);
+  EXPECT_NE(record->pixelShader, nullptr);
+  EXPECT_EQ(record->vertexConstants, nullptr);
+  EXPECT_EQ(record->pixelConstants, nullptr);
+
+  app->beginScene();
+  clear(0);
+  renderer->pendingShader = shader;
+  renderer->pendingDepthFunc = -1;
+  renderer->apply();
+  drawQuad(-0.5f, 0.5f, 0.5f, -0.5f);
+  readBack();
+  app->presentFrame();
+  EXPECT_TRUE(near(at(320, 240), Color{0, 255, 0})) << describe(at(320, 240));
+  EXPECT_TRUE(near(at(100, 240), Color{0, 0, 0})) << describe(at(100, 240));
+}
+
 TEST_F(DeviceTest, ShaderThatDoesNotCompileIsLoggedAndRefused) {
   std::string path = track(testFilePath(".shd"));
   writeText(path, "[Vertex shader]\nfloat4 main() : POSITION { return undefinedThing; }\n");
