@@ -404,6 +404,46 @@ TEST_F(DeviceTest, CaptureOfAWindowPastTheScreenEdgeStaysInside) {
   EXPECT_EQ(outside[0] + outside[1] + outside[2], 0);
 }
 
+// An application that asks for another frame buffer than the default.
+class RequestingApplication : public D3D9Application {
+ public:
+  explicit RequestingApplication(FramebufferFormat request) : request(request) {}
+  void selectFramebufferFormat(FramebufferFormat& format) override { format = request; }
+  FramebufferFormat request;
+};
+
+TEST_F(DeviceTest, FramebufferRequestShapesTheDevice) {
+  app.reset();
+  FramebufferFormat request;
+  request.depthBits = 16;
+  request.alphaBits = 0;
+  RequestingApplication requesting(request);
+  requesting.window = window;
+  ASSERT_TRUE(requesting.createDevice());
+  EXPECT_EQ(requesting.presentParameters.AutoDepthStencilFormat, D3DFMT_D16);
+  EXPECT_EQ(requesting.presentParameters.BackBufferFormat, D3DFMT_X8R8G8B8);
+  D3DSURFACE_DESC desc;
+  static_cast<D3D9Backend*>(requesting.renderer)->depthStencilSurface->GetDesc(&desc);
+  EXPECT_EQ(desc.Format, D3DFMT_D16);
+  requesting.destroyDevice();
+}
+
+TEST_F(DeviceTest, RefusedDeviceIsReportedInAnErrorBox) {
+  app.reset();
+  setenv("HD_AUTO_MESSAGE_BOX", "1", 1);
+  FramebufferFormat request;
+  request.samples = 4;  // this device does not multisample
+  RequestingApplication refused(request);
+  refused.window = window;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(refused.createDevice());
+  std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("Error: Couldn't create Direct3D device interface."), std::string::npos) << told;
+  EXPECT_EQ(refused.device, nullptr);
+  EXPECT_EQ(refused.renderer, nullptr);
+  EXPECT_TRUE(refused.destroyDevice());
+}
+
 void writeText(const std::string& path, const char* text) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fputs(text, file);
