@@ -244,13 +244,15 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
 HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   if (inScene_ || !makeCurrent()) return D3DERR_INVALIDCALL;
   UINT w = backBuffer_->width(), h = backBuffer_->height();
-  if (frontTexture_ == 0 || frontWidth_ != w || frontHeight_ != h) {
+  if (frontTexture_ == 0 || frontWidth_ != w || frontHeight_ != h || frontFormat_ != backBuffer_->format()) {
     if (frontTexture_ != 0) glDeleteTextures(1, &frontTexture_);
     glCreateTextures(GL_TEXTURE_2D, 1, &frontTexture_);
-    glTextureStorage2D(frontTexture_, 1, GL_RGBA8, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    glTextureStorage2D(frontTexture_, 1, backBuffer_->gl().internalFormat, static_cast<GLsizei>(w),
+                       static_cast<GLsizei>(h));
     glNamedFramebufferTexture(presentFramebuffer_, GL_COLOR_ATTACHMENT0, frontTexture_, 0);
     frontWidth_ = w;
     frontHeight_ = h;
+    frontFormat_ = backBuffer_->format();
   }
   glCopyImageSubData(backBuffer_->texture(), GL_TEXTURE_2D, 0, 0, 0, 0, frontTexture_, GL_TEXTURE_2D, 0, 0, 0, 0,
                      static_cast<GLsizei>(w), static_cast<GLsizei>(h), 1);

@@ -142,6 +142,7 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   Ref<GlSurface> autoDepth_;
   GLuint frontTexture_ = 0;
   UINT frontWidth_ = 0, frontHeight_ = 0;
+  D3DFORMAT frontFormat_ = D3DFMT_UNKNOWN;
 
   // Device state, with Direct3D 9's values.
   DWORD renderStates_[kD3DRenderStateCount] = {};
@@ -171,7 +172,8 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   bool deviceBlockDirty_ = true;
   bool vertexInputDirty_ = true;
   bool samplersDirty_[kMaxSamplers] = {};
-  GLuint boundTextures_[kMaxSamplers] = {};
+  unsigned long long boundTextures_[kMaxSamplers] = {};  // TextureStorage ids
+  GLuint vertexProgram_ = 0, pixelProgram_ = 0;
   GLuint framebuffer_ = 0;
   GLuint presentFramebuffer_ = 0;
   GLuint vertexArray_ = 0;

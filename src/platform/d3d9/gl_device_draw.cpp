@@ -295,13 +295,18 @@ void GlDevice::applySamplers() {
 void GlDevice::applyTextures() {
   for (int i = 0; i < kMaxSamplers; ++i) {
     GLuint name = 0;
-    if (textures_[i]) name = textureBase(textures_[i].get())->storage().name();
-    if (name == boundTextures_[i]) continue;
+    unsigned long long id = 0;
+    if (textures_[i]) {
+      const TextureStorage& storage = textureBase(textures_[i].get())->storage();
+      name = storage.name();
+      id = storage.id();
+    }
+    if (id == boundTextures_[i]) continue;
     // Unbind every target of the unit, so a program sampling it as another
     // kind sees no stale texture.
     glBindTextures(static_cast<GLuint>(i), 1, nullptr);
     if (name != 0) glBindTextureUnit(static_cast<GLuint>(i), name);
-    boundTextures_[i] = name;
+    boundTextures_[i] = id;
   }
 }
 
@@ -366,8 +371,12 @@ void GlDevice::applyPrograms(const GlVertexDeclaration& declaration) {
     FixedPixelKey key = fixedPixelKey();
     pixel = fixedProgram(GL_FRAGMENT_SHADER, key.text(), [&] { return fixedPixelSource(key); });
   }
-  glUseProgramStages(pipeline_, GL_VERTEX_SHADER_BIT, vertex);
-  glUseProgramStages(pipeline_, GL_FRAGMENT_SHADER_BIT, pixel);
+  // A program in use by the pipeline stays alive, so its name is not
+  // reused while it is remembered here.
+  if (vertex != vertexProgram_) glUseProgramStages(pipeline_, GL_VERTEX_SHADER_BIT, vertex);
+  if (pixel != pixelProgram_) glUseProgramStages(pipeline_, GL_FRAGMENT_SHADER_BIT, pixel);
+  vertexProgram_ = vertex;
+  pixelProgram_ = pixel;
 
   if (fixedBlockDirty_ && (!vertexShader_ || !pixelShader_)) {
     FixedFunctionBlock block{};

@@ -7,6 +7,7 @@ namespace {
 
 constexpr UINT kMaxExtent = 16384;
 constexpr UINT kMaxVolumeExtent = 2048;
+unsigned long long lastId = 0;
 
 }  // namespace
 
@@ -37,6 +38,7 @@ bool TextureStorage::create(GLenum target, D3DFORMAT format, UINT width, UINT he
   entries_.resize(static_cast<std::size_t>(faces_) * levels_);
 
   glCreateTextures(target, 1, &name_);
+  id_ = ++lastId;
   if (target == GL_TEXTURE_3D)
     glTextureStorage3D(name_, levels_, gl_.internalFormat, width_, height_, depth_);
   else
@@ -49,6 +51,7 @@ bool TextureStorage::create(GLenum target, D3DFORMAT format, UINT width, UINT he
 void TextureStorage::destroy() {
   if (name_ != 0) glDeleteTextures(1, &name_);
   name_ = 0;
+  id_ = 0;
   entries_.clear();
 }
 

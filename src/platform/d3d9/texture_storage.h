@@ -42,6 +42,9 @@ class TextureStorage {
   UINT levelDepth(UINT level) const { return target_ == GL_TEXTURE_3D ? levelExtent(depth_, level) : 1; }
 
   GLuint name() const { return name_; }
+  // Unique for every texture ever created, unlike OpenGL's names, which
+  // are reused.
+  unsigned long long id() const { return id_; }
   GLenum target() const { return target_; }
   D3DFORMAT format() const { return format_; }
   const GlFormat& gl() const { return gl_; }
@@ -65,6 +68,7 @@ class TextureStorage {
   void upload(UINT face, UINT level, const BYTE* data);
 
   GLuint name_ = 0;
+  unsigned long long id_ = 0;
   GLenum target_ = 0;
   D3DFORMAT format_ = D3DFMT_UNKNOWN;
   GlFormat gl_{};
