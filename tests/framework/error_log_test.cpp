@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,16 @@ struct SplitCase {
   const char* text;
   std::vector<std::string> entries;
 };
+
+std::ostream& operator<<(std::ostream& out, const SplitCase& c) {
+  out << '"';
+  for (const char* p = c.text; *p != '\0'; p++) {
+    if (*p == '\n') out << "\\n";
+    else if (*p == '\r') out << "\\r";
+    else out << *p;
+  }
+  return out << '"';
+}
 
 class ErrorLogSplit : public testing::TestWithParam<SplitCase> {};
 

@@ -1,0 +1,94 @@
+#include "framework/screenshot.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "framework/application.h"
+#include "image/image_buffer.h"
+#include "recording_application.h"
+#include "temp_folder.h"
+
+namespace {
+
+class Screenshot : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(desktop.path.empty());
+    setenv("XDG_DESKTOP_DIR", desktop.path.c_str(), 1);
+    resetProgramState();
+    app = std::make_unique<RecordingApplication>();
+  }
+  void TearDown() override { unsetenv("XDG_DESKTOP_DIR"); }
+
+  void touch(const std::string& name) {
+    std::FILE* file = std::fopen(desktop.file(name).c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+  }
+  bool exists(const std::string& name) const { return std::filesystem::exists(desktop.file(name)); }
+  std::string name(int n) const {
+    char text[32];
+    std::snprintf(text, sizeof text, "Screenshot%02d.png", n);
+    return text;
+  }
+
+  TempFolder desktop;
+  std::unique_ptr<RecordingApplication> app;
+};
+
+TEST_F(Screenshot, TakesTheFirstFreeNumber) {
+  touch("Screenshot00.png");
+  touch("Screenshot02.png");
+  app->saveScreenshot();
+  ASSERT_TRUE(exists("Screenshot01.png"));
+  ImageBuffer image;
+  ASSERT_TRUE(image.loadPNG(desktop.file("Screenshot01.png").c_str(), true, false));
+  EXPECT_EQ(image.width, 3);
+  EXPECT_EQ(image.height, 2);
+  EXPECT_EQ(image.format, FORMAT_RGB8);
+  // Red first in memory, as captured.
+  EXPECT_EQ(image.pixels[0], 0);
+  EXPECT_EQ(image.pixels[1], 10);
+  EXPECT_EQ(image.pixels[17], 170);
+  app->saveScreenshot();
+  EXPECT_TRUE(exists("Screenshot03.png"));
+}
+
+TEST_F(Screenshot, WritesNothingWhenAllHundredNamesAreTaken) {
+  for (int n = 0; n < 100; n++) touch(name(n));
+  app->saveScreenshot();
+  EXPECT_EQ(app->captures, 0);
+  EXPECT_EQ(std::filesystem::file_size(desktop.file("Screenshot00.png")), 0u);
+}
+
+TEST_F(Screenshot, FailedCaptureWritesNoFile) {
+  app->captureSucceeds = false;
+  app->saveScreenshot();
+  EXPECT_EQ(app->captures, 1);
+  EXPECT_FALSE(exists("Screenshot00.png"));
+}
+
+// A name is taken by whatever stands there, even when it cannot be read: a
+// dangling link is neither followed nor replaced.
+TEST_F(Screenshot, NeverWritesThroughOrOverAnExistingName) {
+  std::string target = desktop.file("elsewhere.png");
+  ASSERT_EQ(symlink(target.c_str(), desktop.file("Screenshot00.png").c_str()), 0);
+  std::filesystem::create_directory(desktop.file("Screenshot01.png"));
+  app->saveScreenshot();
+  EXPECT_TRUE(exists("Screenshot02.png"));
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST(ScreenshotPath, RefusesAFolderNameThatDoesNotFit) {
+  char path[30];  // "/nonexistent/Screenshot00.png" and its NUL, exactly
+  EXPECT_TRUE(findFreeScreenshotPath("/nonexistent", path, sizeof path));
+  EXPECT_STREQ(path, "/nonexistent/Screenshot00.png");
+  EXPECT_FALSE(findFreeScreenshotPath("/nonexistent2", path, sizeof path));
+}
+
+}  // namespace
