@@ -1,0 +1,101 @@
+// Mouse look in a real window on a private X server: the pointer is moved
+// with xdotool as a user's mouse would, and read back the same way.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "framework/application.h"
+#include "platform/win32/windows.h"
+#include "recording_application.h"
+#include "shell/shell.h"
+
+namespace {
+
+std::string run(const std::string& command) {
+  std::string output;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    pclose(pipe);
+  }
+  return output;
+}
+
+// The pointer's screen position as X reports it.
+bool pointerPosition(int& x, int& y) {
+  return std::sscanf(run("xdotool getmouselocation").c_str(), "x:%d y:%d", &x, &y) == 2;
+}
+
+// Dispatches what arrives for a while (at most two seconds), until done()
+// holds.
+template <typename Done>
+bool pumpUntil(Done done, int rounds = 200) {
+  for (int i = 0; i < rounds; i++) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+void moveMouse(int x, int y) {
+  run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+}
+
+// The shell's own window procedure drives the application, as in the program.
+TEST(MouseLookOnScreen, ClickCapturesThenAMoveTurnsAndThePointerGoesBackToTheCentre) {
+  resetProgramState();
+  RecordingApplication application;
+  appInstance = &application;
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = windowProcedure;
+  windowClass.lpszClassName = "MouseLookTest";
+  ASSERT_NE(RegisterClassA(&windowClass), 0);
+  const int left = 200, top = 150, width = 400, height = 300;
+  ASSERT_NE(CreateWindowExA(0, "MouseLookTest", "Title", WS_POPUP, left, top, width, height,
+                            nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+  ASSERT_NE(application.window, nullptr);
+  ASSERT_EQ(windowCenterX, left + width / 2);
+  ASSERT_EQ(windowCenterY, top + height / 2);
+
+  // Not captured yet: moving over the window turns nothing.
+  moveMouse(left + 50, top + 50);
+  pumpUntil([] { return false; }, 30);
+  EXPECT_FALSE(mouseCaptured);
+  EXPECT_EQ(application.angles.y, 0.0f);
+
+  run("xdotool click 1");
+  ASSERT_TRUE(pumpUntil([] { return mouseCaptured; }));
+  EXPECT_FALSE(application.cursorVisible);
+  pumpUntil([] { return false; }, 30);  // the capture's own warp to the centre
+  application.angles = {0.0f, 0.0f, 0.0f};
+  recenterToggle = false;
+
+  // 30 pixels left of and 20 above the centre.
+  moveMouse(windowCenterX - 30, windowCenterY - 20);
+  ASSERT_TRUE(pumpUntil([&] { return application.angles.y != 0.0f; }));
+  // The move that the re-centring makes turns by nothing.
+  pumpUntil([] { return false; }, 30);
+  EXPECT_FLOAT_EQ(application.angles.x, 20 * 0.0025f);  // inverted: up raises the pitch
+  EXPECT_FLOAT_EQ(application.angles.y, 30 * 0.0025f);  // left raises the yaw
+  int x = 0, y = 0;
+  ASSERT_TRUE(pointerPosition(x, y));
+  EXPECT_EQ(x, windowCenterX);
+  EXPECT_EQ(y, windowCenterY);
+
+  DestroyWindow(application.window);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  appInstance = nullptr;
+}
+
+}  // namespace
