@@ -49,42 +49,42 @@ ID3DXBuffer* buildProgram(IDirect3DDevice9* device, const char* text, bool pixel
   return code;
 }
 
+// Builds one program of a record into its two slots; false when there is
+// no program, after logging why.
+template <typename Shader, typename Create>
+bool buildStage(IDirect3DDevice9* device, const char* text, bool pixelProgram, Create create,
+                void*& shaderSlot, void*& constantsSlot) {
+  ID3DXConstantTable* constants = nullptr;
+  ID3DXBuffer* code = buildProgram(device, text, pixelProgram, &constants);
+  Shader* shader = nullptr;
+  if (code != nullptr) {
+    create(static_cast<const DWORD*>(code->GetBufferPointer()), &shader);
+    code->Release();
+    if (shader == nullptr) logError(pixelProgram ? "Couldn't create pixel shader" : "Couldn't create vertex shader");
+  }
+  shaderSlot = shader;
+  constantsSlot = constants;
+  return shader != nullptr;
+}
+
 }  // namespace
 
 bool D3D9Backend::createShader(ShaderRecord& record, const char* vertexText,
                                const char* pixelText) {
   record = ShaderRecord();
   record.inUse = -1;
-  if (vertexText != nullptr) {
-    ID3DXConstantTable* constants = nullptr;
-    ID3DXBuffer* code = buildProgram(device, vertexText, false, &constants);
-    IDirect3DVertexShader9* shader = nullptr;
-    if (code != nullptr) {
-      device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader);
-      code->Release();
-      if (shader == nullptr) logError("Couldn't create vertex shader");
-    }
-    record.vertexShader = shader;
-    record.vertexConstants = constants;
-    if (shader == nullptr) {
-      releaseShader(record);
-      return false;
-    }
-  }
-  if (pixelText == nullptr) return true;
-
-  ID3DXConstantTable* constants = nullptr;
-  ID3DXBuffer* code = buildProgram(device, pixelText, true, &constants);
-  IDirect3DPixelShader9* shader = nullptr;
-  if (code != nullptr) {
-    device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader);
-    code->Release();
-    if (shader == nullptr) logError("Couldn't create pixel shader");
-  }
-  record.pixelShader = shader;
-  record.pixelConstants = constants;
-  if (shader == nullptr) {
-    // Nothing of a failed shader stays behind on the device.
+  auto createVertex = [this](const DWORD* code, IDirect3DVertexShader9** shader) {
+    device->CreateVertexShader(code, shader);
+  };
+  auto createPixel = [this](const DWORD* code, IDirect3DPixelShader9** shader) {
+    device->CreatePixelShader(code, shader);
+  };
+  // A failed vertex program stops the file; a failed pixel program fails
+  // the whole shader. Nothing of a failed shader stays on the device.
+  if ((vertexText != nullptr && !buildStage<IDirect3DVertexShader9>(device, vertexText, false, createVertex,
+                                                                    record.vertexShader, record.vertexConstants)) ||
+      (pixelText != nullptr && !buildStage<IDirect3DPixelShader9>(device, pixelText, true, createPixel,
+                                                                  record.pixelShader, record.pixelConstants))) {
     releaseShader(record);
     return false;
   }

@@ -733,16 +733,34 @@ HRESULT RecordingDevice::SetFVF(DWORD FVF) {
   return D3D_OK;
 }
 
-HRESULT RecordingDevice::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader) {
-  *ppShader = nullptr;
-  if (refuses("CreateVertexShader")) {
-    record(call("CreateVertexShader", "refused"));
+namespace {
+
+template <class Interface>
+HRESULT createRecordedShader(RecordingDevice& device, const char* operation, const char* kind,
+                             const DWORD* code, Interface** shader) {
+  *shader = nullptr;
+  if (device.refuses(operation)) {
+    device.record(call(operation, "refused"));
     return D3DERR_INVALIDCALL;
   }
-  auto* shader = new RecordingShader<IDirect3DVertexShader9>(*this, "vs", pFunction);
-  record(call("CreateVertexShader", shader->name));
-  *ppShader = shader;
+  auto* made = new RecordingShader<Interface>(device, kind, code);
+  device.record(call(operation, made->name));
+  *shader = made;
   return D3D_OK;
+}
+
+// One stage's float registers: 256 of four floats.
+HRESULT copyRegisters(float (*registers)[4], UINT start, UINT count, const float* in, float* out) {
+  if (start + count > 256) return D3DERR_INVALIDCALL;
+  if (in != nullptr) std::memcpy(registers[start], in, count * 16);
+  if (out != nullptr) std::memcpy(out, registers[start], count * 16);
+  return D3D_OK;
+}
+
+}  // namespace
+
+HRESULT RecordingDevice::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader) {
+  return createRecordedShader(*this, "CreateVertexShader", "vs", pFunction, ppShader);
 }
 
 HRESULT RecordingDevice::SetVertexShader(IDirect3DVertexShader9* pShader) {
@@ -752,15 +770,11 @@ HRESULT RecordingDevice::SetVertexShader(IDirect3DVertexShader9* pShader) {
 
 HRESULT RecordingDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
   record(call("SetVertexShaderConstantF", start, count));
-  if (start + count > 256) return D3DERR_INVALIDCALL;
-  std::memcpy(constants[0][start], data, count * 16);
-  return D3D_OK;
+  return copyRegisters(constants[0], start, count, data, nullptr);
 }
 
 HRESULT RecordingDevice::GetVertexShaderConstantF(UINT start, float* data, UINT count) {
-  if (start + count > 256) return D3DERR_INVALIDCALL;
-  std::memcpy(data, constants[0][start], count * 16);
-  return D3D_OK;
+  return copyRegisters(constants[0], start, count, nullptr, data);
 }
 
 HRESULT RecordingDevice::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData,
@@ -775,15 +789,7 @@ HRESULT RecordingDevice::SetIndices(IDirect3DIndexBuffer9* pIndexData) {
 }
 
 HRESULT RecordingDevice::CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader) {
-  *ppShader = nullptr;
-  if (refuses("CreatePixelShader")) {
-    record(call("CreatePixelShader", "refused"));
-    return D3DERR_INVALIDCALL;
-  }
-  auto* shader = new RecordingShader<IDirect3DPixelShader9>(*this, "ps", pFunction);
-  record(call("CreatePixelShader", shader->name));
-  *ppShader = shader;
-  return D3D_OK;
+  return createRecordedShader(*this, "CreatePixelShader", "ps", pFunction, ppShader);
 }
 
 HRESULT RecordingDevice::SetPixelShader(IDirect3DPixelShader9* pShader) {
@@ -793,15 +799,11 @@ HRESULT RecordingDevice::SetPixelShader(IDirect3DPixelShader9* pShader) {
 
 HRESULT RecordingDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
   record(call("SetPixelShaderConstantF", start, count));
-  if (start + count > 256) return D3DERR_INVALIDCALL;
-  std::memcpy(constants[1][start], data, count * 16);
-  return D3D_OK;
+  return copyRegisters(constants[1], start, count, data, nullptr);
 }
 
 HRESULT RecordingDevice::GetPixelShaderConstantF(UINT start, float* data, UINT count) {
-  if (start + count > 256) return D3DERR_INVALIDCALL;
-  std::memcpy(data, constants[1][start], count * 16);
-  return D3D_OK;
+  return copyRegisters(constants[1], start, count, nullptr, data);
 }
 
 // ---- RecordingConstantTable ----------------------------------------------
