@@ -224,11 +224,17 @@ TEST_F(ShaderRender, DistanceCubeHoldsScaledDistances) {
 // the light, the distance cube's contents and the horizon data, and expects
 // the floor's centre either fully lit (brighter than ambient by a margin,
 // and matching the plain program) or left at ambient.
+enum CubeContent {
+  kNothing,    // cleared to white: nothing between the light and the floor
+  kOccluder,   // cleared to black: a surface right at the light
+  kJustShort,  // the floor's own distance less what eight-bit filtering may lose
+};
+
 struct LitCase {
   const char* label;
   const char* shader;
   Vector3 light;
-  bool occluded;     // the distance cube holds a nearer surface everywhere
+  CubeContent cube;
   int horizonSlice;  // the one horizon slice that rises to the zenith, -1 none
   bool expectLit;
 };
@@ -249,7 +255,16 @@ TEST_P(LitPrograms, LightShadowAndSelfShadow) {
   ASSERT_GE(base, 0);
   ASSERT_GE(normals, 0);
   ASSERT_GE(cube, 0);
-  clearCube(cube, depth, c.occluded ? 0x00000000 : 0xFFFFFFFF);
+  D3DCOLOR cubeColour = c.cube == kNothing ? 0xFFFFFFFF : 0x00000000;
+  if (c.cube == kJustShort) {
+    // The centre pixel shows the floor's origin; store its distance less
+    // 0.4 of a step of the first channel, in the distance pass's encoding.
+    double d = std::sqrt(c.light.x * c.light.x + c.light.y * c.light.y + c.light.z * c.light.z) * 0.0003 -
+               0.4 / 255.0;
+    int r = int(d * 255.0), g = int((d * 255.0 - r) * 255.0), b = int(((d * 255.0 - r) * 255.0 - g) * 255.0);
+    cubeColour = D3DCOLOR((255u << 24) | (unsigned(r) << 16) | (unsigned(g) << 8) | unsigned(b));
+  }
+  clearCube(cube, depth, cubeColour);
   TextureHandle lookup = -1, horizon = -1;
   if (selfShadow) {
     ImageBuffer* faces[6];
@@ -309,25 +324,27 @@ TEST_P(LitPrograms, LightShadowAndSelfShadow) {
 }
 
 const LitCase kLitCases[] = {
-    {"standard_overhead", "standard.shd", {0, 200, 0}, false, -1, true},
-    {"standard_occluded", "standard.shd", {0, 200, 0}, true, -1, false},
-    {"standard_from_below", "standard.shd", {0, -200, 0}, false, -1, false},
-    {"standard_out_of_reach", "standard.shd", {0, 3500, 0}, false, -1, false},
-    {"offset_overhead", "offset.shd", {0, 200, 0}, false, -1, true},
-    {"offset_occluded", "offset.shd", {0, 200, 0}, true, -1, false},
-    {"selfShadow_no_horizon", "selfShadow.shd", {0, 200, 0}, false, -1, true},
-    {"selfShadow_occluded", "selfShadow.shd", {0, 200, 0}, true, -1, false},
+    {"standard_overhead", "standard.shd", {0, 200, 0}, kNothing, -1, true},
+    {"standard_occluded", "standard.shd", {0, 200, 0}, kOccluder, -1, false},
+    {"standard_stored_just_short", "standard.shd", {0, 200, 0}, kJustShort, -1, true},
+    {"standard_from_below", "standard.shd", {0, -200, 0}, kNothing, -1, false},
+    {"standard_out_of_reach", "standard.shd", {0, 3500, 0}, kNothing, -1, false},
+    {"offset_overhead", "offset.shd", {0, 200, 0}, kNothing, -1, true},
+    {"offset_occluded", "offset.shd", {0, 200, 0}, kOccluder, -1, false},
+    {"selfShadow_no_horizon", "selfShadow.shd", {0, 200, 0}, kNothing, -1, true},
+    {"selfShadow_occluded", "selfShadow.shd", {0, 200, 0}, kOccluder, -1, false},
+    {"selfShadow_stored_just_short", "selfShadow.shd", {0, 200, 0}, kJustShort, -1, true},
     // A low light along +x (tangent +u, slice 0) is blocked by a horizon
     // in slice 0 and not by one in the opposite slice 8, and so on round
     // the compass: +z is tangent +v (slice 4), -z slice 12.
-    {"selfShadow_east_blocked", "selfShadow.shd", {400, 100, 0}, false, 0, false},
-    {"selfShadow_east_open", "selfShadow.shd", {400, 100, 0}, false, 8, true},
-    {"selfShadow_west_blocked", "selfShadow.shd", {-400, 100, 0}, false, 8, false},
-    {"selfShadow_north_blocked", "selfShadow.shd", {0, 100, 400}, false, 4, false},
-    {"selfShadow_north_open", "selfShadow.shd", {0, 100, 400}, false, 12, true},
-    {"selfShadow_south_blocked", "selfShadow.shd", {0, 100, -400}, false, 12, false},
-    {"offsetSelfShadow_east_blocked", "offsetSelfShadow.shd", {400, 100, 0}, false, 0, false},
-    {"offsetSelfShadow_north_open", "offsetSelfShadow.shd", {0, 100, 400}, false, 12, true},
+    {"selfShadow_east_blocked", "selfShadow.shd", {400, 100, 0}, kNothing, 0, false},
+    {"selfShadow_east_open", "selfShadow.shd", {400, 100, 0}, kNothing, 8, true},
+    {"selfShadow_west_blocked", "selfShadow.shd", {-400, 100, 0}, kNothing, 8, false},
+    {"selfShadow_north_blocked", "selfShadow.shd", {0, 100, 400}, kNothing, 4, false},
+    {"selfShadow_north_open", "selfShadow.shd", {0, 100, 400}, kNothing, 12, true},
+    {"selfShadow_south_blocked", "selfShadow.shd", {0, 100, -400}, kNothing, 12, false},
+    {"offsetSelfShadow_east_blocked", "offsetSelfShadow.shd", {400, 100, 0}, kNothing, 0, false},
+    {"offsetSelfShadow_north_open", "offsetSelfShadow.shd", {0, 100, 400}, kNothing, 12, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Floor, LitPrograms, ::testing::ValuesIn(kLitCases),

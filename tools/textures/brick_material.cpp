@@ -54,7 +54,7 @@ MaterialSample BrickMaterial::sample(double u, double v) const {
   clay = mix(clay, Rgb{0.36, 0.22, 0.16}, 0.35 * tone * tone);
   clay = scaled(clay, 0.80 + 0.35 * grain);
   clay = scaled(clay, 0.75 + 0.25 * smoothstep(0.0, 1.0, t));
-  Rgb mortar = scaled(Rgb{0.56, 0.54, 0.50}, 0.80 + 0.35 * fractal(u, v, 128, 2, kSeed + 4));
+  Rgb mortar = scaled(Rgb{0.50, 0.48, 0.45}, 0.80 + 0.30 * fractal(u, v, 128, 2, kSeed + 4));
   // Mortar in the shadow of the brick shoulders is a little darker.
   double cavity = smoothstep(kMortarHalf + 1.0, -1.0, edge);
   mortar = scaled(mortar, 1.0 - 0.25 * (1.0 - cavity));
