@@ -170,7 +170,12 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   bool framebufferDirty_ = true;
   bool fixedBlockDirty_ = true;
   bool deviceBlockDirty_ = true;
-  bool vertexInputDirty_ = true;
+  bool streamsDirty_ = true;       // stream or index buffer bindings changed
+  bool fixedPixelDirty_ = true;     // texture stages, textures or alpha test changed
+  Ref<GlVertexDeclaration> appliedDeclaration_;
+  DWORD enabledAttributes_ = 0;     // bit per attribute location
+  GLuint fixedPixelProgram_ = 0;
+  GLintptr userBufferOffset_ = 0;
   bool samplersDirty_[kMaxSamplers] = {};
   unsigned long long boundTextures_[kMaxSamplers] = {};  // TextureStorage ids
   GLuint vertexProgram_ = 0, pixelProgram_ = 0;

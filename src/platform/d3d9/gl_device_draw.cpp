@@ -368,8 +368,12 @@ void GlDevice::applyPrograms(const GlVertexDeclaration& declaration) {
   if (pixelShader_) {
     pixel = pixelShader_->program();
   } else {
-    FixedPixelKey key = fixedPixelKey();
-    pixel = fixedProgram(GL_FRAGMENT_SHADER, key.text(), [&] { return fixedPixelSource(key); });
+    if (fixedPixelDirty_) {
+      FixedPixelKey key = fixedPixelKey();
+      fixedPixelProgram_ = fixedProgram(GL_FRAGMENT_SHADER, key.text(), [&] { return fixedPixelSource(key); });
+      fixedPixelDirty_ = false;
+    }
+    pixel = fixedPixelProgram_;
   }
   // A program in use by the pipeline stays alive, so its name is not
   // reused while it is remembered here.
@@ -406,21 +410,31 @@ void GlDevice::applyConstants() {
 }
 
 void GlDevice::applyVertexInput(const GlVertexDeclaration& declaration) {
-  if (!vertexInputDirty_) return;
-  for (GLuint location = 0; location < 16; ++location) glDisableVertexArrayAttrib(vertexArray_, location);
-  for (const VertexAttribute& a : declaration.attributes()) {
-    glEnableVertexArrayAttrib(vertexArray_, a.location);
-    glVertexArrayAttribFormat(vertexArray_, a.location, a.size, a.type, a.normalized, a.offset);
-    glVertexArrayAttribBinding(vertexArray_, a.location, a.stream);
+  if (appliedDeclaration_.get() != &declaration) {
+    DWORD enabled = 0;
+    for (const VertexAttribute& a : declaration.attributes()) {
+      enabled |= 1u << a.location;
+      glVertexArrayAttribFormat(vertexArray_, a.location, a.size, a.type, a.normalized, a.offset);
+      glVertexArrayAttribBinding(vertexArray_, a.location, a.stream);
+    }
+    for (GLuint location = 0; location < 16; ++location) {
+      DWORD bit = 1u << location;
+      if ((enabled & bit) && !(enabledAttributes_ & bit)) glEnableVertexArrayAttrib(vertexArray_, location);
+      if (!(enabled & bit) && (enabledAttributes_ & bit)) glDisableVertexArrayAttrib(vertexArray_, location);
+    }
+    enabledAttributes_ = enabled;
+    appliedDeclaration_ = const_cast<GlVertexDeclaration*>(&declaration);
   }
-  for (int s = 0; s < kMaxStreams; ++s) {
-    const Stream& stream = streams_[s];
-    GLuint name = stream.buffer ? stream.buffer->storage().name() : 0;
-    glVertexArrayVertexBuffer(vertexArray_, static_cast<GLuint>(s), name, name ? stream.offset : 0,
-                              static_cast<GLsizei>(stream.stride));
+  if (streamsDirty_) {
+    for (int s = 0; s < kMaxStreams; ++s) {
+      const Stream& stream = streams_[s];
+      GLuint name = stream.buffer ? stream.buffer->storage().name() : 0;
+      glVertexArrayVertexBuffer(vertexArray_, static_cast<GLuint>(s), name, name ? stream.offset : 0,
+                                static_cast<GLsizei>(stream.stride));
+    }
+    glVertexArrayElementBuffer(vertexArray_, indices_ ? indices_->storage().name() : 0);
+    streamsDirty_ = false;
   }
-  glVertexArrayElementBuffer(vertexArray_, indices_ ? indices_->storage().name() : 0);
-  vertexInputDirty_ = false;
 }
 
 bool GlDevice::prepareDraw(const GlVertexDeclaration*& declaration) {
@@ -518,16 +532,32 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primitive
     if (a.stream != 0 || a.offset + attributeBytes(a) > VertexStreamZeroStride) return D3DERR_INVALIDCALL;
   if (PrimitiveCount == 0) return D3D_OK;
   if (!makeCurrent()) return D3DERR_INVALIDCALL;
-  // The vertices go through a buffer of the device's own, bound as stream
-  // 0 for this draw; afterwards stream 0 is empty, as Direct3D leaves it.
+  // The vertices go through a stream buffer of the device's own, bound as
+  // stream 0 for this draw; afterwards stream 0 is empty, as Direct3D leaves
+  // it. Writes go after the data of earlier draws, unsynchronized, and the
+  // buffer is replaced when full, so no draw waits for another.
   GLsizeiptr bytes = static_cast<GLsizeiptr>(count) * VertexStreamZeroStride;
-  glNamedBufferData(userBuffer_, bytes, pVertexStreamZeroData, GL_STREAM_DRAW);
-  streams_[0] = Stream{};
-  vertexInputDirty_ = true;
+  if (streams_[0].buffer) {
+    streams_[0] = Stream{};
+    streamsDirty_ = true;
+  }
   if (!prepareDraw(declaration)) return D3DERR_INVALIDCALL;
-  glVertexArrayVertexBuffer(vertexArray_, 0, userBuffer_, 0, static_cast<GLsizei>(VertexStreamZeroStride));
+  if (userBufferOffset_ + bytes > static_cast<GLintptr>(userBufferSize_)) {
+    userBufferSize_ = std::max<UINT>(userBufferSize_ * 2, std::max<UINT>(1u << 20, static_cast<UINT>(bytes)));
+    glNamedBufferData(userBuffer_, userBufferSize_, nullptr, GL_STREAM_DRAW);
+    userBufferOffset_ = 0;
+  }
+  void* target = glMapNamedBufferRange(userBuffer_, userBufferOffset_, bytes,
+                                       GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+  if (target == nullptr) return D3DERR_INVALIDCALL;
+  std::memcpy(target, pVertexStreamZeroData, static_cast<std::size_t>(bytes));
+  glUnmapNamedBuffer(userBuffer_);
+  glVertexArrayVertexBuffer(vertexArray_, 0, userBuffer_, userBufferOffset_, static_cast<GLsizei>(VertexStreamZeroStride));
   glDrawArrays(mode, 0, static_cast<GLsizei>(count));
-  glVertexArrayVertexBuffer(vertexArray_, 0, 0, 0, 0);
+  // Stream 0 stays bound to the device's buffer until SetStreamSource
+  // binds another; Direct3D's stream 0 is empty meanwhile, so no draw reads
+  // it.
+  userBufferOffset_ += (bytes + 63) & ~GLintptr{63};
   return D3D_OK;
 }
 

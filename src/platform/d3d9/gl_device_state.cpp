@@ -106,7 +106,7 @@ void GlDevice::resetStates() {
   pixelFile_.dirtyEnd = pixelFile_.registers;
   inScene_ = false;
   setDefaultViewport(*renderTarget_);
-  renderStatesDirty_ = framebufferDirty_ = fixedBlockDirty_ = vertexInputDirty_ = true;
+  renderStatesDirty_ = framebufferDirty_ = fixedBlockDirty_ = streamsDirty_ = fixedPixelDirty_ = true;
 }
 
 void GlDevice::setDefaultViewport(const GlSurface& target) {
@@ -248,6 +248,8 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
   renderStates_[State] = Value;
   renderStatesDirty_ = true;
   if (State == D3DRS_TEXTUREFACTOR || State == D3DRS_ALPHAREF) fixedBlockDirty_ = true;
+  if (State == D3DRS_ALPHATESTENABLE || State == D3DRS_ALPHAFUNC || State == D3DRS_SPECULARENABLE)
+    fixedPixelDirty_ = true;
   return D3D_OK;
 }
 
@@ -268,12 +270,14 @@ HRESULT GlDevice::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Typ
   if (Stage >= kFixedStages || Type == 0 || Type >= kStageStateCount) return D3DERR_INVALIDCALL;
   stageStates_[Stage][Type] = Value;
   if (Type == D3DTSS_CONSTANT) fixedBlockDirty_ = true;
+  fixedPixelDirty_ = true;
   return D3D_OK;
 }
 
 HRESULT GlDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
   if (Stage >= kMaxSamplers) return D3DERR_INVALIDCALL;
   if (pTexture != nullptr && textureBase(pTexture) == nullptr) return D3DERR_INVALIDCALL;
+  if (Stage < kFixedStages && textures_[Stage].get() != pTexture) fixedPixelDirty_ = true;
   textures_[Stage] = pTexture;
   return D3D_OK;
 }
@@ -284,7 +288,6 @@ HRESULT GlDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) {
   auto* declaration = dynamic_cast<GlVertexDeclaration*>(pDecl);
   if (pDecl != nullptr && declaration == nullptr) return D3DERR_INVALIDCALL;
   declaration_ = declaration;
-  vertexInputDirty_ = true;
   return D3D_OK;
 }
 
@@ -297,7 +300,6 @@ HRESULT GlDevice::SetFVF(DWORD FVF) {
     found = fvfDeclarations_.emplace(FVF, declaration).first;
   }
   declaration_ = found->second;
-  vertexInputDirty_ = true;
   return D3D_OK;
 }
 
@@ -309,7 +311,7 @@ HRESULT GlDevice::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pSt
   streams_[StreamNumber].buffer = buffer;
   streams_[StreamNumber].offset = OffsetInBytes;
   streams_[StreamNumber].stride = Stride;
-  vertexInputDirty_ = true;
+  streamsDirty_ = true;
   return D3D_OK;
 }
 
@@ -317,7 +319,7 @@ HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer9* pIndexData) {
   auto* buffer = dynamic_cast<GlIndexBuffer*>(pIndexData);
   if (pIndexData != nullptr && buffer == nullptr) return D3DERR_INVALIDCALL;
   indices_ = buffer;
-  vertexInputDirty_ = true;
+  streamsDirty_ = true;
   return D3D_OK;
 }
 
