@@ -1,5 +1,9 @@
 // Presenting, the front buffer, Reset, and fixed-function text quads.
+#include <chrono>
+#include <thread>
+
 #include "device_fixture.h"
+#include "x_screen.h"
 
 namespace {
 
@@ -114,6 +118,26 @@ TEST_F(DeviceTest, GetFrontBufferDataReturnsThePresentedFrameAtItsScreenPosition
   EXPECT_EQ(device->GetFrontBufferData(0, small), D3DERR_INVALIDCALL);
   small->Release();
   screen->Release();
+}
+
+TEST_F(DeviceTest, PresentShowsTheFrameUprightInTheWindow) {
+  useVertexColor();
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+  drawRect(0, 0, kWidth, 2, kRed);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  POINT origin{0, 0};
+  ASSERT_TRUE(ClientToScreen(window, &origin));
+  // The swap reaches the server through the window's own connection.
+  unsigned long top = 0, bottom = 0;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    top = xScreenPixel(origin.x + 5, origin.y);
+    bottom = xScreenPixel(origin.x + 5, origin.y + kHeight - 1);
+    if (top == 0xFF0000 && bottom == 0x0000FF) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(top, 0xFF0000u);
+  EXPECT_EQ(xScreenPixel(origin.x + 5, origin.y + 2), 0x0000FFu);
+  EXPECT_EQ(bottom, 0x0000FFu);
 }
 
 TEST_F(DeviceTest, ResetToANewSizeKeepsManagedTexturesAndBuffers) {
