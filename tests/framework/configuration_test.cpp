@@ -27,24 +27,18 @@ class Configuration : public testing::Test {
   }
   void TearDown() override { configStore.clear(); }
 
-  static void writeDword(const char* name, DWORD value) {
+  static void writeValue(const char* name, DWORD type, const void* data, DWORD size) {
     HKEY key = nullptr;
     char keyClass[] = "REG_SZ";
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, keyClass, REG_OPTION_NON_VOLATILE,
                               KEY_WRITE, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+    RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
     RegCloseKey(key);
   }
+  static void writeDword(const char* name, DWORD value) { writeValue(name, REG_DWORD, &value, 4); }
   static void writeString(const char* name, const char* text) {
-    HKEY key = nullptr;
-    char keyClass[] = "REG_SZ";
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, keyClass, REG_OPTION_NON_VOLATILE,
-                              KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                   static_cast<DWORD>(std::strlen(text) + 1));
-    RegCloseKey(key);
+    writeValue(name, REG_SZ, text, static_cast<DWORD>(std::strlen(text) + 1));
   }
   // Every DWORD value of the key, by name as stored.
   static std::map<std::string, int> readAll() {

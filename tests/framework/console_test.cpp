@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"setpos 7,", {"Too few arguments"}, {7, 2, 3}, kAng, 1024.0f},
         CommandCase{"setpos 7 -", {"Too few arguments"}, {7, 2, 3}, kAng, 1024.0f},
         CommandCase{"setpos", {"Too few arguments"}, kPos, kAng, 1024.0f},
+        // Only a gap between numbers may hold a comma: a leading one reads as 0.
+        CommandCase{"setpos ,5 6 7", {"Command OK"}, {0, 5, 6}, kAng, 1024.0f},
         // A word reads as 0; tokens after the arguments are ignored.
         CommandCase{"setangles 1 x 2 9 9", {"Command OK"}, kPos, {1, 0, 2}, 1024.0f},
         CommandCase{"setspeed 250", {"Command OK"}, kPos, kAng, 250.0f},

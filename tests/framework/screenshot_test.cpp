@@ -91,4 +91,14 @@ TEST(ScreenshotPath, RefusesAFolderNameThatDoesNotFit) {
   EXPECT_FALSE(findFreeScreenshotPath("/nonexistent2", path, sizeof path));
 }
 
+TEST(ScreenshotPath, FindsNoNameInAFolderItCannotLookInto) {
+  TempFolder folder;
+  std::string file = folder.file("a-file");
+  std::FILE* stream = std::fopen(file.c_str(), "w");
+  ASSERT_NE(stream, nullptr);
+  std::fclose(stream);
+  char path[256];
+  EXPECT_FALSE(findFreeScreenshotPath(file.c_str(), path, sizeof path));
+}
+
 }  // namespace
