@@ -4,17 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/d3d9/dword_float.h"
 #include "platform/d3d9/gl_device.h"
 #include "platform/d3d9/shader_blob.h"
 
 namespace d3d9gl {
 namespace {
-
-float dwordFloat(DWORD bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 GLenum comparison(DWORD func) {
   switch (func) {
@@ -257,7 +252,7 @@ void GlDevice::applyRenderStates() {
     glDisable(GL_STENCIL_TEST);
   }
 
-  float bias = dwordFloat(rs[D3DRS_DEPTHBIAS]), slope = dwordFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
+  float bias = dwordToFloat(rs[D3DRS_DEPTHBIAS]), slope = dwordToFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
   if (bias != 0.0f || slope != 0.0f) {
     // Direct3D's bias is in units of the depth range, OpenGL's in steps of
     // the depth buffer.
@@ -282,7 +277,7 @@ void GlDevice::applySamplers() {
     glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER,
                         mag == D3DTEXF_LINEAR || mag == D3DTEXF_ANISOTROPIC ? GL_LINEAR : GL_NEAREST);
     glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, minFilter(ss[D3DSAMP_MINFILTER], ss[D3DSAMP_MIPFILTER]));
-    glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, dwordFloat(ss[D3DSAMP_MIPMAPLODBIAS]));
+    glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, dwordToFloat(ss[D3DSAMP_MIPMAPLODBIAS]));
     // The most detailed level the sampler may use.
     glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, static_cast<float>(ss[D3DSAMP_MAXMIPLEVEL]));
     float border[4];

@@ -2,16 +2,11 @@
 // sampler and texture stage states, bindings and shader constants.
 #include <cstring>
 
+#include "platform/d3d9/dword_float.h"
 #include "platform/d3d9/gl_device.h"
 
 namespace d3d9gl {
 namespace {
-
-DWORD floatBits(float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 D3DMATRIX identity() {
   D3DMATRIX m{};
@@ -43,8 +38,8 @@ void GlDevice::resetStates() {
   rs[D3DRS_CULLMODE] = D3DCULL_CCW;
   rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
   rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
-  rs[D3DRS_FOGEND] = floatBits(1.0f);
-  rs[D3DRS_FOGDENSITY] = floatBits(1.0f);
+  rs[D3DRS_FOGEND] = floatToDword(1.0f);
+  rs[D3DRS_FOGDENSITY] = floatToDword(1.0f);
   rs[D3DRS_STENCILFAIL] = rs[D3DRS_STENCILZFAIL] = rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
   rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
   rs[D3DRS_STENCILMASK] = rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFF;
@@ -55,8 +50,8 @@ void GlDevice::resetStates() {
   rs[D3DRS_LOCALVIEWER] = TRUE;
   rs[D3DRS_DIFFUSEMATERIALSOURCE] = 1;
   rs[D3DRS_SPECULARMATERIALSOURCE] = 2;
-  rs[D3DRS_POINTSIZE] = rs[D3DRS_POINTSIZE_MIN] = floatBits(1.0f);
-  rs[D3DRS_POINTSIZE_MAX] = floatBits(64.0f);
+  rs[D3DRS_POINTSIZE] = rs[D3DRS_POINTSIZE_MIN] = floatToDword(1.0f);
+  rs[D3DRS_POINTSIZE_MAX] = floatToDword(64.0f);
   rs[D3DRS_MULTISAMPLEANTIALIAS] = TRUE;
   rs[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFF;
   rs[D3DRS_COLORWRITEENABLE] = rs[D3DRS_COLORWRITEENABLE1] = rs[D3DRS_COLORWRITEENABLE2] =

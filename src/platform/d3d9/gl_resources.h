@@ -112,6 +112,8 @@ class GlSurface final : public IDirect3DSurface9, public DeviceChild {
   friend class TextureBase;  // owns its level surfaces
   GlSurface() = default;
   ~GlSurface() override;
+  // A surface with a reference count of its own.
+  static GlSurface* standalone(Kind kind, GlDevice* device, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool);
 
   Kind kind_ = Kind::Plain;
   IUnknown* container_ = nullptr;

@@ -155,17 +155,23 @@ GlSurface* GlSurface::textureLevel(IUnknown* container, DeviceChild* owner, Text
   return s;
 }
 
-GlSurface* GlSurface::depthStencil(GlDevice* device, UINT width, UINT height, D3DFORMAT format) {
-  GlFormat gl = glFormat(format);
-  if (!gl.depth || width == 0 || height == 0 || width > 16384 || height > 16384) return nullptr;
+GlSurface* GlSurface::standalone(Kind kind, GlDevice* device, UINT width, UINT height, D3DFORMAT format,
+                                 D3DPOOL pool) {
   GlSurface* s = new GlSurface;
   noteObjectCreated();
-  s->kind_ = Kind::DepthStencil;
+  s->kind_ = kind;
   s->width_ = width;
   s->height_ = height;
   s->format_ = format;
-  s->gl_ = gl;
-  s->attachTo(device, D3DPOOL_DEFAULT);
+  s->gl_ = glFormat(format);
+  s->attachTo(device, pool);
+  return s;
+}
+
+GlSurface* GlSurface::depthStencil(GlDevice* device, UINT width, UINT height, D3DFORMAT format) {
+  GlFormat gl = glFormat(format);
+  if (!gl.depth || width == 0 || height == 0 || width > 16384 || height > 16384) return nullptr;
+  GlSurface* s = standalone(Kind::DepthStencil, device, width, height, format, D3DPOOL_DEFAULT);
   glCreateRenderbuffers(1, &s->renderbuffer_);
   glNamedRenderbufferStorage(s->renderbuffer_, gl.internalFormat, static_cast<GLsizei>(width),
                              static_cast<GLsizei>(height));
@@ -179,15 +185,8 @@ GlSurface* GlSurface::plain(GlDevice* device, UINT width, UINT height, D3DFORMAT
   std::size_t bytes = static_cast<std::size_t>(rowPitch(gl, width)) * rowCount(gl, height);
   std::unique_ptr<BYTE[]> bits(new (std::nothrow) BYTE[bytes]());
   if (!bits) return nullptr;
-  GlSurface* s = new GlSurface;
-  noteObjectCreated();
-  s->kind_ = Kind::Plain;
-  s->width_ = width;
-  s->height_ = height;
-  s->format_ = format;
-  s->gl_ = gl;
+  GlSurface* s = standalone(Kind::Plain, device, width, height, format, pool);
   s->plain_ = std::move(bits);
-  s->attachTo(device, pool);
   return s;
 }
 
@@ -195,16 +194,9 @@ GlSurface* GlSurface::backBuffer(GlDevice* device, UINT width, UINT height, D3DF
   auto storage = std::make_unique<TextureStorage>();
   if (!storage->create(GL_TEXTURE_2D, format, width, height, 1, 1, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT))
     return nullptr;
-  GlSurface* s = new GlSurface;
-  noteObjectCreated();
-  s->kind_ = Kind::BackBuffer;
+  GlSurface* s = standalone(Kind::BackBuffer, device, width, height, format, D3DPOOL_DEFAULT);
   s->storage_ = storage.get();
   s->ownStorage_ = std::move(storage);
-  s->width_ = width;
-  s->height_ = height;
-  s->format_ = format;
-  s->gl_ = s->storage_->gl();
-  s->attachTo(device, D3DPOOL_DEFAULT);
   return s;
 }
 
