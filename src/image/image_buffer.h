@@ -39,11 +39,17 @@ class ImageBuffer {
   // Start of a level, or null when level is not below mipLevelCount.
   unsigned char* getLevelPixels(int level) const;
 
-  // DDS files (dds_image.cpp).
+  // DDS files (dds_image.cpp). The reader takes DXT1/3/5, 16-bit 5-6-5,
+  // 24- and 32-bit files, and with wantMipmaps the levels the file holds
+  // (never more than a full chain). The writer writes FORMAT_RGB8,
+  // FORMAT_RGBA8 and FORMAT_RGB565 as RGB files and the DXT formats with
+  // their FourCC, every level of the image.
   bool loadDDS(const char* path, bool rgbOrder, bool wantMipmaps);
   bool saveDDS(const char* path, bool rgbOrder);
   // PNG files (png_image.cpp) and TGA files (tga_image.cpp). The readers
   // leave mipLevelCount 0 and reserve the whole chain when wantMipmaps.
+  // PNG gray with alpha (or gray with a transparent value) reads as
+  // FORMAT_RGBA8 with R = G = B.
   bool loadPNG(const char* path, bool rgbOrder, bool wantMipmaps);
   bool savePNG(const char* path, bool rgbOrder);
   bool loadTGA(const char* path, bool rgbOrder, bool wantMipmaps);

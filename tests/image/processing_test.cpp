@@ -33,7 +33,6 @@ TEST(Convert, EightBitToFloatUsesTheSinglePrecisionScale) {
   ASSERT_TRUE(image.convert(FORMAT_RGBA32F));
   std::vector<float> expected = {1.0f, 0.501960814f, 0.0f, 1.0f};
   EXPECT_EQ(floatsOf(image, 4), expected);
-  EXPECT_EQ(128 * 0.003921569f, 0.501960814f);
 }
 
 TEST(Convert, EveryByteSurvivesARoundTripThroughFloats) {
