@@ -4,7 +4,8 @@
 // What it implements:
 //  - Direct3DCreate9 and IDirect3D9 (one adapter, the HAL device type),
 //    GetDeviceCaps with what the OpenGL device really supports (vertex and
-//    pixel shader 3.0 profiles, 16 simultaneous textures, 8 stages).
+//    pixel shader 3.0 profiles, 8 texture stages with their textures; the
+//    shader programs may sample 16 units).
 //  - IDirect3DDevice9 as declared in d3d9_interfaces.h: the device renders
 //    into its own back buffer (a framebuffer object of the present
 //    parameters' size, colour and automatic depth format); Present copies it
@@ -15,7 +16,7 @@
 //    coordinates; D3DCULL_CCW culls triangles that are counter-clockwise on
 //    screen; SetRenderTarget resets the viewport to the whole target; Clear
 //    writes every channel and depth whatever the write masks, within the
-//    viewport (and scissor rectangle when the scissor test is on).
+//    viewport; an edge through pixel centres keeps its top and left rows.
 //  - Textures (2D, cube, volume) in the managed and default pools in the
 //    formats A8R8G8B8, X8R8G8B8, A8B8G8R8, X8B8G8R8, R5G6B5, X1R5G5B5,
 //    A1R5G5B5, A4R4G4B4, L8, A8, A8L8, L16, G16R16, A16B16G16R16, R16F,
@@ -40,8 +41,10 @@
 //    accepted and ignored, and colours come from the vertices.
 //
 // What it does not implement: multisampling (refused), more than one
-// simultaneous render target, fog, texture coordinate transforms, user clip
-// planes, point sprites, shader versions below the blob format.
+// simultaneous render target, scissor rectangles, fog, texture coordinate
+// transforms, user clip planes, point sprites, flat shading, anisotropic
+// filtering (taken as linear), sRGB conversion. States for these are kept
+// and read back but change nothing.
 //
 // Diagnostics: OpenGL errors reported through KHR_debug are counted and
 // printed to standard error; d3d9GlErrorCount lets tests require none.

@@ -37,7 +37,7 @@ void fillCaps(D3DCAPS9& caps) {
   caps.GuardBandLeft = caps.GuardBandTop = -16384.0f;
   caps.GuardBandRight = caps.GuardBandBottom = 16384.0f;
   caps.MaxTextureBlendStages = kFixedStages;
-  caps.MaxSimultaneousTextures = kMaxSamplers;
+  caps.MaxSimultaneousTextures = kFixedStages;
   caps.FVFCaps = 8;  // texture coordinate sets
   caps.MaxPointSize = 64.0f;
   caps.MaxPrimitiveCount = 0xFFFFFF;
