@@ -7,8 +7,11 @@
 
 namespace d3d9gl {
 
+// Larger buffers are refused rather than left to fail inside the driver.
+constexpr UINT kMaxBufferBytes = 256u << 20;
+
 bool BufferStorage::create(UINT length) {
-  if (length == 0) return false;
+  if (length == 0 || length > kMaxBufferBytes) return false;
   copy_.reset(new (std::nothrow) BYTE[length]());
   if (!copy_) return false;
   length_ = length;

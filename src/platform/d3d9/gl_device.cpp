@@ -379,7 +379,7 @@ HRESULT GlDevice::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOO
   buffer->attachTo(this, Pool);
   if (!buffer->storage().create(Length)) {
     buffer->Release();
-    return E_OUTOFMEMORY;
+    return D3DERR_OUTOFVIDEOMEMORY;
   }
   *ppVertexBuffer = buffer;
   return D3D_OK;
@@ -395,7 +395,7 @@ HRESULT GlDevice::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, 
   buffer->attachTo(this, Pool);
   if (!buffer->storage().create(Length)) {
     buffer->Release();
-    return E_OUTOFMEMORY;
+    return D3DERR_OUTOFVIDEOMEMORY;
   }
   *ppIndexBuffer = buffer;
   return D3D_OK;

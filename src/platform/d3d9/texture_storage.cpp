@@ -7,6 +7,8 @@ namespace {
 
 constexpr UINT kMaxExtent = 16384;
 constexpr UINT kMaxVolumeExtent = 2048;
+// Larger textures are refused rather than left to fail inside the driver.
+constexpr unsigned long long kMaxTextureBytes = 1ull << 30;
 unsigned long long lastId = 0;
 
 }  // namespace
@@ -23,6 +25,9 @@ bool TextureStorage::create(GLenum target, D3DFORMAT format, UINT width, UINT he
   UINT chain = fullChainLevels(width, height, target == GL_TEXTURE_3D ? depth : 1);
   if (levels == 0) levels = chain;
   if (levels > chain) return false;
+  unsigned long long level0 = static_cast<unsigned long long>(rowPitch(gl, width)) * rowCount(gl, height) *
+                              (target == GL_TEXTURE_3D ? depth : 1) * (target == GL_TEXTURE_CUBE_MAP ? 6 : 1);
+  if (level0 > kMaxTextureBytes) return false;
 
   target_ = target;
   format_ = format;

@@ -123,7 +123,7 @@ TEST_F(DeviceTest, EveryTextureFormatSamplesWithDirect3DsChannels) {
   }
 }
 
-TEST_F(DeviceTest, FormatsWithoutADeviceFormatAreRefused) {
+TEST_F(DeviceTest, UnsupportedOrOversizedResourcesAreRefused) {
   IDirect3DTexture9* texture = nullptr;
   for (D3DFORMAT format : {D3DFMT_UNKNOWN, D3DFMT_R8G8B8, D3DFMT_P8, D3DFMT_V8U8}) {
     EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr), D3DERR_INVALIDCALL);
@@ -135,6 +135,17 @@ TEST_F(DeviceTest, FormatsWithoutADeviceFormatAreRefused) {
   EXPECT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
                                   nullptr),
             D3DERR_INVALIDCALL);
+  // Sizes beyond the device's, or storage no driver should be asked for.
+  EXPECT_EQ(device->CreateTexture(16385, 4, 1, 0, D3DFMT_L8, D3DPOOL_MANAGED, &texture, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->CreateTexture(16384, 16384, 1, 0, D3DFMT_A32B32G32R32F, D3DPOOL_MANAGED, &texture, nullptr),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->CreateTexture(8, 8, 5, 0, D3DFMT_L8, D3DPOOL_MANAGED, &texture, nullptr), D3DERR_INVALIDCALL)
+      << "more levels than the chain has";
+  EXPECT_EQ(texture, nullptr);
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  EXPECT_EQ(device->CreateVertexBuffer(0xFFFFFFFF, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(device->CreateVertexBuffer(0, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(buffer, nullptr);
 }
 
 TEST_F(DeviceTest, LocksHandOutTheLevelWithItsPitches) {
