@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "demo/mesh.h"
 #include "tools/run_tree.h"
@@ -144,6 +145,46 @@ TEST_F(ModelFile, TrianglesFaceTheirNormalsAndTextureCoordinatesFollowTheFrame) 
             << "triangle " << t / 3 << " of part " << p;
         ASSERT_NEAR((v[k].v - v[0].v) * tileSize[p], dot3(edge, binormal), slack * tileSize[p])
             << "triangle " << t / 3 << " of part " << p;
+      }
+    }
+  }
+}
+
+// No two front faces of a part cover the same patch of the same plane: such
+// doubled faces flicker against each other and hide what lies behind.
+TEST_F(ModelFile, NoTwoTrianglesOverlapInOnePlane) {
+  ASSERT_TRUE(loaded_);
+  struct Flat {
+    Vector3 p[3], n;
+    float d;
+  };
+  auto inside = [](const Flat& t, const Vector3& q) {
+    for (int k = 0; k < 3; ++k) {
+      Vector3 edge = t.p[(k + 1) % 3] - t.p[k];
+      if (dot3(crossProduct(edge, q - t.p[k]), t.n) <= 1e-3f * length3(edge)) return false;
+    }
+    return true;
+  };
+  for (unsigned p = 0; p < mesh_->parts.getCount(); ++p) {
+    const MeshPart& part = *mesh_->parts[p];
+    std::vector<Flat> flats;
+    for (unsigned t = 0; t + 2 < part.indexCount; t += 3) {
+      Flat f;
+      for (int k = 0; k < 3; ++k) f.p[k] = vertex(part, index(part, t + k)).position;
+      f.n = normalize(crossProduct(f.p[1] - f.p[0], f.p[2] - f.p[0]));
+      f.d = dot3(f.n, f.p[0]);
+      flats.push_back(f);
+    }
+    for (size_t a = 0; a < flats.size(); ++a) {
+      const Flat& A = flats[a];
+      Vector3 centre = (A.p[0] + A.p[1] + A.p[2]) * (1.0f / 3.0f);
+      Vector3 probes[4] = {centre, centre + (A.p[0] - centre) * 0.9f, centre + (A.p[1] - centre) * 0.9f,
+                           centre + (A.p[2] - centre) * 0.9f};
+      for (size_t b = 0; b < flats.size(); ++b) {
+        const Flat& B = flats[b];
+        if (a == b || dot3(A.n, B.n) < 0.9999f || std::fabs(A.d - B.d) > 0.01f) continue;
+        for (const Vector3& q : probes)
+          ASSERT_FALSE(inside(B, q)) << "part " << p << ": triangles " << a << " and " << b << " overlap";
       }
     }
   }

@@ -44,16 +44,31 @@ void addWallFace(MeshBuilder& builder, const Vector3& origin, const Vector3& alo
                  const Vector3& normal, float length, float y0, float y1,
                  std::vector<WallOpening> openings) {
   FaceSpace f{{origin.x, y0, origin.z}, along, normal};
-  std::sort(openings.begin(), openings.end(),
-            [](const WallOpening& a, const WallOpening& b) { return a.left < b.left; });
-  float s = 0;
+  // Cut the face into columns at every opening's sides; each column is the
+  // face's height less the openings that span it.
+  std::vector<float> cuts{0.0f, length};
   for (const WallOpening& o : openings) {
-    assert(o.left >= s && o.right <= length && o.bottom >= y0 && o.top <= y1);
-    addRect(builder, f, s, o.left, y0, y1);
-    addRect(builder, f, o.left, o.right, o.top, y1);
-    addRect(builder, f, o.left, o.right, y0, o.bottom);
-    if (o.depth > 0) addOpeningInside(builder, f, o);
-    s = o.right;
+    assert(o.left >= 0 && o.right <= length && o.left < o.right);
+    assert(o.bottom >= y0 && o.top <= y1 && o.bottom < o.top);
+    cuts.push_back(o.left);
+    cuts.push_back(o.right);
   }
-  addRect(builder, f, s, length, y0, y1);
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  std::sort(openings.begin(), openings.end(),
+            [](const WallOpening& a, const WallOpening& b) { return a.bottom < b.bottom; });
+  for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+    const float s0 = cuts[c], s1 = cuts[c + 1];
+    float y = y0;
+    for (const WallOpening& o : openings) {
+      if (o.left > s0 || o.right < s1) continue;
+      assert(o.bottom >= y && "openings overlap");
+      addRect(builder, f, s0, s1, y, o.bottom);
+      y = o.top;
+    }
+    addRect(builder, f, s0, s1, y, y1);
+  }
+  for (const WallOpening& o : openings) {
+    if (o.depth > 0) addOpeningInside(builder, f, o);
+  }
 }
