@@ -66,8 +66,8 @@ TEST_F(FontFile, ControlCodesHaveNoWidthAndPrintableOnesFitTheirCells) {
     EXPECT_NEAR(g.texRight - g.texLeft, g.relativeWidth / 16.0f, 1e-6f) << code;
   }
   // Widths follow the advances.
-  EXPECT_GT(font_.glyphs['W'].relativeWidth, font_.glyphs['i'].relativeWidth * 2);
-  EXPECT_FLOAT_EQ(font_.glyphs['0'].relativeWidth, font_.glyphs['9'].relativeWidth);
+  EXPECT_GT(font_.glyphs[int('W')].relativeWidth, font_.glyphs[int('i')].relativeWidth * 2);
+  EXPECT_FLOAT_EQ(font_.glyphs[int('0')].relativeWidth, font_.glyphs[int('9')].relativeWidth);
 }
 
 TEST_F(FontFile, PageHoldsWhiteGlyphsWithCoverageInAlpha) {

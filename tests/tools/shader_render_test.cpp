@@ -81,7 +81,6 @@ class ShaderRender : public ::testing::Test {
     D3DCAPS9 caps;
     ASSERT_EQ(device_->GetDeviceCaps(&caps), D3D_OK);
     backend_ = new D3D9Backend(caps, device_);
-    backend_->acquireDefaultSurfaces();
     const D3DVERTEXELEMENT9 elements[] = {
         {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
         {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
@@ -95,7 +94,6 @@ class ShaderRender : public ::testing::Test {
   void TearDown() override {
     if (declaration_) declaration_->Release();
     if (backend_) {
-      backend_->releaseDefaultSurfaces();
       backend_->releaseAll();
       delete backend_;
     }

@@ -45,7 +45,6 @@ void SceneRenderer::close() {
   if (meshUploaded_) mesh_.releaseBuffers();
   meshUploaded_ = false;
   if (renderer_) {
-    renderer_->releaseDefaultSurfaces();
     renderer_->releaseAll();
     delete renderer_;
     renderer_ = nullptr;
@@ -82,7 +81,6 @@ bool SceneRenderer::open(const std::string& run, int width, int height, std::str
   D3DCAPS9 caps;
   device_->GetDeviceCaps(&caps);
   renderer_ = new D3D9Backend(caps, device_);
-  renderer_->acquireDefaultSurfaces();
 
   const std::string demo = run + "/Demo/", textures = run + "/Textures/";
   if (!mesh_.load((run + "/Models/SimpleCastle/Map.tmdl").c_str()) || mesh_.parts.getCount() < 3)
