@@ -68,6 +68,21 @@ TEST(NoiseTest, NoiseVanishesAtLatticePoints) {
   EXPECT_EQ(noise3(0.5f, 0.25f, 0.75f), noise3(256.5f, 0.25f, -255.25f));
 }
 
+TEST(NoiseTest, SlopeAtALatticePointIsItsGradient) {
+  // Near lattice point q the noise is G[P[P[qx] + qy] + qz] . (r - q).
+  PseudoRandom random;
+  initNoise(random);
+  const int points[][3] = {{3, -7, 12}, {0, 0, 0}, {200, 31, 255}};
+  const float e = 1.0f / 256;
+  for (const auto& q : points) {
+    const float x = float(q[0]), y = float(q[1]), z = float(q[2]);
+    const Vector3& g = noiseGrad3[noisePerm[noisePerm[q[0] & 255] + (q[1] & 255)] + (q[2] & 255)];
+    EXPECT_NEAR((noise3(x + e, y, z) - noise3(x - e, y, z)) / (2 * e), g.x, 0.01) << q[0];
+    EXPECT_NEAR((noise3(x, y + e, z) - noise3(x, y - e, z)) / (2 * e), g.y, 0.01) << q[0];
+    EXPECT_NEAR((noise3(x, y, z + e) - noise3(x, y, z - e)) / (2 * e), g.z, 0.01) << q[0];
+  }
+}
+
 TEST(NoiseTest, TileNoiseRepeatsAtItsPeriods) {
   PseudoRandom random;
   initNoise(random);
