@@ -19,7 +19,9 @@ MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   msg.wParam = wParam;
   msg.lParam = lParam;
   msg.time = GetTickCount();
-  GetCursorPos(&msg.pt);
+  // Where the pointer was when the message was made, without asking the
+  // display for every message.
+  msg.pt = win32State().lastMouse;
   return msg;
 }
 
@@ -73,6 +75,10 @@ void translate(const NativeEvent& event) {
   WindowRecord* record = win32::findWindowByNative(event.window);
   if (!record || record->destroying) return;
   HWND window = record->handle;
+  if (event.kind == NativeEvent::Kind::MouseMove || event.kind == NativeEvent::Kind::ButtonDown ||
+      event.kind == NativeEvent::Kind::ButtonUp) {
+    state.lastMouse = POINT{record->x + event.x, record->y + event.y};
+  }
   switch (event.kind) {
     case NativeEvent::Kind::KeyDown:
     case NativeEvent::Kind::KeyUp:

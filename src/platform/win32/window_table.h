@@ -44,6 +44,7 @@ struct Win32State {
   bool keyDown[256] = {};         // as the native events last said (GetAsyncKeyState)
   bool keyDownAtMessage[256] = {};  // as of the key message last taken (TranslateMessage)
   int cursorCounter = 0;
+  POINT lastMouse{0, 0};  // screen position from the latest mouse event
   bool haveFullscreenMode = false;
   DEVMODEA fullscreenMode{};
   DWORD lastError = 0;
