@@ -199,4 +199,36 @@ TEST_F(RealWindowTest, CloseBoxEndsTheLoopThroughCloseAndDestroy) {
   EXPECT_FALSE(IsWindow(window));
 }
 
+TEST(RealDisplayTest, ModesAreListedWithWindowsDepthsAndAPopupGoesFullscreen) {
+  DEVMODEA desktop{};
+  ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &desktop));
+  EXPECT_EQ(desktop.dmPelsWidth, 1600u);  // the private server's screen
+  EXPECT_EQ(desktop.dmPelsHeight, 1200u);
+  EXPECT_EQ(desktop.dmBitsPerPel, 32u) << "24-bit colour in 32-bit pixels reads as 32";
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1600);
+
+  DEVMODEA mode{};
+  ASSERT_TRUE(EnumDisplaySettingsA(nullptr, 0, &mode));
+  ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.lpszClassName = "Popup";
+  ASSERT_NE(RegisterClassA(&windowClass), 0);
+  HWND popup = CreateWindowExA(0, "Popup", "Title", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(popup, nullptr) << win32LastErrorText();
+  MSG msg;
+  for (int i = 0; i < 40; ++i) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(5);
+  }
+  RECT client;
+  GetClientRect(popup, &client);
+  EXPECT_EQ(client.right, static_cast<LONG>(mode.dmPelsWidth));
+  EXPECT_EQ(client.bottom, static_cast<LONG>(mode.dmPelsHeight));
+  EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+  DestroyWindow(popup);
+  UnregisterClassA("Popup", nullptr);
+}
+
 }  // namespace
