@@ -55,4 +55,18 @@ TEST(TimingTest, PerformanceCounterRunsInNanosecondsAndTheTimeStampCounterAdvanc
   EXPECT_GT(readTimeStampCounter(), ticks);
 }
 
+TEST(NoDisplayTest, WindowCreationFailsWithTheNativeReason) {
+  ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
+  unsetenv("DISPLAY");
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.lpszClassName = "Demo";
+  ASSERT_NE(RegisterClassA(&windowClass), 0);
+  EXPECT_EQ(CreateWindowExA(0, "Demo", "Title", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
+                            nullptr, nullptr, nullptr),
+            nullptr);
+  EXPECT_STRNE(win32LastErrorText(), "");
+  UnregisterClassA("Demo", nullptr);
+}
+
 }  // namespace

@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/win32/native_window.h"
 #include "platform/win32/windows.h"
@@ -15,13 +18,24 @@
 
 namespace {
 
+// Runs a command and returns its output. The output goes through a file, not
+// a pipe: a message box's helper process, forked meanwhile, would inherit a
+// pipe's write end and keep the reader waiting until the box went away.
 std::string run(const std::string& command) {
+  char path[] = "/tmp/hd-win32-output-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) return std::string();
+  close(fd);
   std::string output;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    pclose(pipe);
+  if (std::system((command + " > " + path + " 2>/dev/null").c_str()) != -1) {
+    if (std::FILE* file = std::fopen(path, "r")) {
+      char buffer[512];
+      std::size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) output.append(buffer, n);
+      std::fclose(file);
+    }
   }
+  std::remove(path);
   return output;
 }
 
@@ -197,6 +211,35 @@ TEST_F(RealWindowTest, CloseBoxEndsTheLoopThroughCloseAndDestroy) {
   EXPECT_TRUE(seen.destroyed);
   EXPECT_TRUE(quit);
   EXPECT_FALSE(IsWindow(window));
+}
+
+TEST(RealDisplayTest, MessageBoxShowsOnTheServerUntilAnswered) {
+  unsetenv("HD_AUTO_MESSAGE_BOX");
+  std::atomic<bool> answered{false};
+  std::atomic<bool> boxSeen{false};
+  // The box runs in a child process whose window is named after the caption;
+  // on a fresh server its fonts can take a while to load.
+  std::thread user([&] {
+    DWORD start = GetTickCount();
+    while (!answered && GetTickCount() - start < 120000) {
+      std::string tree = run("xwininfo -root -tree");
+      std::size_t at = tree.find("\"Box caption\"");
+      if (at != std::string::npos) {
+        std::size_t lineStart = tree.rfind('\n', at) + 1;
+        std::size_t idStart = tree.find("0x", lineStart);
+        std::string id = tree.substr(idStart, tree.find(' ', idStart) - idStart);
+        boxSeen = true;
+        run("xdotool windowfocus --sync " + id + " key Return");
+      }
+      Sleep(100);
+    }
+  });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(MessageBoxA(nullptr, "Box text", "Box caption", MB_ICONERROR), IDOK);
+  answered = true;
+  user.join();
+  EXPECT_TRUE(boxSeen) << "the box was on the screen";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Box caption: Box text\n");
 }
 
 TEST(RealDisplayTest, ModesAreListedWithWindowsDepthsAndAPopupGoesFullscreen) {
