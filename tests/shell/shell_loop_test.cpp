@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/globals.h"
+#include "platform/win32/scripted_window_system.h"
+#include "platform/win32/temporary_folder.h"
+#include "platform/win32/windows.h"
+#include "recording_application.h"
+#include "shell/shell.h"
+
+namespace {
+
+using win32::ScriptedWindowSystem;
+using Calls = std::vector<std::string>;
+
+const Calls kFrame = {"processInput", "beginScene", "renderFrame", "drawOverlay", "presentFrame"};
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win32::setWindowSystem(&system);
+    makeApplication();
+  }
+  void TearDown() override {
+    delete appInstance;  // left by a run that ended before deleting it
+    appInstance = nullptr;
+    win32::setWindowSystem(nullptr);
+  }
+
+  void makeApplication() {
+    app = new RecordingApplication(record);
+    appInstance = app;
+  }
+
+  // Runs the program; a run that is still going after many frames is closed
+  // (and the test then fails on what it expected).
+  int run() {
+    auto scripted = app->onFrame;
+    app->onFrame = [this, scripted](RecordingApplication& application, int frame) {
+      if (scripted) scripted(application, frame);
+      if (frame == 500) system.batches.push_back({ScriptedWindowSystem::close()});
+      if (frame == 1000) PostQuitMessage(0);
+    };
+    return runProgram();
+  }
+
+  std::string registryFile() const { return config.path() + "/horizon-demo/registry.reg"; }
+
+  void seedRegistry(const std::string& values) {
+    std::filesystem::create_directories(config.path() + "/horizon-demo");
+    writeWholeFile(registryFile(),
+                   "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarsel]\n" + values);
+  }
+
+  // Script for the frame loop: events delivered at the next message pump.
+  void deliver(std::vector<win32::NativeEvent> events) { system.batches.push_back(events); }
+
+  TemporaryFolder config;
+  ScopedEnvironment configHome{"XDG_CONFIG_HOME", config.path()};
+  ScriptedWindowSystem system;
+  ApplicationRecord record;
+  RecordingApplication* app = nullptr;
+};
+
+Calls concat(std::initializer_list<Calls> parts) {
+  Calls all;
+  for (const Calls& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST_F(ShellTest, LifecycleRunsInOrderAndSavesTheConfiguration) {
+  app->onFrame = [this](RecordingApplication&, int frame) {
+    if (frame == 2) deliver({ScriptedWindowSystem::close()});
+  };
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(record.calls,
+            concat({{"initialize", "resetView", "buildMenus", "onResize", "createDevice",
+                     "loadResources"},
+                    kFrame,
+                    kFrame,
+                    {"unloadResources", "destroyDevice", "shutdown", "destructor"}}));
+  EXPECT_EQ(appInstance, nullptr);
+  ASSERT_EQ(record.resizes.size(), 1u);
+  EXPECT_EQ(record.resizes[0], std::make_pair(800, 600)) << "the default windowed rectangle";
+
+  ASSERT_EQ(system.windows.size(), 1u);
+  const auto& window = system.windows[0];
+  EXPECT_EQ(window.title, "800x600");
+  EXPECT_FALSE(window.popup);
+  EXPECT_TRUE(window.visible);
+  EXPECT_FALSE(window.alive);
+  EXPECT_NE(readWholeFile(registryFile()).find("\"WindowedRight\"=dword:00000320"),
+            std::string::npos);
+
+  ASSERT_EQ(record.frameTimes.size(), 2u);
+  EXPECT_GT(record.frameTimes[0], 0.0f);
+  EXPECT_EQ(record.elapsedAtFrame[1], record.frameTimes[0] + record.frameTimes[1]);
+}
+
+TEST_F(ShellTest, FailedDeviceOrResourcesShowTheWholeLogAndEndNormally) {
+  app->deviceFailure = "No device";
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(record.calls, (Calls{"initialize", "resetView", "buildMenus", "onResize",
+                                 "createDevice", "shutdown", "destructor"}));
+
+  record = ApplicationRecord();
+  makeApplication();
+  app->resourceFailure = "Missing file\r\n\r\nsecond";
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(record.calls,
+            (Calls{"initialize", "resetView", "buildMenus", "onResize", "createDevice",
+                   "loadResources", "destroyDevice", "shutdown", "destructor"}));
+
+  ASSERT_EQ(system.messageBoxes.size(), 2u);
+  EXPECT_EQ(system.messageBoxes[0].caption, "Error");
+  EXPECT_TRUE(system.messageBoxes[0].error);
+  EXPECT_EQ(system.messageBoxes[0].text, "No device\n");
+  EXPECT_EQ(system.messageBoxes[1].text, "No device\nMissing file\nsecond\n")
+      << "the log is never cleared";
+  EXPECT_TRUE(std::filesystem::exists(registryFile())) << "the configuration is still saved";
+}
+
+TEST_F(ShellTest, FullscreenSwitchRestartsTheWindowAndKeepsTheApplication) {
+  seedRegistry(
+      "\"WindowedLeft\"=dword:0000000a\n\"WindowedTop\"=dword:00000014\n"
+      "\"WindowedRight\"=dword:0000032a\n\"WindowedBottom\"=dword:00000274\n");
+  system.modes = {{800, 600, 32, 60}, {1024, 768, 32, 85}};
+  int switches = 0;
+  app->onFrame = [&](RecordingApplication& application, int frame) {
+    std::size_t windowsMade = system.windows.size();
+    if (frame == 1) {
+      application.setPosition(Vector3{1, 2, 3});
+      deliver({ScriptedWindowSystem::moved(30, 40),
+               ScriptedWindowSystem::key(VK_RETURN, true, true)});
+    } else if (windowsMade == 2 && switches == 0) {
+      switches = 1;
+      EXPECT_TRUE(fullscreen);
+      EXPECT_TRUE(system.windows[1].fullscreen);
+      EXPECT_EQ(application.position.y, 2.0f) << "the camera survives the restart";
+      deliver({ScriptedWindowSystem::key(VK_RETURN, true, true)});
+    } else if (windowsMade == 3 && switches == 1) {
+      switches = 2;
+      deliver({ScriptedWindowSystem::close()});
+    }
+  };
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(switches, 2);
+  EXPECT_EQ(record.count("createDevice"), 3);
+  EXPECT_EQ(record.count("loadResources"), 3);
+  EXPECT_EQ(record.count("destroyDevice"), 3);
+  EXPECT_EQ(record.count("initialize"), 1);
+  EXPECT_EQ(record.count("buildMenus"), 1);
+  EXPECT_EQ(record.count("destructor"), 1);
+  for (Application* seen : record.instances) EXPECT_EQ(seen, record.instances.front());
+  for (std::size_t i = 1; i < record.elapsedAtFrame.size(); ++i) {
+    EXPECT_GT(record.elapsedAtFrame[i], record.elapsedAtFrame[i - 1]) << "frame " << i;
+  }
+
+  ASSERT_EQ(system.windows.size(), 3u);
+  EXPECT_EQ(system.windows[0].width, 800);
+  EXPECT_TRUE(system.windows[1].popup);
+  EXPECT_EQ(system.windows[1].width, 1024);
+  EXPECT_FALSE(system.windows[2].popup);
+  EXPECT_EQ(system.windows[2].x, 30) << "the last windowed rectangle, not the fullscreen one";
+  EXPECT_EQ(system.windows[2].y, 40);
+  EXPECT_EQ(system.windows[2].width, 800);
+  EXPECT_EQ(windowedRight, 830);
+  EXPECT_FALSE(fullscreen);
+  EXPECT_EQ(system.cursorChanges, (std::vector<bool>{false, true}));
+  ASSERT_FALSE(system.warps.empty());
+  EXPECT_EQ(system.warps.front(), std::make_pair(512, 384)) << "the fullscreen window's centre";
+}
+
+TEST_F(ShellTest, WindowProcedureTurnsMessagesIntoApplicationCalls) {
+  app->onFrame = [&](RecordingApplication&, int frame) {
+    if (frame == 1) {
+      deliver({ScriptedWindowSystem::moved(50, 60), ScriptedWindowSystem::resized(640, 480),
+               ScriptedWindowSystem::key('X', true, true), ScriptedWindowSystem::key('X', false),
+               ScriptedWindowSystem::key(VK_F4, true, true), ScriptedWindowSystem::key('W', true),
+               ScriptedWindowSystem::key('W', false), ScriptedWindowSystem::button(0, true, 5, 5),
+               ScriptedWindowSystem::button(0, false), ScriptedWindowSystem::button(1, true),
+               ScriptedWindowSystem::button(1, false),
+               ScriptedWindowSystem::mouseMove(70, 80)});
+    } else if (frame == 3) {
+      deliver({ScriptedWindowSystem::close()});
+    }
+  };
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(record.resizes, (std::vector<std::pair<int, int>>{{800, 600}, {640, 480}}))
+      << "a move alone does not resize";
+  EXPECT_EQ(system.windows[0].title, "640x480");
+  EXPECT_EQ(windowedLeft, 50);
+  EXPECT_EQ(windowedTop, 60);
+  EXPECT_EQ(windowedRight, 690);
+  EXPECT_EQ(windowedBottom, 540);
+  EXPECT_EQ(windowCenterX, 370);
+  EXPECT_EQ(windowCenterY, 300);
+  EXPECT_EQ(record.count("createDevice"), 1) << "Alt with other keys switches nothing";
+  EXPECT_EQ(record.frames, 3) << "Alt+F4 does not close";
+  EXPECT_FALSE(fullscreen);
+
+  Calls input;
+  for (const std::string& call : record.calls) {
+    if (call.rfind("key", 0) == 0 || call.rfind("button", 0) == 0) input.push_back(call);
+  }
+  EXPECT_EQ(input, (Calls{"keyUp 88", "keyDown 87", "keyUp 87", "buttonDown 0", "buttonUp 0",
+                          "buttonDown 1", "buttonUp 1"}));
+  EXPECT_TRUE(mouseCaptured) << "a left click captures the mouse";
+  // The click centres the cursor, and so does the first captured move.
+  EXPECT_EQ(system.warps, (std::vector<std::pair<int, int>>{{370, 300}, {370, 300}}));
+  EXPECT_EQ(system.cursorChanges, (std::vector<bool>{false}));
+}
+
+TEST_F(ShellTest, RefusedFullscreenModeFallsBackToAWindowAndIsSavedCleared) {
+  seedRegistry("\"Fullscreen\"=dword:00000001\n");
+  app->onFrame = [this](RecordingApplication&, int) { deliver({ScriptedWindowSystem::close()}); };
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(system.messageBoxes.size(), 1u);
+  EXPECT_EQ(system.messageBoxes[0].text, "Could not set display mode");
+  ASSERT_EQ(system.windows.size(), 1u);
+  EXPECT_FALSE(system.windows[0].popup);
+  EXPECT_NE(readWholeFile(registryFile()).find("\"Fullscreen\"=dword:00000000"),
+            std::string::npos);
+}
+
+TEST_F(ShellTest, NoWindowIsReportedAndEndsWithAFailureStatus) {
+  system.refuseWindowsWith = "no display";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run(), 1);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Could not create the window: no display"), std::string::npos) << said;
+  EXPECT_EQ(record.calls,
+            (Calls{"initialize", "resetView", "buildMenus", "shutdown", "destructor"}));
+}
+
+TEST_F(ShellTest, FailedInitializeEndsAtOnceWithoutSaving) {
+  app->initializeResult = false;
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(record.calls, (Calls{"initialize"}));
+  EXPECT_TRUE(system.windows.empty());
+  EXPECT_FALSE(std::filesystem::exists(registryFile()));
+}
+
+}  // namespace
