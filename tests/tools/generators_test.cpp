@@ -3,37 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "image/scratch_dir.h"
 #include "tools/run_tree.h"
 
 namespace {
-
-std::vector<char> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "generators-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  bool ok() const { return !path_.empty(); }
-
- private:
-  std::string path_;
-};
 
 struct GeneratorCase {
   const char* label;
@@ -61,15 +37,14 @@ class Generators : public ::testing::TestWithParam<GeneratorCase> {};
 
 TEST_P(Generators, ReproduceTheRunTreeByteForByte) {
   const GeneratorCase& c = GetParam();
-  ScratchFolder scratch;
-  ASSERT_TRUE(scratch.ok());
+  ScratchDir scratch;
   std::string command = "'" + c.program + "'";
   for (const std::string& a : c.arguments) command += " '" + a + "'";
   for (size_t i = 0; i < c.outputs.size(); ++i) command += " '" + scratch.file("out" + std::to_string(i)) + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (size_t i = 0; i < c.outputs.size(); ++i) {
-    std::vector<char> fresh = readBytes(scratch.file("out" + std::to_string(i)));
-    std::vector<char> built = readBytes(runTreeFile(c.outputs[i]));
+    std::vector<unsigned char> fresh = readFileBytes(scratch.file("out" + std::to_string(i)));
+    std::vector<unsigned char> built = readFileBytes(runTreeFile(c.outputs[i]));
     ASSERT_FALSE(built.empty()) << c.outputs[i];
     EXPECT_TRUE(fresh == built) << c.outputs[i] << " differs from a fresh run";
   }
@@ -77,17 +52,13 @@ TEST_P(Generators, ReproduceTheRunTreeByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(RunTree, Generators, ::testing::ValuesIn(generatorCases()),
                          [](const ::testing::TestParamInfo<GeneratorCase>& info) {
-                           std::string name = info.param.label;
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
+                           return testNameOf(info.param.label);
                          });
 
 // A generator that cannot write its output says so and fails, and leaves no
 // half-written file where the build expects the finished one.
 TEST(Generators, FailWithoutLeavingPartialFiles) {
-  ScratchFolder scratch;
-  ASSERT_TRUE(scratch.ok());
+  ScratchDir scratch;
   std::string missing = scratch.file("no/such/folder/out");
   std::string command = std::string("'") + HD_MAKE_MATERIAL + "' brick01 '" + missing + ".dds' '" + missing +
                         ".png' 2>/dev/null";
@@ -95,11 +66,11 @@ TEST(Generators, FailWithoutLeavingPartialFiles) {
   command = std::string("'") + HD_MAKE_MATERIAL + "' marble '" + scratch.file("a.dds") + "' '" +
             scratch.file("a.png") + "' 2>/dev/null";
   EXPECT_NE(std::system(command.c_str()), 0) << "unknown material";
-  EXPECT_FALSE(std::filesystem::exists(scratch.file("a.dds")));
+  EXPECT_FALSE(fileExists(scratch.file("a.dds")));
   command = std::string("'") + HD_MAKE_FONT + "' '" + scratch.file("none.ttf") + "' '" + scratch.file("f.font") +
             "' '" + scratch.file("f.dds") + "' 2>/dev/null";
   EXPECT_NE(std::system(command.c_str()), 0) << "missing font";
-  EXPECT_FALSE(std::filesystem::exists(scratch.file("f.font")));
+  EXPECT_FALSE(fileExists(scratch.file("f.font")));
 }
 
 }  // namespace

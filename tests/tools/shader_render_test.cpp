@@ -17,6 +17,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/win32/windows.h"
 #include "render/d3d9_backend.h"
+#include "render/device_setup.h"
 #include "util/math3d.h"
 
 namespace {
@@ -65,16 +66,8 @@ class ShaderRender : public ::testing::Test {
     ASSERT_NE(window_, nullptr);
     direct3D_ = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(direct3D_, nullptr);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = kSize;
-    pp.BackBufferHeight = kSize;
-    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    RECT client{0, 0, kSize, kSize};
+    D3DPRESENT_PARAMETERS pp = makePresentParameters(FramebufferFormat(), client, false, 0);
     ASSERT_EQ(direct3D_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
                                       D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_),
               D3D_OK);

@@ -115,10 +115,7 @@ TEST_P(MaterialFiles, ColourAndHeightAgree) {
 
 INSTANTIATE_TEST_SUITE_P(Castle, MaterialFiles, ::testing::ValuesIn(kMaterials),
                          [](const ::testing::TestParamInfo<MaterialCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
+                           return testNameOf(info.param.name);
                          });
 
 // The sprite is a soft round glow: brightest in the middle, falling off
