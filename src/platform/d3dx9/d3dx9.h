@@ -6,10 +6,11 @@
 //    vs_1_1 .. vs_3_0 and ps_2_0 .. ps_3_0 with the 2_a/2_b/2_sw variants)
 //    compiled to GLSL 4.50 through glslang's HLSL front end and SPIRV-Cross.
 //    The result is a shader blob (platform/d3d9/shader_blob.h) and a
-//    constant table whose globals occupy float registers in declaration
-//    order: a scalar or vector one register, a matrix one register per
-//    column (HLSL's default column_major packing) or per row (row_major),
-//    an array one such run per element. Samplers keep their register(sN),
+//    constant table whose globals occupy float registers: register(cN)
+//    where the program says so, otherwise the lowest free ones in
+//    declaration order; a scalar or vector takes one register, a matrix
+//    one per column (HLSL's default column_major packing) or per row
+//    (row_major), an array one such run per element. Samplers keep their register(sN),
 //    others take the lowest free units in declaration order.
 //  - D3DXAssembleShader: Direct3D 9 vertex (vs.1.1 .. vs.3.0) and pixel
 //    (ps.1.x .. ps.3.0) assembly, "vs.2.0" or "vs_2_0" spellings, translated

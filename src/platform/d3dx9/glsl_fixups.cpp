@@ -1,5 +1,6 @@
 #include "platform/d3dx9/glsl_fixups.h"
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 
@@ -36,6 +37,45 @@ std::string widenToVec4(const std::string& expr, int components) {
 std::string narrowVec4(const std::string& expr, int components) {
   static const char* const swizzles[] = {"", ".x", ".xy", ".xyz", ""};
   return expr + swizzles[components >= 1 && components <= 4 ? components : 4];
+}
+
+bool placeBlockMembers(std::string& glsl, const std::string& blockName,
+                       const std::map<std::string, unsigned>& offsets, std::string& errors) {
+  std::vector<std::string> lines = splitLines(glsl);
+  const std::regex opening("^layout\\([^)]*\\) uniform " + blockName + "$");
+  const std::regex member("^\\s*(layout\\(([^)]*)\\)\\s+)?(\\w+)\\s+(\\w+)(\\[\\d+\\])?;$");
+  std::size_t first = 0;
+  while (first < lines.size() && !std::regex_match(lines[first], opening)) ++first;
+  if (first + 1 >= lines.size() || lines[first + 1] != "{") {
+    errors += "error: internal: no block " + blockName + " in the generated code\n";
+    return false;
+  }
+  std::vector<std::pair<unsigned, std::string>> members;
+  std::size_t end = first + 2;
+  for (; end < lines.size() && lines[end].rfind("}", 0) != 0; ++end) {
+    std::smatch m;
+    if (!std::regex_match(lines[end], m, member) || offsets.count(m[4].str()) == 0) {
+      errors += "error: internal: unexpected member line '" + lines[end] + "'\n";
+      return false;
+    }
+    const unsigned offset = offsets.at(m[4].str());
+    std::string qualifiers;
+    if (m[2].str().find("row_major") != std::string::npos) qualifiers = "row_major, ";
+    if (m[2].str().find("column_major") != std::string::npos) qualifiers = "column_major, ";
+    members.emplace_back(offset, "    layout(" + qualifiers + "offset = " + std::to_string(offset) +
+                                     ") " + m[3].str() + " " + m[4].str() + m[5].str() + ";");
+  }
+  if (end >= lines.size()) {
+    errors += "error: internal: unterminated block " + blockName + "\n";
+    return false;
+  }
+  std::stable_sort(members.begin(), members.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < members.size(); ++i) lines[first + 2 + i] = members[i].second;
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  glsl = std::move(out);
+  return true;
 }
 
 bool applyGlslFixups(std::string& glsl, const GlslFixups& fixups, std::string& errors) {

@@ -4,6 +4,7 @@
 // pixel-centre line at the end of every vertex program.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ struct GlslFixups {
 // before, hd_main and after. False (with a message) when the text lacks an
 // expected declaration.
 bool applyGlslFixups(std::string& glsl, const GlslFixups& fixups, std::string& errors);
+
+// Rewrites the members of the uniform block blockName with explicit byte
+// offsets (offsets, by member name) and in increasing offset order, as
+// GLSL requires; registers bound out of declaration order need it.
+bool placeBlockMembers(std::string& glsl, const std::string& blockName,
+                       const std::map<std::string, unsigned>& offsets, std::string& errors);
 
 // "vec4(x, 0.0, 1.0)" style widening of a float..vec4 expression to vec4,
 // with Direct3D's defaults 0 for y and z and 1 for w.

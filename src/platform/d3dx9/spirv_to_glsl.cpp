@@ -2,6 +2,7 @@
 
 #include <spirv_cross_c.h>
 
+#include <map>
 #include <set>
 
 #include "platform/d3d9/shader_blob.h"
@@ -33,8 +34,9 @@ class CrossContext {
 // the edits that the contract needs.
 class Translator {
  public:
-  Translator(spvc_compiler compiler, const ShaderProfile& profile, std::string& errors)
-      : compiler_(compiler), profile_(profile), errors_(errors),
+  Translator(spvc_compiler compiler, const ShaderProfile& profile,
+             const std::map<std::string, UINT>& explicitRegisters, std::string& errors)
+      : compiler_(compiler), profile_(profile), explicitRegisters_(explicitRegisters), errors_(errors),
         vertex_(profile.stage == shader_blob::kStageVertex) {}
 
   bool run(spvc_resources resources, ConstantTableData& table, GlslFixups& fixups);
@@ -61,6 +63,7 @@ class Translator {
 
   spvc_compiler compiler_;
   ShaderProfile profile_;
+  const std::map<std::string, UINT>& explicitRegisters_;
   std::string& errors_;
   bool vertex_;
   std::set<std::string> seenInputs_;
@@ -77,7 +80,8 @@ bool Translator::layoutGlobals(const spvc_reflected_resource& block, ConstantTab
   const unsigned memberCount = spvc_type_get_num_member_types(type);
   const UINT limit = vertex_ ? shader_blob::kVertexConstantRegisters
                              : shader_blob::kPixelConstantRegisters;
-  UINT next = 0;
+
+  std::vector<ConstantInfo> globals;
   for (unsigned k = 0; k < memberCount; ++k) {
     const spvc_type_id memberTypeId = spvc_type_get_member_type(type, k);
     spvc_type memberType = spvc_compiler_get_type_handle(compiler_, memberTypeId);
@@ -108,23 +112,61 @@ bool Translator::layoutGlobals(const spvc_reflected_resource& block, ConstantTab
     }
     info.type = D3DXPT_FLOAT;
     info.registerSet = D3DXRS_FLOAT4;
-    const UINT perElement = registersPerElement(info);
-    info.registerIndex = next;
-    info.registerCount = perElement * info.elements;
-    next += info.registerCount;
-    if (next > limit) {
-      return fail("global '" + info.name + "' lies beyond the " + std::to_string(limit) +
-                  " constant registers of the stage");
+    info.registerCount = registersPerElement(info) * info.elements;
+    globals.push_back(info);
+  }
+
+  // Globals with register(cN) sit there; the others take the lowest free
+  // run of registers, in declaration order.
+  std::vector<bool> taken(limit, false);
+  auto occupy = [&](const ConstantInfo& info) {
+    for (UINT r = info.registerIndex; r < info.registerIndex + info.registerCount; ++r) {
+      taken[r] = true;
     }
+  };
+  auto fits = [&](UINT start, UINT count) {
+    if (start + count > limit) return false;
+    for (UINT r = start; r < start + count; ++r) {
+      if (taken[r]) return false;
+    }
+    return true;
+  };
+  std::vector<bool> placed(globals.size(), false);
+  for (std::size_t i = 0; i < globals.size(); ++i) {
+    auto it = explicitRegisters_.find(globals[i].name);
+    if (it == explicitRegisters_.end()) continue;
+    if (!fits(it->second, globals[i].registerCount)) {
+      return fail("global '" + globals[i].name + "' at register c" + std::to_string(it->second) +
+                  " overlaps another constant or lies beyond c" + std::to_string(limit - 1));
+    }
+    globals[i].registerIndex = it->second;
+    occupy(globals[i]);
+    placed[i] = true;
+  }
+  for (std::size_t i = 0; i < globals.size(); ++i) {
+    if (placed[i]) continue;
+    UINT start = 0;
+    while (start < limit && !fits(start, globals[i].registerCount)) ++start;
+    if (start >= limit) {
+      return fail("global '" + globals[i].name + "' does not fit into the " +
+                  std::to_string(limit) + " constant registers of the stage");
+    }
+    globals[i].registerIndex = start;
+    occupy(globals[i]);
+  }
+
+  for (unsigned k = 0; k < memberCount; ++k) {
+    const ConstantInfo& info = globals[k];
+    const spvc_type_id memberTypeId = spvc_type_get_member_type(type, k);
     spvc_compiler_set_member_decoration(compiler_, block.base_type_id, k, SpvDecorationOffset,
                                         16 * info.registerIndex);
-    if (columns > 1) {
+    if (info.parameterClass == D3DXPC_MATRIX_ROWS || info.parameterClass == D3DXPC_MATRIX_COLUMNS) {
       spvc_compiler_set_member_decoration(compiler_, block.base_type_id, k,
                                           SpvDecorationMatrixStride, 16);
     }
-    if (dims == 1) {
+    if (spvc_type_get_num_array_dimensions(spvc_compiler_get_type_handle(compiler_, memberTypeId)) == 1) {
       spvc_compiler_set_decoration(compiler_, memberTypeId, SpvDecorationArrayStride,
-                                   16 * perElement);
+                                   16 * registersPerElement(info));
     }
     table.constants.push_back(info);
   }
@@ -316,7 +358,8 @@ void collectError(void* userdata, const char* message) {
 }  // namespace
 
 bool spirvToGlsl(const std::vector<std::uint32_t>& spirv, const ShaderProfile& profile,
-                 CompiledShader& out, std::string& errors) {
+                 const std::map<std::string, UINT>& explicitRegisters, CompiledShader& out,
+                 std::string& errors) {
   CrossContext context;
   if (context.get() == nullptr) {
     errors += "error: out of memory\n";
@@ -338,7 +381,7 @@ bool spirvToGlsl(const std::vector<std::uint32_t>& spirv, const ShaderProfile& p
   table.stage = profile.stage;
   table.version = versionToken(profile);
   GlslFixups fixups;
-  Translator translator(compiler, profile, errors);
+  Translator translator(compiler, profile, explicitRegisters, errors);
   if (!translator.run(resources, table, fixups)) return false;
 
   spvc_compiler_options options = nullptr;
@@ -351,6 +394,14 @@ bool spirvToGlsl(const std::vector<std::uint32_t>& spirv, const ShaderProfile& p
   const char* source = nullptr;
   if (spvc_compiler_compile(compiler, &source) != SPVC_SUCCESS || source == nullptr) return false;
   std::string glsl = source;
+  std::map<std::string, unsigned> offsets;
+  for (const ConstantInfo& c : table.constants) {
+    if (c.registerSet == D3DXRS_FLOAT4) offsets[c.name] = 16 * c.registerIndex;
+  }
+  if (!offsets.empty() &&
+      !placeBlockMembers(glsl, vertex ? "hd_VertexGlobals" : "hd_PixelGlobals", offsets, errors)) {
+    return false;
+  }
 
   if (vertex) {
     if (!translator.writesPosition && glsl.find("gl_Position") == std::string::npos) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 
 namespace d3dx9 {
 
+// explicitRegisters: globals bound with register(cN), by name.
 bool spirvToGlsl(const std::vector<std::uint32_t>& spirv, const ShaderProfile& profile,
-                 CompiledShader& out, std::string& errors);
+                 const std::map<std::string, UINT>& explicitRegisters, CompiledShader& out,
+                 std::string& errors);
 
 }  // namespace d3dx9

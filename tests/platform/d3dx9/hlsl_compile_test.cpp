@@ -162,6 +162,30 @@ TEST(HlslCompile, ConstantTableGivesRegistersInDeclarationOrder) {
   EXPECT_EQ(glsl.samplerBindings.at("cube"), 0);
 }
 
+TEST(HlslCompile, ExplicitConstantRegistersAreKeptAndOthersFillTheGaps) {
+  const char* source = R"(
+    float4 first;
+    float4x4 m : register(c2);
+    float second;   // a comment naming register(c9) changes nothing
+    float3 tint : register(c0);
+    float4 main(float4 p : POSITION) : POSITION { return mul(m, p) + first + second + tint.xyzz; })";
+  CompileOutcome out;
+  compile(source, "vs_2_0", out);
+  ASSERT_EQ(out.hr, S_OK) << out.errors;
+  const std::pair<const char*, UINT> expected[] = {{"first", 1}, {"m", 2}, {"second", 6}, {"tint", 0}};
+  for (const auto& [name, reg] : expected) EXPECT_EQ(describe(out.table, name).RegisterIndex, reg) << name;
+  d3dx9_test::GlslInterface glsl = reflectGlsl(out.glsl, true);
+  ASSERT_TRUE(glsl.compiled) << glsl.log << out.glsl;
+  expectOffsetsMatchTable(out.table, glsl, "hd_VertexGlobals");
+
+  CompileOutcome overlapping;
+  compile("float4x4 m : register(c0);\nfloat4 v : register(c3);\n"
+          "float4 main(float4 p : POSITION) : POSITION { return mul(m, p) + v; }",
+          "vs_2_0", overlapping);
+  EXPECT_TRUE(FAILED(overlapping.hr));
+  EXPECT_NE(overlapping.errors.find("'v' at register c3 overlaps"), std::string::npos) << overlapping.errors;
+}
+
 TEST(HlslCompile, MacrosAndRowMajorPackingAreHonoured) {
   const char* source = R"(
     float4x4 m;
