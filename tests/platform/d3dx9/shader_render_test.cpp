@@ -332,4 +332,87 @@ TEST_F(ShaderRenderTest, PixelProgramSamples2DCubeAndVolumeTexturesOnUnitsZeroTo
   }
 }
 
+TEST_F(ShaderRenderTest, MeshVertexDeclarationFeedsEveryInputOfACompiledProgram) {
+  // The mesh layout: position, normal, texture coordinates 0, tangent and
+  // binormal as texture coordinates 1 and 2.
+  const D3DVERTEXELEMENT9 elements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+      {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+      {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+      {0, 32, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
+      {0, 44, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
+      D3DDECL_END()};
+  IDirect3DVertexDeclaration9* declaration = nullptr;
+  ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+  useVertexProgram(R"(
+    struct VS_OUTPUT { float4 pos : POSITION; float4 color : COLOR0; float2 uv : TEXCOORD5; };
+    VS_OUTPUT main(float4 pos : POSITION, float3 normal : NORMAL, float2 uv : TEXCOORD0,
+                   float3 tangent : TEXCOORD1, float3 binormal : TEXCOORD2) {
+      VS_OUTPUT o;
+      o.pos = pos;
+      o.color = float4(normal.x, tangent.y, binormal.z, uv.x);
+      o.uv = uv.yx;
+      return o;
+    })", false);
+  usePixelProgram(R"(
+    float4 main(float4 color : COLOR0, float2 uv : TEXCOORD5) : COLOR {
+      return float4(color.rgb, color.a * uv.y / 0.8);
+    })", false);
+
+  struct MeshVertex {
+    float position[3], normal[3], uv[2], tangent[3], binormal[3];
+  };
+  MeshVertex quad[4];
+  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    quad[i] = {{corners[i][0], corners[i][1], 0.5f}, {0.2f, 0.9f, 0.9f}, {0.8f, 0.1f},
+               {0.9f, 0.4f, 0.9f}, {0.9f, 0.9f, 0.6f}};
+  }
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColor, 1.0f, 0);
+  device->BeginScene();
+  ASSERT_EQ(device->SetVertexDeclaration(declaration), D3D_OK);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(MeshVertex)), D3D_OK);
+  device->EndScene();
+  device->SetVertexDeclaration(nullptr);
+  declaration->Release();
+  std::vector<DWORD> pixels = readBackBuffer();
+  EXPECT_TRUE(colorNear(at(pixels, kWidth, 16, 16), colorOf(0.2f, 0.4f, 0.6f, 0.8f), kTolerance));
+}
+
+// Direct3D 9 puts pixel centres on integer coordinates: a quad moved half
+// a pixel up and left maps texel centres onto pixel centres, so a linearly
+// filtered stripe texture shows pure stripes, not their blend.
+TEST_F(ShaderRenderTest, VertexProgramsKeepDirect3DPixelCentres) {
+  std::vector<D3DCOLOR> stripes(kWidth * kWidth);
+  for (int i = 0; i < kWidth * kWidth; ++i) stripes[i] = (i % 2 == 0) ? 0xFF000000 : 0xFFFFFFFF;
+  bind(0, texture2D(kWidth, stripes));
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  const char* const pixelProgram = "sampler2D s : register(s0);\n"
+                                   "float4 main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s, uv); }";
+  const char* const vertexPrograms[] = {
+      "float4 main(float4 p : POSITION, float2 uv : TEXCOORD0, out float2 o : TEXCOORD0) : POSITION"
+      " { o = uv; return p; }",
+      "vs.1.1\ndcl_position v0\ndcl_texcoord0 v1\nmov oPos, v0\nmov oT0, v1\n",
+  };
+  const float half = 1.0f / kWidth;  // half a pixel in clip space
+  for (const char* vertexProgram : vertexPrograms) {
+    useVertexProgram(vertexProgram, vertexProgram[0] == 'v');
+    usePixelProgram(pixelProgram, false);
+    // Texture v runs downwards while clip-space y runs upwards.
+    const QuadVertex quad[4] = {{-1 - half, 1 + half, 0.5f, 0, 0}, {1 - half, 1 + half, 0.5f, 1, 0},
+                                {1 - half, -1 + half, 0.5f, 1, 1}, {-1 - half, -1 + half, 0.5f, 0, 1}};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColor, 1.0f, 0);
+    device->BeginScene();
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(QuadVertex)), D3D_OK);
+    device->EndScene();
+    std::vector<DWORD> pixels = readBackBuffer();
+    for (int x : {0, 1, 10, 17, 30, 31}) {
+      EXPECT_TRUE(colorNear(at(pixels, kWidth, x, 12), x % 2 == 0 ? 0xFF000000 : 0xFFFFFFFF, kTolerance))
+          << vertexProgram << " at column " << x;
+    }
+  }
+}
+
 }  // namespace
