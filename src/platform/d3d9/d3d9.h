@@ -47,7 +47,8 @@
 // and read back but change nothing.
 //
 // Diagnostics: OpenGL errors reported through KHR_debug are counted and
-// printed to standard error; d3d9GlErrorCount lets tests require none.
+// printed to standard error, and abort a debug build; d3d9GlErrorCount
+// lets tests require none.
 // d3d9LiveObjectCount counts every object this layer has handed out and not
 // yet freed, so tests can check that each Release frees its OpenGL objects.
 #pragma once

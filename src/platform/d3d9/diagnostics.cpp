@@ -2,6 +2,7 @@
 #include "platform/d3d9/diagnostics.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/ref_counted.h"
@@ -19,6 +20,11 @@ void noteObjectDestroyed() { --liveObjects; }
 void noteGlError(const char* message) {
   ++glErrors;
   std::fprintf(stderr, "OpenGL error: %s\n", message);
+#ifndef NDEBUG
+  // A debug build stops at the call that went wrong (the callback runs
+  // synchronously, so it is on the stack).
+  std::abort();
+#endif
 }
 
 }  // namespace d3d9gl
