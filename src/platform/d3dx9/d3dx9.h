@@ -3,15 +3,15 @@
 //
 // What it implements:
 //  - D3DXCompileShader: Direct3D 9 HLSL (entry point given by name, profiles
-//    vs_1_1 .. vs_3_0 and ps_2_0 .. ps_3_0 with the 2_a/2_b/2_sw variants)
+//    vs_1_1 .. vs_3_0 and ps_1_1 .. ps_3_0 with the 2_a/2_b/_sw variants)
 //    compiled to GLSL 4.50 through glslang's HLSL front end and SPIRV-Cross.
 //    The result is a shader blob (platform/d3d9/shader_blob.h) and a
 //    constant table whose globals occupy float registers: register(cN)
 //    where the program says so, otherwise the lowest free ones in
 //    declaration order; a scalar or vector takes one register, a matrix
 //    one per column (HLSL's default column_major packing) or per row
-//    (row_major), an array one such run per element. Samplers keep their register(sN),
-//    others take the lowest free units in declaration order.
+//    (row_major), an array one such run per element. Samplers keep their
+//    register(sN); the others take the lowest free units.
 //  - D3DXAssembleShader: Direct3D 9 vertex (vs.1.1 .. vs.3.0) and pixel
 //    (ps.1.x .. ps.3.0) assembly, "vs.2.0" or "vs_2_0" spellings, translated
 //    to GLSL by our own code. Assembly has no constant table; cN reads
@@ -22,10 +22,12 @@
 //  - D3DXGetVertexShaderProfile, D3DXGetPixelShaderProfile from the device's
 //    caps; D3DXMatrixOrthoOffCenterLH with Direct3D's formula.
 //
-// What it does not: effects, #include through an ID3DXInclude, integer and
-// boolean constant registers (such globals are a compile error, not silently
-// wrong values), shader-model-1 pixel texture addressing instructions beyond
-// tex/texkill.
+// What it does not: effects, #include through an ID3DXInclude, macros in
+// assembly, integer and boolean constant registers and vertex texture
+// samplers (such programs are a compile error, not silently wrong values),
+// assembly flow control (if, rep, loop, call, ...) and the shader-model-1
+// texture addressing instructions beyond tex, texcoord, texcrd and texkill.
+// Shader-model-1 pixel programs take their textures as 2D.
 //
 // Failures: a negative HRESULT; compile and assembly errors also return the
 // message text (one message per line, assembly messages naming their line)

@@ -40,7 +40,7 @@ std::string narrowVec4(const std::string& expr, int components) {
 }
 
 bool placeBlockMembers(std::string& glsl, const std::string& blockName,
-                       const std::map<std::string, unsigned>& offsets, std::string& errors) {
+                       const std::vector<unsigned>& offsets, std::string& errors) {
   std::vector<std::string> lines = splitLines(glsl);
   const std::regex opening("^layout\\([^)]*\\) uniform " + blockName + "$");
   const std::regex member("^\\s*(layout\\(([^)]*)\\)\\s+)?(\\w+)\\s+(\\w+)(\\[\\d+\\])?;$");
@@ -54,19 +54,20 @@ bool placeBlockMembers(std::string& glsl, const std::string& blockName,
   std::size_t end = first + 2;
   for (; end < lines.size() && lines[end].rfind("}", 0) != 0; ++end) {
     std::smatch m;
-    if (!std::regex_match(lines[end], m, member) || offsets.count(m[4].str()) == 0) {
+    const std::size_t index = end - (first + 2);
+    if (!std::regex_match(lines[end], m, member) || index >= offsets.size()) {
       errors += "error: internal: unexpected member line '" + lines[end] + "'\n";
       return false;
     }
-    const unsigned offset = offsets.at(m[4].str());
+    const unsigned offset = offsets[index];
     std::string qualifiers;
     if (m[2].str().find("row_major") != std::string::npos) qualifiers = "row_major, ";
     if (m[2].str().find("column_major") != std::string::npos) qualifiers = "column_major, ";
     members.emplace_back(offset, "    layout(" + qualifiers + "offset = " + std::to_string(offset) +
                                      ") " + m[3].str() + " " + m[4].str() + m[5].str() + ";");
   }
-  if (end >= lines.size()) {
-    errors += "error: internal: unterminated block " + blockName + "\n";
+  if (end >= lines.size() || members.size() != offsets.size()) {
+    errors += "error: internal: the block " + blockName + " does not match its constants\n";
     return false;
   }
   std::stable_sort(members.begin(), members.end(),

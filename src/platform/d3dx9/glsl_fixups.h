@@ -4,7 +4,6 @@
 // pixel-centre line at the end of every vertex program.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -27,10 +26,11 @@ struct GlslFixups {
 bool applyGlslFixups(std::string& glsl, const GlslFixups& fixups, std::string& errors);
 
 // Rewrites the members of the uniform block blockName with explicit byte
-// offsets (offsets, by member name) and in increasing offset order, as
-// GLSL requires; registers bound out of declaration order need it.
+// offsets (offsets[i] for the i-th member as declared) and in increasing
+// offset order, as GLSL requires; registers bound out of declaration order
+// need it.
 bool placeBlockMembers(std::string& glsl, const std::string& blockName,
-                       const std::map<std::string, unsigned>& offsets, std::string& errors);
+                       const std::vector<unsigned>& offsets, std::string& errors);
 
 // "vec4(x, 0.0, 1.0)" style widening of a float..vec4 expression to vec4,
 // with Direct3D's defaults 0 for y and z and 1 for w.

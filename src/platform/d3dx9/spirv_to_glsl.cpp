@@ -182,6 +182,8 @@ bool Translator::layoutGlobals(const spvc_reflected_resource& block, ConstantTab
 bool Translator::bindSampler(const spvc_reflected_resource& sampler, ConstantTableData& table) {
   ConstantInfo info;
   info.name = sampler.name != nullptr ? sampler.name : "";
+  // The device has no vertex texture units to bind such a sampler to.
+  if (vertex_) return fail("sampler '" + info.name + "': vertex texture samplers are not supported");
   spvc_type variableType = spvc_compiler_get_type_handle(compiler_, sampler.type_id);
   const unsigned dims = spvc_type_get_num_array_dimensions(variableType);
   if (dims > 1) return fail("sampler '" + info.name + "': arrays of arrays are not supported");
@@ -394,9 +396,10 @@ bool spirvToGlsl(const std::vector<std::uint32_t>& spirv, const ShaderProfile& p
   const char* source = nullptr;
   if (spvc_compiler_compile(compiler, &source) != SPVC_SUCCESS || source == nullptr) return false;
   std::string glsl = source;
-  std::map<std::string, unsigned> offsets;
+  // Float constants are in the table in the block's member order.
+  std::vector<unsigned> offsets;
   for (const ConstantInfo& c : table.constants) {
-    if (c.registerSet == D3DXRS_FLOAT4) offsets[c.name] = 16 * c.registerIndex;
+    if (c.registerSet == D3DXRS_FLOAT4) offsets.push_back(16 * c.registerIndex);
   }
   if (!offsets.empty() &&
       !placeBlockMembers(glsl, vertex ? "hd_VertexGlobals" : "hd_PixelGlobals", offsets, errors)) {

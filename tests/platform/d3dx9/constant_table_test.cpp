@@ -17,11 +17,10 @@ const char* const kVertexGlobals = R"(
   row_major float4x4 rowMatrix;
   float4x3 tallMatrix;
   float2 offsets[3];
-  sampler2D tex;
   float4 main(float4 p : POSITION) : POSITION {
     float4 r = mul(view_proj_matrix, p) + mul(rowMatrix, p) * scale;
     r.xyz += lightPos + mul(tallMatrix, p.xyz).xyz;
-    r.xy += offsets[2] + tex2Dlod(tex, p).xy;
+    r.xy += offsets[2];
     return r;
   })";
 
@@ -102,7 +101,6 @@ TEST_F(ConstantTableTest, MisusedHandlesFailWithoutWriting) {
   const D3DXMATRIX m = countingMatrix();
   EXPECT_TRUE(FAILED(out.table->SetVector(&device, handle("view_proj_matrix"), &v)));
   EXPECT_TRUE(FAILED(out.table->SetMatrix(&device, handle("lightPos"), &m)));
-  EXPECT_TRUE(FAILED(out.table->SetVector(&device, handle("tex"), &v)));
   EXPECT_TRUE(FAILED(out.table->SetVector(&device, "missing", &v)));
   EXPECT_TRUE(FAILED(out.table->SetVector(&device, nullptr, &v)));
   EXPECT_TRUE(FAILED(out.table->SetVector(nullptr, handle("lightPos"), &v)));
@@ -111,8 +109,9 @@ TEST_F(ConstantTableTest, MisusedHandlesFailWithoutWriting) {
 
 TEST(ConstantTable, PixelTablesWriteThePixelRegisters) {
   CompileOutcome out;
-  d3dx9_test::compile("float ambient;\nfloat3 tint;\n"
-                      "float4 main() : COLOR { return float4(tint, ambient); }",
+  d3dx9_test::compile("float ambient;\nfloat3 tint;\nsampler2D tex;\n"
+                      "float4 main(float2 t : TEXCOORD0) : COLOR {\n"
+                      "  return float4(tint, ambient) * tex2D(tex, t); }",
                       "ps_2_0", out);
   ASSERT_EQ(out.hr, S_OK) << out.errors;
   RegisterFileDevice device;
@@ -121,6 +120,9 @@ TEST(ConstantTable, PixelTablesWriteThePixelRegisters) {
             S_OK);
   EXPECT_EQ(registers(device, 1, 1, true), (std::vector<float>{0.25f, 0.5f, 0.75f, 0}));
   EXPECT_EQ(registers(device, 1, 1, false), (std::vector<float>{-7, -7, -7, -7}));
+  // A sampler takes no float values.
+  EXPECT_TRUE(FAILED(out.table->SetVector(&device, out.table->GetConstantByName(nullptr, "tex"), &v)));
+  EXPECT_EQ(device.writes, 1);
 }
 
 TEST(ShaderProfiles, FollowTheDeviceShaderVersions) {

@@ -107,13 +107,11 @@ TEST(HlslCompile, ConstantTableGivesRegistersInDeclarationOrder) {
     float4x3 tallMatrix;
     float3x3 rotation;
     float2x4 wideMatrices[2];
-    sampler3D volume : register(s5);
-    samplerCUBE cube;
     float4 main(float4 p : POSITION) : POSITION {
       float4 r = mul(view_proj_matrix, p) + mul(rowMatrix, p) + colors[2] * time;
       r.xyz += lightPos + mul(tallMatrix, p.xyz).xyz + mul(rotation, p.xyz);
       r.xy += mul(wideMatrices[1], p).xy;
-      return r + tex3Dlod(volume, p) + texCUBElod(cube, p);
+      return r;
     })";
   CompileOutcome out;
   compile(source, "vs_3_0", out);
@@ -136,8 +134,6 @@ TEST(HlslCompile, ConstantTableGivesRegistersInDeclarationOrder) {
       {"tallMatrix", D3DXRS_FLOAT4, 13, 3, D3DXPC_MATRIX_COLUMNS, D3DXPT_FLOAT, 4, 3, 1},
       {"rotation", D3DXRS_FLOAT4, 16, 3, D3DXPC_MATRIX_COLUMNS, D3DXPT_FLOAT, 3, 3, 1},
       {"wideMatrices", D3DXRS_FLOAT4, 19, 8, D3DXPC_MATRIX_COLUMNS, D3DXPT_FLOAT, 2, 4, 2},
-      {"volume", D3DXRS_SAMPLER, 5, 1, D3DXPC_OBJECT, D3DXPT_SAMPLER3D, 1, 1, 1},
-      {"cube", D3DXRS_SAMPLER, 0, 1, D3DXPC_OBJECT, D3DXPT_SAMPLERCUBE, 1, 1, 1},
   };
   for (const Expected& e : expected) {
     D3DXCONSTANT_DESC d = describe(out.table, e.name);
@@ -153,13 +149,43 @@ TEST(HlslCompile, ConstantTableGivesRegistersInDeclarationOrder) {
   }
   EXPECT_EQ(out.table->GetConstantByName(nullptr, "missing"), nullptr);
   EXPECT_EQ(out.table->GetConstantByName(nullptr, "TIME"), nullptr);
-  EXPECT_EQ(out.table->GetSamplerIndex(out.table->GetConstantByName(nullptr, "volume")), 5u);
 
   d3dx9_test::GlslInterface glsl = reflectGlsl(out.glsl, true);
   ASSERT_TRUE(glsl.compiled) << glsl.log << out.glsl;
   expectOffsetsMatchTable(out.table, glsl, "hd_VertexGlobals");
-  EXPECT_EQ(glsl.samplerBindings.at("volume"), 5);
-  EXPECT_EQ(glsl.samplerBindings.at("cube"), 0);
+}
+
+TEST(HlslCompile, SamplersKeepTheirRegisterOrTakeTheLowestFreeUnit) {
+  const char* source = R"(
+    sampler2D plain;
+    sampler3D volume : register(s0);
+    samplerCUBE cube;
+    sampler2D last : register(s7);
+    float4 main(float4 t : TEXCOORD0) : COLOR {
+      return tex2D(plain, t.xy) + tex3D(volume, t.xyz) + texCUBE(cube, t.xyz) + tex2D(last, t.xy);
+    })";
+  CompileOutcome out;
+  compile(source, "ps_2_0", out);
+  ASSERT_EQ(out.hr, S_OK) << out.errors;
+  d3dx9_test::GlslInterface glsl = reflectGlsl(out.glsl, false);
+  ASSERT_TRUE(glsl.compiled) << glsl.log << out.glsl;
+  struct Expected {
+    const char* name;
+    UINT unit;
+    D3DXPARAMETER_TYPE type;
+  };
+  const Expected expected[] = {{"volume", 0, D3DXPT_SAMPLER3D},
+                               {"last", 7, D3DXPT_SAMPLER2D},
+                               {"plain", 1, D3DXPT_SAMPLER2D},
+                               {"cube", 2, D3DXPT_SAMPLERCUBE}};
+  for (const Expected& e : expected) {
+    D3DXCONSTANT_DESC d = describe(out.table, e.name);
+    EXPECT_EQ(d.RegisterSet, D3DXRS_SAMPLER) << e.name;
+    EXPECT_EQ(d.RegisterIndex, e.unit) << e.name;
+    EXPECT_EQ(d.Type, e.type) << e.name;
+    EXPECT_EQ(out.table->GetSamplerIndex(out.table->GetConstantByName(nullptr, e.name)), e.unit);
+    EXPECT_EQ(glsl.samplerBindings.at(e.name), static_cast<int>(e.unit)) << e.name;
+  }
 }
 
 TEST(HlslCompile, ExplicitConstantRegistersAreKeptAndOthersFillTheGaps) {
@@ -184,6 +210,23 @@ TEST(HlslCompile, ExplicitConstantRegistersAreKeptAndOthersFillTheGaps) {
           "vs_2_0", overlapping);
   EXPECT_TRUE(FAILED(overlapping.hr));
   EXPECT_NE(overlapping.errors.find("'v' at register c3 overlaps"), std::string::npos) << overlapping.errors;
+}
+
+TEST(HlslCompile, NamesThatAreGlslKeywordsStillWork) {
+  CompileOutcome out;
+  compile("float smooth;\nfloat3 flat : register(c4);\nsampler2D sample;\n"
+          "float4 main(float2 input : TEXCOORD0) : COLOR {\n"
+          "  return tex2D(sample, input) * smooth + flat.xyzz; }",
+          "ps_2_0", out);
+  ASSERT_EQ(out.hr, S_OK) << out.errors;
+  EXPECT_EQ(describe(out.table, "smooth").RegisterIndex, 0u);
+  EXPECT_EQ(describe(out.table, "flat").RegisterIndex, 4u);
+  EXPECT_EQ(describe(out.table, "sample").RegisterSet, D3DXRS_SAMPLER);
+  d3dx9_test::GlslInterface glsl = reflectGlsl(out.glsl, false);
+  ASSERT_TRUE(glsl.compiled) << glsl.log << out.glsl;
+  std::set<int> offsets;
+  for (const auto& [name, offset] : glsl.memberOffsets) offsets.insert(offset);
+  EXPECT_EQ(offsets, (std::set<int>{0, 64}));
 }
 
 TEST(HlslCompile, MacrosAndRowMajorPackingAreHonoured) {
@@ -223,6 +266,8 @@ TEST(HlslCompile, FailuresReturnTheirMessageText) {
       {"vs_2_0", "void main(float4 p : POSITION, out float4 o : POSITION, out float4 n : NORMAL)"
                  " { o = p; n = p; }", "NORMAL0"},
       {"vs_2_0", "float4 main(float4 p : BLENDINDICES) : POSITION { return p; }", "BLENDINDICES"},
+      {"vs_3_0", "sampler2D s;\nfloat4 main(float4 p : POSITION) : POSITION { return tex2Dlod(s, p); }",
+       "vertex texture samplers are not supported"},
       {"ps_9_9", "float4 main() : COLOR { return 1; }", "ps_9_9"},
       {"PS_2_0", "float4 main() : COLOR { return 1; }", "PS_2_0"},
   };
