@@ -16,6 +16,7 @@ struct ApplicationRecord {
   std::vector<float> frameTimes;
   std::vector<Application*> instances;  // the object seen at each frame
   int frames = 0;
+  int devicesCreated = 0;
   bool destroyed = false;
 
   int count(const std::string& call) const {
@@ -52,6 +53,7 @@ class RecordingApplication : public Application {
   }
   bool createDevice() override {
     record_.calls.push_back("createDevice");
+    ++record_.devicesCreated;
     if (deviceFailure) logError(deviceFailure);
     return !deviceFailure;
   }

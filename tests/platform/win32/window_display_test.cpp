@@ -10,34 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/win32/native_window.h"
 #include "platform/win32/windows.h"
-#include "x_close_request.h"
+#include "x_tools.h"
 
 namespace {
-
-// Runs a command and returns its output. The output goes through a file, not
-// a pipe: a message box's helper process, forked meanwhile, would inherit a
-// pipe's write end and keep the reader waiting until the box went away.
-std::string run(const std::string& command) {
-  char path[] = "/tmp/hd-win32-output-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return std::string();
-  close(fd);
-  std::string output;
-  if (std::system((command + " > " + path + " 2>/dev/null").c_str()) != -1) {
-    if (std::FILE* file = std::fopen(path, "r")) {
-      char buffer[512];
-      std::size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) output.append(buffer, n);
-      std::fclose(file);
-    }
-  }
-  std::remove(path);
-  return output;
-}
 
 struct Seen {
   std::vector<std::pair<UINT, WPARAM>> keys;
@@ -93,8 +70,8 @@ class RealWindowTest : public ::testing::Test {
                              240, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr) << win32LastErrorText();
     pumpFor(300);
-    xid = findWindowId();
-    ASSERT_FALSE(xid.empty()) << run("xwininfo -root -tree");
+    xid = findWindowId("320x240");
+    ASSERT_FALSE(xid.empty()) << runCommand("xwininfo -root -tree");
   }
 
   void TearDown() override {
@@ -124,29 +101,13 @@ class RealWindowTest : public ::testing::Test {
     std::string output;
     std::atomic<bool> done{false};
     std::thread worker([&] {
-      output = run(command);
+      output = runCommand(command);
       done = true;
     });
     while (!done) pumpFor(10);
     worker.join();
     pumpFor(settleMilliseconds);
     return output;
-  }
-
-  // The X id of our window from the tree listing (SDL names are UTF-8,
-  // which xdotool's name search does not match).
-  std::string findWindowId() {
-    char caption[32];
-    GetWindowTextA(window, caption, sizeof caption);
-    std::string tree = run("xwininfo -root -tree");
-    std::string needle = std::string("\"") + caption + "\"";
-    std::size_t at = tree.find(needle);
-    if (at == std::string::npos) return std::string();
-    std::size_t lineStart = tree.rfind('\n', at);
-    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
-    std::size_t idStart = tree.find("0x", lineStart);
-    std::size_t idEnd = tree.find(' ', idStart);
-    return tree.substr(idStart, idEnd - idStart);
   }
 
   HWND window = nullptr;
@@ -161,14 +122,14 @@ TEST_F(RealWindowTest, OpensWithTheClientSizeAndResizesWithCaption) {
   EXPECT_EQ(client.bottom, 240);
   ASSERT_FALSE(seen.sizes.empty());
   EXPECT_EQ(seen.sizes.front(), std::make_pair(320, 240));
-  EXPECT_NE(run("xwininfo -id " + xid).find("Width: 320"), std::string::npos);
+  EXPECT_NE(runCommand("xwininfo -id " + xid).find("Width: 320"), std::string::npos);
 
   runPumping("xdotool windowsize " + xid + " 400 300");
   ASSERT_FALSE(seen.sizes.empty());
   EXPECT_EQ(seen.sizes.back(), std::make_pair(400, 300));
   GetClientRect(window, &client);
   EXPECT_EQ(client.right, 400);
-  EXPECT_NE(run("xwininfo -root -tree").find("\"400x300\""), std::string::npos);
+  EXPECT_NE(runCommand("xwininfo -root -tree").find("\"400x300\""), std::string::npos);
 }
 
 TEST_F(RealWindowTest, TypedKeysArriveAsVirtualKeysAndCharacters) {
@@ -222,14 +183,10 @@ TEST(RealDisplayTest, MessageBoxShowsOnTheServerUntilAnswered) {
   std::thread user([&] {
     DWORD start = GetTickCount();
     while (!answered && GetTickCount() - start < 120000) {
-      std::string tree = run("xwininfo -root -tree");
-      std::size_t at = tree.find("\"Box caption\"");
-      if (at != std::string::npos) {
-        std::size_t lineStart = tree.rfind('\n', at) + 1;
-        std::size_t idStart = tree.find("0x", lineStart);
-        std::string id = tree.substr(idStart, tree.find(' ', idStart) - idStart);
+      std::string id = findWindowId("Box caption");
+      if (!id.empty()) {
         boxSeen = true;
-        run("xdotool windowfocus --sync " + id + " key Return");
+        runCommand("xdotool windowfocus --sync " + id + " key Return");
       }
       Sleep(100);
     }
