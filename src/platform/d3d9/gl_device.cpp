@@ -60,6 +60,12 @@ bool GlDevice::initialize(HWND window, D3DPRESENT_PARAMETERS& parameters) {
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
   context_ = SDL_GL_CreateContext(window_);
   if (context_ == nullptr) {
+    // A driver without debug contexts still reports errors to the callback
+    // of an ordinary one, if less thoroughly.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    context_ = SDL_GL_CreateContext(window_);
+  }
+  if (context_ == nullptr) {
     std::fprintf(stderr, "No OpenGL 4.5 core context: %s\n", SDL_GetError());
     return false;
   }
