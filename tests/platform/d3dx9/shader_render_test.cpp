@@ -54,7 +54,9 @@ class ShaderRenderTest : public DeviceTest {
 
   void useVertexProgram(const std::string& text, bool assembly) {
     if (vertexProgram != nullptr) vertexProgram->Release();
+    if (vertexConstants != nullptr) vertexConstants->Release();
     vertexProgram = nullptr;
+    vertexConstants = nullptr;
     LPD3DXBUFFER code = build(text, assembly ? nullptr : D3DXGetVertexShaderProfile(device),
                               &vertexConstants);
     ASSERT_NE(code, nullptr);
@@ -68,7 +70,9 @@ class ShaderRenderTest : public DeviceTest {
 
   void usePixelProgram(const std::string& text, bool assembly) {
     if (pixelProgram != nullptr) pixelProgram->Release();
+    if (pixelConstants != nullptr) pixelConstants->Release();
     pixelProgram = nullptr;
+    pixelConstants = nullptr;
     LPD3DXBUFFER code = build(text, assembly ? nullptr : D3DXGetPixelShaderProfile(device),
                               &pixelConstants);
     ASSERT_NE(code, nullptr);
