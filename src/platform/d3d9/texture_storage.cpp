@@ -22,6 +22,8 @@ bool TextureStorage::create(GLenum target, D3DFORMAT format, UINT width, UINT he
   UINT limit = target == GL_TEXTURE_3D ? kMaxVolumeExtent : kMaxExtent;
   if (width > limit || height > limit || depth > limit) return false;
   if ((usage & D3DUSAGE_RENDERTARGET) && (!gl.colorRenderable || target == GL_TEXTURE_3D)) return false;
+  // OpenGL has no block-compressed volumes.
+  if (gl.compressed && target == GL_TEXTURE_3D) return false;
   UINT chain = fullChainLevels(width, height, target == GL_TEXTURE_3D ? depth : 1);
   if (levels == 0) levels = chain;
   if (levels > chain) return false;

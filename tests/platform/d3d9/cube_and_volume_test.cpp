@@ -72,6 +72,30 @@ TEST_F(CubeTest, CubeMapsAreSampledWithDirect3DsFaceOrientation) {
   cube->Release();
 }
 
+TEST_F(CubeTest, CompressedCubeFacesUploadFaceByFace) {
+  IDirect3DCubeTexture9* cube = nullptr;
+  ASSERT_EQ(device->CreateCubeTexture(4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
+  // One block per face, all of colour 0: red, green, blue, then mixes.
+  const WORD colors[6] = {0xF800, 0x07E0, 0x001F, 0xFFE0, 0x07FF, 0xF81F};
+  const D3DCOLOR expected[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+  for (int face = 0; face < 6; ++face) {
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0), D3D_OK);
+    BYTE block[8] = {static_cast<BYTE>(colors[face]), static_cast<BYTE>(colors[face] >> 8), 0, 0, 0, 0, 0, 0};
+    std::memcpy(locked.pBits, block, sizeof block);
+    ASSERT_EQ(cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0), D3D_OK);
+  }
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  useTexturePointSampled(cube);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+  for (int face = 0; face < 6; ++face) drawCell(face, texelDirection(face, 1, 2, 4));
+  std::vector<DWORD> pixels = readBackBuffer();
+  for (int face = 0; face < 6; ++face)
+    EXPECT_TRUE(colorNear(cellPixel(pixels, face), expected[face], 0)) << "face " << face;
+  device->SetTexture(0, nullptr);
+  cube->Release();
+}
+
 TEST_F(CubeTest, EachFaceOfACubeRenderTargetSharesOneDepthBufferAndReadsBackThroughALookup) {
   constexpr int kFace = 8;
   IDirect3DCubeTexture9* cube = nullptr;

@@ -142,6 +142,10 @@ TEST_F(DeviceTest, UnsupportedOrOversizedResourcesAreRefused) {
   EXPECT_EQ(device->CreateTexture(8, 8, 5, 0, D3DFMT_L8, D3DPOOL_MANAGED, &texture, nullptr), D3DERR_INVALIDCALL)
       << "more levels than the chain has";
   EXPECT_EQ(texture, nullptr);
+  IDirect3DVolumeTexture9* volume = nullptr;
+  EXPECT_EQ(device->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &volume, nullptr),
+            D3DERR_INVALIDCALL);
+  EXPECT_EQ(volume, nullptr);
   IDirect3DVertexBuffer9* buffer = nullptr;
   EXPECT_EQ(device->CreateVertexBuffer(0xFFFFFFFF, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3DERR_OUTOFVIDEOMEMORY);
   EXPECT_EQ(device->CreateVertexBuffer(0, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3DERR_INVALIDCALL);
