@@ -1,0 +1,170 @@
+// The demo's frame: distances from the light into a cube map, a depth-only
+// pass, the lit pass with one of four shader variants, the sky and the
+// light's sprite.
+#include "demo/shadow_demo.h"
+
+#include "framework/globals.h"
+#include "render/render_backend.h"
+
+namespace {
+
+// World distances times kDistanceScale fit the distance cube's 0..1 range;
+// the writer and the lit readers must agree on it.
+constexpr float kDistanceScale = 0.0003f;
+constexpr float kAmbient = 0.14f;
+constexpr float kShadowBias = 0.022f;
+constexpr float kLightSpeed = 0.6f;  // control points per second
+constexpr float kSpriteHalfSize = 30;
+constexpr float kFieldOfView = 1.5f;
+constexpr float kCubeFaceFieldOfView = 1.5707964f;  // a quarter turn
+
+struct SpriteVertex {
+  Vector3 position;
+  float u, v;
+};
+static_assert(sizeof(SpriteVertex) == 20, "the sprite's vertices are 20 bytes apart");
+
+const Vector3 kSkyQuad[4] = {
+    {-8000, 1200, -8000},
+    {8000, 1200, -8000},
+    {8000, 1200, 8000},
+    {-8000, 1200, 8000},
+};
+
+D3DMATRIX toDeviceMatrix(const Matrix4& m) {
+  // The fixed-function transforms take row vectors from the left.
+  Matrix4 t = transpose(m);
+  D3DMATRIX out;
+  for (int i = 0; i < 16; i++) out.m[i / 4][i % 4] = t.m[i];
+  return out;
+}
+
+void setTransform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE state, const Matrix4& m) {
+  D3DMATRIX deviceMatrix = toDeviceMatrix(m);
+  device->SetTransform(state, &deviceMatrix);
+}
+
+}  // namespace
+
+void ShadowDemo::drawAllParts() {
+  if (mesh == nullptr) return;
+  mesh->draw(device);
+}
+
+bool ShadowDemo::renderFrame() {
+  renderDistanceCube();
+
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(0, 0, 0, 0), 1.0f, 0);
+
+  projectionMatrix = perspectiveMatrix(kFieldOfView, static_cast<float>(clientHeight) / static_cast<float>(clientWidth),
+                                       1, 10000);
+  setTransform(device, D3DTS_PROJECTION, projectionMatrix);
+
+  viewMatrix = rotateZXY(-angles.x, -angles.y, -angles.z);
+  viewMatrix.translate(-position);
+  setTransform(device, D3DTS_VIEW, viewMatrix);
+
+  if (movingLight) {
+    // An empty path leaves the light where it is.
+    float light[3] = {lightPos.x, lightPos.y, lightPos.z};
+    lightPath.evaluate(elapsedTime * kLightSpeed, light, 0, 3);
+    lightPos = Vector3{light[0], light[1], light[2]};
+  }
+
+  renderZOnly();
+  renderLighting();
+
+  viewMatrix = rotateZXY(-angles.x, -angles.y, -angles.z);
+  setTransform(device, D3DTS_VIEW, viewMatrix);
+  renderSky();
+
+  viewMatrix.translate(-position);
+  setTransform(device, D3DTS_VIEW, viewMatrix);
+  renderLightSprite();
+  return true;
+}
+
+void ShadowDemo::renderDistanceCube() {
+  renderer->pendingShader = distanceShader;
+  renderer->apply();
+  renderer->setShaderConstant3f("lightPos", lightPos);
+  renderer->setShaderConstant1f("scale", kDistanceScale);
+
+  Matrix4 projection = perspectiveMatrix(kCubeFaceFieldOfView, 1, 1, 3000);
+  for (int face = 0; face < 6; face++) {
+    renderer->setRenderTarget(distanceCube, distanceDepth, face);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(255, 255, 255, 255), 1.0f, 0);
+    Matrix4 view = cubemapViewMatrix(face);
+    view.translate(-lightPos);
+    renderer->setShaderConstant4x4f("view_proj_matrix", projection * view);
+    drawAllParts();
+  }
+  renderer->resetRenderTarget();
+}
+
+void ShadowDemo::renderZOnly() {
+  renderer->pendingShader = zOnlyShader;
+  renderer->pendingMask = MASK_DEPTH;
+  renderer->apply();
+  renderer->setShaderConstant4x4f("view_proj_matrix", projectionMatrix * viewMatrix);
+  drawAllParts();
+}
+
+void ShadowDemo::renderLighting() {
+  if (mesh == nullptr) return;
+  // A model with fewer parts than materials draws the parts it has.
+  unsigned partCount = mesh->parts.getCount();
+  for (unsigned i = 0; i < partCount && i < static_cast<unsigned>(kMaterialCount); i++) {
+    renderer->pendingTexture[0] = baseTextures[i];
+    renderer->pendingTexture[1] = normalMaps[i];
+    if (selfShadowing) {
+      renderer->pendingTexture[2] = horizonLookupCube;
+      renderer->pendingTexture[3] = horizonMaps[i];
+      renderer->pendingTexture[4] = distanceCube;
+      renderer->pendingShader = offsetMapping ? offsetSelfShadowShader : selfShadowShader;
+    } else {
+      renderer->pendingTexture[2] = distanceCube;
+      renderer->pendingShader = offsetMapping ? offsetShader : standardShader;
+    }
+    renderer->apply();
+
+    renderer->setShaderConstant4x4f("view_proj_matrix", projectionMatrix * viewMatrix);
+    renderer->setShaderConstant3f("lightPos", lightPos);
+    renderer->setShaderConstant3f("camPos", position);
+    renderer->setShaderConstant1f("scale", kDistanceScale);
+    renderer->setShaderConstant1f("texWorldSize", i == 2 ? 256.0f : 512.0f);
+    renderer->setShaderConstant1f("ambient", kAmbient);
+    renderer->setShaderConstant1f("bias", kShadowBias);
+    mesh->getPart(i)->draw(device);
+  }
+}
+
+void ShadowDemo::renderSky() {
+  renderer->pendingTexture[0] = noiseVolume;
+  renderer->pendingShader = skyShader;
+  renderer->apply();
+  renderer->setShaderConstant4x4f("view_proj_matrix", projectionMatrix * viewMatrix);
+  renderer->setShaderConstant1f("time", elapsedTime);
+  device->SetFVF(D3DFVF_XYZ);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, kSkyQuad, sizeof(Vector3));
+}
+
+void ShadowDemo::renderLightSprite() {
+  renderer->pendingTexture[0] = particleTexture;
+  renderer->pendingBlendSrc = RenderBackend::ONE;
+  renderer->pendingBlendDst = RenderBackend::ONE;
+  renderer->pendingBlendMode = RenderBackend::BM_ADD;
+  renderer->apply();
+
+  Vector3 right{viewMatrix(0, 0), viewMatrix(0, 1), viewMatrix(0, 2)};
+  Vector3 up{viewMatrix(1, 0), viewMatrix(1, 1), viewMatrix(1, 2)};
+  const SpriteVertex quad[4] = {
+      {lightPos + kSpriteHalfSize * (up - right), 0, 0},
+      {lightPos + kSpriteHalfSize * (right + up), 1, 0},
+      {lightPos + kSpriteHalfSize * (right - up), 1, 1},
+      {lightPos - kSpriteHalfSize * (right + up), 0, 1},
+  };
+  device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(SpriteVertex));
+}

@@ -1,0 +1,225 @@
+#include "demo/shadow_demo.h"
+
+#include <cstdio>
+
+#include "demo/horizon_map.h"
+#include "demo/lookup_cube.h"
+#include "demo/noise_volume.h"
+#include "framework/error_log.h"
+#include "framework/menu.h"
+#include "image/image.h"
+#include "platform/win32/windows.h"
+#include "render/d3d9_backend.h"
+#include "render/render_backend.h"
+#include "util/text_buffer.h"
+
+namespace {
+
+struct Material {
+  const char* colorMap;
+  const char* heightMap;
+  const char* horizonCache;
+  float heightScale;
+};
+
+const Material kMaterials[ShadowDemo::kMaterialCount] = {
+    {"../Textures/brick01.dds", "../Textures/brick01Bump.png", "hzMap0.dds", 0.12f},
+    {"../Textures/laying_rock7.dds", "../Textures/laying_rock7Bump.png", "hzMap1.dds", 0.16f},
+    {"../Textures/StoneWall_1-4.dds", "../Textures/StoneWall_1-4Bump.png", "hzMap2.dds", 0.16f},
+};
+
+const char* const kShaderFiles[] = {"standard.shd", "offset.shd",  "selfShadow.shd", "offsetSelfShadow.shd",
+                                    "distance.shd", "zOnly.shd",   "sky.shd"};
+
+const char kNoiseCache[] = "nMap.dds";
+
+const char kPrecomputeText[] =
+    "I need to precompute some large volumetric textures now. This process may take a minute or two.\n"
+    "The demo will run once this is done. The resulting textures will be stored in the demo's directory,\n"
+    "so this only needs to be done once.";
+
+// Horizon maps: 64 x 64 texels, 16 directions.
+constexpr int kHorizonSize = 64;
+constexpr int kHorizonDirections = 16;
+constexpr int kLookupCubeSize = 256;
+constexpr int kDistanceCubeSize = 256;
+
+constexpr DWORD kMinimumPixelShader = 0xFFFF0200;   // ps_2_0
+constexpr DWORD kMinimumVertexShader = 0xFFFE0200;  // vs_2_0
+
+// Reports a long computation on the terminal, where a user who started the
+// demo from a shell sees it advance.
+class TerminalProgress {
+ public:
+  explicit TerminalProgress(const char* what) : what(what) { report(0); }
+  ~TerminalProgress() { std::fprintf(stderr, "\rComputing %s: done.   \n", what); }
+  void report(int percent) {
+    if (percent == lastPercent) return;
+    lastPercent = percent;
+    std::fprintf(stderr, "\rComputing %s: %3d%%", what, percent);
+    std::fflush(stderr);
+  }
+
+ private:
+  const char* what;
+  int lastPercent = -1;
+};
+
+}  // namespace
+
+ShadowDemo::ShadowDemo() = default;
+
+ShadowDemo::~ShadowDemo() = default;
+
+void ShadowDemo::buildMenus() {
+  menu->root->addEntry("Selfshadowing: ", &selfShadowing, ENTRY_BOOL);
+  menu->root->addEntry("Offset mapping: ", &offsetMapping, ENTRY_BOOL);
+  menu->root->addEntry("Moving light: ", &movingLight, ENTRY_BOOL);
+  D3D9Application::buildMenus();
+}
+
+bool ShadowDemo::initialize() {
+  selfShadowing = true;
+  offsetMapping = true;
+  movingLight = true;
+  mesh = new DeviceMesh();
+  mesh->load("../Models/SimpleCastle/Map.tmdl");
+  lightPath.load("lightPath.pth");
+  return true;
+}
+
+bool ShadowDemo::shutdown() {
+  delete mesh;
+  mesh = nullptr;
+  return true;
+}
+
+void ShadowDemo::resetView() {
+  position = Vector3{800, -310, -800};
+  angles = Vector3{0, 0.5f, 0};
+}
+
+void ShadowDemo::showPrecomputeNotice(bool& shown) {
+  if (shown) return;
+  MessageBoxA(window, kPrecomputeText, "Precomputing", MB_OK | MB_ICONINFORMATION);
+  shown = true;
+}
+
+bool ShadowDemo::loadMaterial(int m, bool& noticeShown) {
+  const Material& material = kMaterials[m];
+
+  ImageBuffer* height = new ImageBuffer();
+  if (!height->load(material.heightMap, true, 0)) {
+    // Without its height map a material has neither horizons nor bumps.
+    TextBuffer message("Couldn't load \"");
+    message.append(material.heightMap);
+    message.append("\"");
+    logError(message.getData());
+    delete height;
+    return false;
+  }
+
+  VolumeBuffer* horizons = new VolumeBuffer();
+  if (!horizons->loadDDS(material.horizonCache)) {
+    showPrecomputeNotice(noticeShown);
+    TerminalProgress progress(material.horizonCache);
+    if (!computeHorizonMap(*horizons, *height, kHorizonSize, kHorizonSize, kHorizonDirections,
+                           material.heightScale)) {
+      TextBuffer message("Couldn't compute a horizon map from \"");
+      message.append(material.heightMap);
+      message.append("\"");
+      logError(message.getData());
+      delete horizons;
+      delete height;
+      return false;
+    }
+    horizons->saveDDS(material.horizonCache);
+  }
+  horizonMaps[m] = renderer->addVolumeTexture(horizons, TEX_KEEP_MIPMAPS);
+  if (horizonMaps[m] == TEXTURE_NONE) {
+    delete height;
+    return false;
+  }
+
+  baseTextures[m] = renderer->loadTexture(material.colorMap, 0);
+  if (baseTextures[m] == TEXTURE_NONE) {
+    delete height;
+    return false;
+  }
+
+  normalMaps[m] = renderer->addTexture(height, TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA);
+  return normalMaps[m] != TEXTURE_NONE;
+}
+
+bool ShadowDemo::loadNoiseVolume(bool& noticeShown) {
+  VolumeBuffer* noise = new VolumeBuffer();
+  if (!noise->loadDDS(kNoiseCache)) {
+    showPrecomputeNotice(noticeShown);
+    {
+      TerminalProgress progress(kNoiseCache);
+      computeNoiseVolume(*noise);
+    }
+    noise->saveDDS(kNoiseCache);
+  }
+  noiseVolume = renderer->addVolumeTexture(noise, TEX_KEEP_MIPMAPS);
+  return true;
+}
+
+bool ShadowDemo::loadResources() {
+  DWORD pixelVersion = deviceCaps.PixelShaderVersion;
+  DWORD vertexVersion = deviceCaps.VertexShaderVersion;
+  if (pixelVersion < kMinimumPixelShader || vertexVersion < kMinimumVertexShader) {
+    TextBuffer message(
+        "This demo requires pixel and vertex shader version 2.0.\n"
+        "Your card and driver only supports pixel shader ");
+    appendFormat(message, "%d.%d", static_cast<int>((pixelVersion >> 8) & 0xFF), static_cast<int>(pixelVersion & 0xFF));
+    message.append(" and vertex shader ");
+    appendFormat(message, "%d.%d", static_cast<int>((vertexVersion >> 8) & 0xFF),
+                 static_cast<int>(vertexVersion & 0xFF));
+    logError(message.getData());
+    return false;
+  }
+
+  loadFont("../Textures/Fonts/Future.font", "../Textures/Fonts/Future.dds");
+
+  distanceCube = renderer->addCubeRenderTarget(kDistanceCubeSize, FORMAT_RGBA8, false);
+  distanceDepth = renderer->addRenderTarget(kDistanceCubeSize, kDistanceCubeSize, FORMAT_D16, false);
+
+  ShaderHandle* shaders[] = {&standardShader, &offsetShader, &selfShadowShader, &offsetSelfShadowShader,
+                             &distanceShader, &zOnlyShader,  &skyShader};
+  for (int i = 0; i < 7; i++) {
+    *shaders[i] = renderer->loadShader(kShaderFiles[i]);
+    if (*shaders[i] == SHADER_NONE) return false;
+  }
+
+  bool noticeShown = false;
+  for (int m = 0; m < kMaterialCount; m++) {
+    if (!loadMaterial(m, noticeShown)) return false;
+  }
+
+  particleTexture = renderer->loadTexture("../Textures/Particle.png", 0);
+  if (particleTexture == TEXTURE_NONE) return false;
+
+  createHorizonLookupCube(kLookupCubeSize);
+
+  initNoise();
+  loadNoiseVolume(noticeShown);
+
+  mesh->uploadBuffers(device);
+  return true;
+}
+
+bool ShadowDemo::unloadResources() {
+  if (mesh != nullptr) mesh->releaseBuffers();
+  return true;
+}
+
+TextureHandle ShadowDemo::createHorizonLookupCube(int a) {
+  ImageBuffer* faces[6];
+  computeHorizonLookupFaces(faces, a);
+  horizonLookupCube = renderer->addCubemap(faces);
+  if (horizonLookupCube == TEXTURE_NONE) {
+    for (ImageBuffer* face : faces) delete face;
+  }
+  return horizonLookupCube;
+}

@@ -1,0 +1,72 @@
+// ShadowDemo: the horizon-mapping demo on top of the framework.
+//
+// It owns the three options (self-shadowing, offset mapping, moving light),
+// the scene mesh and the light path, and the handles of every texture and
+// shader its frame uses. Resources: shaders, colour maps, normal maps made
+// from the height maps, horizon-map volumes and the noise volume (computed
+// once and cached as DDS files in the working directory), the direction
+// lookup cube, and the distance cube the light renders every frame.
+#pragma once
+
+#include "demo/path_spline.h"
+#include "render/d3d9_application.h"
+#include "render/device_mesh.h"
+#include "util/math3d.h"
+
+class ShadowDemo : public D3D9Application {
+ public:
+  static constexpr int kMaterialCount = 3;
+
+  ShadowDemo();
+  ~ShadowDemo() override;
+
+  void buildMenus() override;
+  bool initialize() override;
+  bool shutdown() override;
+  bool loadResources() override;
+  bool unloadResources() override;
+  bool renderFrame() override;
+  void resetView() override;
+
+  // The frame's five passes, in the order renderFrame runs them.
+  void renderDistanceCube();
+  void renderZOnly();
+  void renderLighting();
+  void renderSky();
+  void renderLightSprite();
+
+  // Builds the six faces of the direction lookup cube with edge a and hands
+  // them to the renderer; returns (and stores) the cube's handle.
+  TextureHandle createHorizonLookupCube(int a);
+
+  ShaderHandle standardShader = SHADER_NONE;
+  ShaderHandle offsetShader = SHADER_NONE;
+  ShaderHandle selfShadowShader = SHADER_NONE;
+  ShaderHandle offsetSelfShadowShader = SHADER_NONE;
+  ShaderHandle distanceShader = SHADER_NONE;
+  ShaderHandle zOnlyShader = SHADER_NONE;
+  ShaderHandle skyShader = SHADER_NONE;
+  TextureHandle particleTexture = TEXTURE_NONE;
+  TextureHandle horizonLookupCube = TEXTURE_NONE;
+  TextureHandle noiseVolume = TEXTURE_NONE;
+  TextureHandle distanceCube = TEXTURE_NONE;
+  TextureHandle distanceDepth = TEXTURE_NONE;
+  TextureHandle baseTextures[kMaterialCount] = {TEXTURE_NONE, TEXTURE_NONE, TEXTURE_NONE};
+  TextureHandle normalMaps[kMaterialCount] = {TEXTURE_NONE, TEXTURE_NONE, TEXTURE_NONE};
+  TextureHandle horizonMaps[kMaterialCount] = {TEXTURE_NONE, TEXTURE_NONE, TEXTURE_NONE};
+  Vector3 lightPos = {0, 0, 0};
+  bool selfShadowing = true;
+  bool offsetMapping = true;
+  bool movingLight = true;
+  PathSpline lightPath;
+  DeviceMesh* mesh = nullptr;
+
+ private:
+  // Draws every part of the mesh with the state already applied.
+  void drawAllParts();
+  // Shows the precompute notice the first time it is needed in one
+  // loadResources call.
+  void showPrecomputeNotice(bool& shown);
+  bool loadMaterial(int m, bool& noticeShown);
+  bool loadNoiseVolume(bool& noticeShown);
+};
