@@ -216,6 +216,7 @@ bool ShadowDemo::unloadResources() {
 
 TextureHandle ShadowDemo::createHorizonLookupCube(int a) {
   ImageBuffer* faces[6];
+  for (ImageBuffer*& face : faces) face = new ImageBuffer();
   computeHorizonLookupFaces(faces, a);
   horizonLookupCube = renderer->addCubemap(faces);
   if (horizonLookupCube == TEXTURE_NONE) {
