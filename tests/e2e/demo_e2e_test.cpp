@@ -1,0 +1,150 @@
+// The real demo program, started in a fresh run tree on a private X server
+// and driven with real keys and mouse clicks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "e2e/demo_session.h"
+#include "e2e/picture_checks.h"
+#include "image/image.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kCacheFiles[] = {"hzMap0.dds", "hzMap1.dds", "hzMap2.dds", "nMap.dds"};
+const char* const kSettingNames[] = {"MouseSpeed",     "InvertMouse", "ShowFPS", "WindowedLeft",
+                                     "WindowedRight",  "WindowedTop", "WindowedBottom",
+                                     "Fullscreen",     "Width",       "Height",  "RefreshRate"};
+const char kNotice[] = "Precomputing:";
+
+// The root menu: the demo's three switches, then the standard entries.
+const char kMenuMovingLight[] = "F1 Down Down Return F1";
+const char kMenuSelfShadowing[] = "F1 Up Up Return F1";  // from the moving-light entry
+
+TEST(DemoProgram, FirstStartPrecomputesOnceAndTheSecondReusesTheCaches) {
+  DemoSession demo;
+  ASSERT_TRUE(demo.start()) << demo.log();
+  EXPECT_EQ(countOccurrences(demo.log(), kNotice), 1) << demo.log();
+  std::string caches[4];
+  for (int i = 0; i < 4; i++) {
+    fs::path cache = demo.demoFolder() / kCacheFiles[i];
+    ASSERT_TRUE(fs::exists(cache)) << cache;
+    caches[i] = readFile(cache);
+    EXPECT_GT(caches[i].size(), 128u) << cache;
+  }
+  ImageBuffer frame;
+  ASSERT_TRUE(demo.screenshot(frame)) << "no frame was captured";
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+
+  std::string settings = demo.settingsText();
+  for (const char* name : kSettingNames) EXPECT_NE(settings.find(std::string("\"") + name + "\"=dword:"), std::string::npos) << name << "\n" << settings;
+
+  ASSERT_TRUE(demo.start()) << demo.log();
+  EXPECT_EQ(countOccurrences(demo.log(), kNotice), 1) << "the second start showed the notice again";
+  for (int i = 0; i < 4; i++) EXPECT_EQ(readFile(demo.demoFolder() / kCacheFiles[i]), caches[i]) << kCacheFiles[i];
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+}
+
+TEST(DemoProgram, ScreenshotShowsSkyAboveTheLitCastle) {
+  DemoSession demo;
+  ASSERT_TRUE(demo.start()) << demo.log();
+  ImageBuffer shot;
+  ASSERT_TRUE(demo.screenshot(shot)) << demo.log();
+  ASSERT_EQ(shot.width, 800);
+  ASSERT_EQ(shot.height, 600);
+  EXPECT_EQ(shot.format, FORMAT_RGB8);
+
+  RegionColor sky = meanColor(shot, 0.1, 0.02, 0.9, 0.12);
+  EXPECT_GT(sky.blue, sky.red + 10) << "the sky is not blue";
+  EXPECT_GT(sky.luminance(), 60);
+  RegionColor castle = meanColor(shot, 0.1, 0.3, 0.9, 0.6);
+  EXPECT_GT(castle.luminance(), 25) << "the castle is not lit";
+  RegionColor floor = meanColor(shot, 0.0, 0.85, 1.0, 1.0);
+  EXPECT_GT(floor.luminance(), 8) << "the floor is black";
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+}
+
+TEST(DemoProgram, MenuOptionsChangeTheNextFrames) {
+  DemoSession demo;
+  ASSERT_TRUE(demo.start()) << demo.log();
+  demo.keys(kMenuMovingLight);  // hold the light still
+  demo.settle();
+  ImageBuffer before, again, after;
+  ASSERT_TRUE(demo.screenshot(before));
+  demo.settle();
+  ASSERT_TRUE(demo.screenshot(again));
+  demo.keys(kMenuSelfShadowing);
+  demo.settle();
+  ASSERT_TRUE(demo.screenshot(after));
+
+  // With the light and camera still the lit scene holds; only the sky drifts.
+  double unchanged = meanDifference(before, again, 0, 0.5, 1, 1);
+  double changed = meanDifference(before, after, 0, 0.5, 1, 1);
+  EXPECT_LT(unchanged, 0.5);
+  EXPECT_GT(changed, unchanged + 0.3) << "switching self-shadowing off changed nothing";
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+}
+
+TEST(DemoProgram, RebindingTheScreenshotKey) {
+  DemoSession demo;
+  ASSERT_TRUE(demo.start()) << demo.log();
+  // Configure -> Controls -> the last entry, "Screenshot: ", bound to F8.
+  demo.keys("F1 Down Down Down Down Return Down Return Up Return F8 Escape Escape Escape");
+  demo.settle();
+  ImageBuffer shot;
+  EXPECT_FALSE(demo.screenshot(shot, "F9")) << "the old key still takes screenshots";
+  EXPECT_TRUE(demo.screenshot(shot, "F8")) << "the new key takes none";
+  EXPECT_TRUE(fs::exists(demo.screenshotPath(0)));
+  EXPECT_FALSE(fs::exists(demo.screenshotPath(1)));
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+}
+
+TEST(DemoProgram, ConsoleAnswersAndCopiesItsHistory) {
+  DemoSession demo;
+  ASSERT_TRUE(demo.start()) << demo.log();
+  demo.keys("Tab");
+  demo.type("pos");
+  demo.keys("Return ctrl+c");
+  demo.settle();
+  EXPECT_EQ(demo.clipboard(), ">pos\r\n800, -310, -800\r\n");
+  demo.keys("Escape Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+}
+
+TEST(DemoProgram, FullscreenAndBackKeepsTheCamera) {
+  DemoSession demo;
+  ASSERT_TRUE(demo.start()) << demo.log();
+  demo.keys("Tab");
+  demo.type("setpos 10 -20 30");
+  demo.keys("Return Escape alt+Return");
+  ASSERT_TRUE(demo.waitForNewWindow()) << demo.log();
+  demo.keys("alt+Return");
+  ASSERT_TRUE(demo.waitForNewWindow()) << demo.log();
+  demo.keys("Tab");
+  demo.type("pos");
+  demo.keys("Return ctrl+c");
+  demo.settle();
+  EXPECT_NE(demo.clipboard().find(">pos\r\n10, -20, 30\r\n"), std::string::npos) << demo.clipboard();
+  demo.keys("Escape Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+  EXPECT_NE(demo.settingsText().find("\"Fullscreen\"=dword:00000000"), std::string::npos) << demo.settingsText();
+}
+
+TEST(DemoProgram, EscapeReleasesTheMouseThenCloses) {
+  DemoSession demo;
+  ASSERT_TRUE(demo.start()) << demo.log();
+  demo.click();
+  demo.keys("Escape");
+  demo.settle();
+  EXPECT_TRUE(demo.running()) << "the first Escape closed a captured window";
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+}
+
+}  // namespace
