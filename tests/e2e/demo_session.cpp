@@ -166,10 +166,8 @@ bool DemoSession::screenshot(ImageBuffer& image, const char* key) {
   keys(key);
   auto deadline = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (fs::exists(screenshotPath(next))) {
-      settle(300ms);  // the writer may still be finishing the file
-      return image.loadPNG(screenshotPath(next).c_str(), true, false);
-    }
+    // The writer may still be finishing the file: read it once it is whole.
+    if (fs::exists(screenshotPath(next)) && image.loadPNG(screenshotPath(next).c_str(), true, false)) return true;
     std::this_thread::sleep_for(100ms);
   }
   return false;
