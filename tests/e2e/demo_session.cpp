@@ -140,6 +140,16 @@ void DemoSession::keys(const std::string& names) {
   }
 }
 
+void DemoSession::chord(const std::string& modifier, const std::string& key) {
+  focus();
+  runCommand("xdotool keydown " + modifier);
+  std::this_thread::sleep_for(150ms);
+  runCommand("xdotool key " + key);
+  std::this_thread::sleep_for(250ms);
+  runCommand("xdotool keyup " + modifier);
+  std::this_thread::sleep_for(120ms);
+}
+
 void DemoSession::type(const std::string& text) {
   focus();
   runCommand("xdotool type --delay 60 '" + text + "'");

@@ -32,6 +32,10 @@ class DemoSession {
   // xdotool key names ("F1", "Return", "ctrl+c", "alt+Return"), sent to the
   // focused demo window one after the other.
   void keys(const std::string& names);
+  // Holds a modifier ("ctrl", "alt") down while a key is pressed, as a
+  // person does; a chord sent in one go can be released before the
+  // program looks at the modifier.
+  void chord(const std::string& modifier, const std::string& key);
   void type(const std::string& text);
   void click();
   // Gives the program time to draw a few frames after input.
