@@ -99,8 +99,7 @@ bool DemoSession::waitForWindow(const std::string& previous) {
     // to finish them and draw.
     if (!found.empty() && found != previous) {
       windowId = found;
-      settle(1500ms);
-      return running();
+      if (showsFrames()) return true;
     }
     std::this_thread::sleep_for(100ms);
   }
@@ -126,6 +125,13 @@ int DemoSession::waitForExit(std::chrono::seconds timeout) {
     std::this_thread::sleep_for(50ms);
   }
   return exitStatus;
+}
+
+bool DemoSession::showsFrames() {
+  // Resources load right after the window appears; the window stays black
+  // until the first frame is presented.
+  std::string mean = runCommand("import -window " + windowId + " -format '%[fx:mean]' info: 2>/dev/null");
+  return !mean.empty() && std::atof(mean.c_str()) > 0.02;
 }
 
 void DemoSession::focus() { runCommand("xdotool windowfocus --sync " + windowId + " 2>/dev/null"); }

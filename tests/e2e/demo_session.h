@@ -61,6 +61,7 @@ class DemoSession {
  private:
   bool waitForWindow(const std::string& previous = "");
   void focus();
+  bool showsFrames();
 
   std::filesystem::path root;
   pid_t pid = -1;
