@@ -90,7 +90,7 @@ bool DemoSession::start() {
 
 bool DemoSession::waitForNewWindow() { return waitForWindow(windowId); }
 
-bool DemoSession::waitForWindow(const std::string& previous) {
+bool DemoSession::waitForWindow(std::string previous) {
   auto deadline = std::chrono::steady_clock::now() + 60s;
   while (std::chrono::steady_clock::now() < deadline) {
     if (!running()) return false;

@@ -59,7 +59,7 @@ class DemoSession {
   std::filesystem::path configFolder() const { return root / "config"; }
 
  private:
-  bool waitForWindow(const std::string& previous = "");
+  bool waitForWindow(std::string previous = "");
   void focus();
   bool showsFrames();
 
