@@ -36,6 +36,8 @@ TEST(LightPathFile, IsALoopRoundTheKeepInsideTheCourtyard) {
                   p[2] < keepZ1 + margin;
     ASSERT_FALSE(inKeep) << "clear of the keep at sample " << s;
     ASSERT_LT(p[0], 1010 - margin) << "clear of the stairs";
+    const float wellX = 300, wellZ = -450, wellRadius = 75;
+    ASSERT_GT(std::hypot(p[0] - wellX, p[2] - wellZ), wellRadius + margin) << "clear of the well";
     double angle = std::atan2(p[2] - (keepZ0 + keepZ1) / 2, p[0] - (keepX0 + keepX1) / 2);
     if (s > 0) {
       double step = angle - previousAngle;

@@ -158,6 +158,22 @@ void addKeep(MeshBuilder& b) {
   addRoundTower(b, kKeepX0, kKeepZ0, kTurretRadius, kTurretTop, 12, 6);
 }
 
+// A round stone well between the start camera and the keep, where the
+// light passes close by and its shadow sweeps over the paving.
+void addWell(MeshBuilder& b) {
+  const int sides = 16;
+  const float inner = kWellRadius - 20.0f, top = kFloorY + 90.0f;
+  b.addCylinder(kWellX, kWellZ, kWellRadius, kFloorY, top, sides);
+  b.addCylinder(kWellX, kWellZ, inner, kFloorY, top, sides, true);
+  for (int k = 0; k < sides; ++k) {
+    double a0 = 2.0 * M_PI * k / sides, a1 = 2.0 * M_PI * (k + 1) / sides;
+    auto at = [&](double a, float r) {
+      return Vector3{kWellX + r * float(std::cos(a)), top, kWellZ + r * float(std::sin(a))};
+    };
+    b.addQuad(at(a0, inner), at(a0, kWellRadius), at(a1, kWellRadius), at(a1, inner), frameFor({0, 1, 0}));
+  }
+}
+
 void addFloor(MeshBuilder& b) {
   const float extent = 2400.0f, cell = 300.0f;
   for (float z = -extent; z < extent; z += cell) {
@@ -181,6 +197,7 @@ void build(Parts& parts) {
   addFloor(parts.paving);
   addCurtainWall(parts.stone);
   addStairs(parts.stone);
+  addWell(parts.stone);
 }
 
 }  // namespace castle

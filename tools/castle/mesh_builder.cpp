@@ -76,24 +76,26 @@ void MeshBuilder::addTurnedBox(const Vector3& c, const Vector3& along, float hal
   addQuad(at(0, y1), at(1, y1), at(2, y1), at(3, y1), frameFor({0, 1, 0}));
 }
 
-void MeshBuilder::addCylinder(float cx, float cz, float radius, float y0, float y1, int sides) {
+void MeshBuilder::addCylinder(float cx, float cz, float radius, float y0, float y1, int sides,
+                              bool inward) {
   assert(sides >= 3);
   const double step = 2.0 * M_PI / sides;
   const float chord = float(2.0 * radius * std::sin(step * 0.5));
   std::vector<uint16_t> bottom, top;
   for (int k = 0; k <= sides; ++k) {
     double a = step * (k % sides);
-    Vector3 n{float(std::cos(a)), 0.0f, float(std::sin(a))};
-    Vector3 t{-n.z, 0.0f, n.x};
-    FaceFrame frame{n, t, {0, -1, 0}};
+    Vector3 radial{float(std::cos(a)), 0.0f, float(std::sin(a))};
+    Vector3 t{-radial.z, 0.0f, radial.x};
+    FaceFrame frame{inward ? -radial : radial, t, {0, -1, 0}};
     float u = k * chord / tileSize_;
-    Vector3 p{cx + radius * n.x, 0.0f, cz + radius * n.z};
+    Vector3 p{cx + radius * radial.x, 0.0f, cz + radius * radial.z};
     bottom.push_back(addVertex({p.x, y0, p.z}, frame, u, -y0 / tileSize_));
     top.push_back(addVertex({p.x, y1, p.z}, frame, u, -y1 / tileSize_));
   }
   for (int k = 0; k < sides; ++k) {
     double mid = step * (k + 0.5);
     Vector3 out{float(std::cos(mid)), 0.0f, float(std::sin(mid))};
+    if (inward) out = -out;
     addTriangle(bottom[k], bottom[k + 1], top[k + 1], out);
     addTriangle(bottom[k], top[k + 1], top[k], out);
   }

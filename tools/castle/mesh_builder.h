@@ -62,8 +62,9 @@ class MeshBuilder {
                     float halfDepth, float y0, float y1);
 
   // The smooth outside of an upright prism of `sides` sides around (cx, cz),
-  // from y0 to y1; u runs around it by the perimeter.
-  void addCylinder(float cx, float cz, float radius, float y0, float y1, int sides);
+  // from y0 to y1; u runs around it by the perimeter. With inward, its
+  // inside (the faces look towards the axis).
+  void addCylinder(float cx, float cz, float radius, float y0, float y1, int sides, bool inward = false);
 
   // Writes the vertices and 16-bit indices into part as a triangle list
   // with the attribute layout of LitVertex.
