@@ -313,6 +313,7 @@ HRESULT GlDevice::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3
   auto* source = dynamic_cast<GlSurface*>(pRenderTarget);
   auto* dest = dynamic_cast<GlSurface*>(pDestSurface);
   if (source == nullptr || dest == nullptr || !source->isRenderTarget() || dest->kind() != GlSurface::Kind::Plain ||
+      source->ownerDevice() != this ||
       source->width() != dest->width() || source->height() != dest->height() || source->format() != dest->format() ||
       !makeCurrent())
     return D3DERR_INVALIDCALL;

@@ -125,7 +125,8 @@ HRESULT GlDevice::EndScene() {
 
 HRESULT GlDevice::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) {
   auto* surface = dynamic_cast<GlSurface*>(pRenderTarget);
-  if (RenderTargetIndex != 0 || surface == nullptr || !surface->isRenderTarget() || surface->texture() == 0)
+  if (RenderTargetIndex != 0 || surface == nullptr || !surface->isRenderTarget() || surface->texture() == 0 ||
+      surface->ownerDevice() != this)
     return D3DERR_INVALIDCALL;
   renderTarget_ = surface;
   framebufferDirty_ = true;
@@ -144,7 +145,8 @@ HRESULT GlDevice::GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** p
 
 HRESULT GlDevice::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) {
   auto* surface = dynamic_cast<GlSurface*>(pNewZStencil);
-  if (pNewZStencil != nullptr && (surface == nullptr || surface->kind() != GlSurface::Kind::DepthStencil))
+  if (pNewZStencil != nullptr &&
+      (surface == nullptr || surface->kind() != GlSurface::Kind::DepthStencil || surface->device() != this))
     return D3DERR_INVALIDCALL;
   depthStencil_ = surface;
   framebufferDirty_ = true;
@@ -271,7 +273,8 @@ HRESULT GlDevice::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Typ
 
 HRESULT GlDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
   if (Stage >= kMaxSamplers) return D3DERR_INVALIDCALL;
-  if (pTexture != nullptr && textureBase(pTexture) == nullptr) return D3DERR_INVALIDCALL;
+  if (pTexture != nullptr && (textureBase(pTexture) == nullptr || textureBase(pTexture)->device() != this))
+    return D3DERR_INVALIDCALL;
   if (Stage < kFixedStages && textures_[Stage].get() != pTexture) fixedPixelDirty_ = true;
   textures_[Stage] = pTexture;
   return D3D_OK;
@@ -301,7 +304,8 @@ HRESULT GlDevice::SetFVF(DWORD FVF) {
 HRESULT GlDevice::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes,
                                   UINT Stride) {
   auto* buffer = dynamic_cast<GlVertexBuffer*>(pStreamData);
-  if (StreamNumber >= kMaxStreams || Stride > kMaxStride || (pStreamData != nullptr && buffer == nullptr))
+  if (StreamNumber >= kMaxStreams || Stride > kMaxStride ||
+      (pStreamData != nullptr && (buffer == nullptr || buffer->device() != this)))
     return D3DERR_INVALIDCALL;
   streams_[StreamNumber].buffer = buffer;
   streams_[StreamNumber].offset = OffsetInBytes;
@@ -312,7 +316,7 @@ HRESULT GlDevice::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pSt
 
 HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer9* pIndexData) {
   auto* buffer = dynamic_cast<GlIndexBuffer*>(pIndexData);
-  if (pIndexData != nullptr && buffer == nullptr) return D3DERR_INVALIDCALL;
+  if (pIndexData != nullptr && (buffer == nullptr || buffer->device() != this)) return D3DERR_INVALIDCALL;
   indices_ = buffer;
   streamsDirty_ = true;
   return D3D_OK;
@@ -320,14 +324,14 @@ HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer9* pIndexData) {
 
 HRESULT GlDevice::SetVertexShader(IDirect3DVertexShader9* pShader) {
   auto* shader = dynamic_cast<GlVertexShader*>(pShader);
-  if (pShader != nullptr && shader == nullptr) return D3DERR_INVALIDCALL;
+  if (pShader != nullptr && (shader == nullptr || shader->device() != this)) return D3DERR_INVALIDCALL;
   vertexShader_ = shader;
   return D3D_OK;
 }
 
 HRESULT GlDevice::SetPixelShader(IDirect3DPixelShader9* pShader) {
   auto* shader = dynamic_cast<GlPixelShader*>(pShader);
-  if (pShader != nullptr && shader == nullptr) return D3DERR_INVALIDCALL;
+  if (pShader != nullptr && (shader == nullptr || shader->device() != this)) return D3DERR_INVALIDCALL;
   pixelShader_ = shader;
   return D3D_OK;
 }

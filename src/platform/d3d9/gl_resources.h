@@ -107,6 +107,8 @@ class GlSurface final : public IDirect3DSurface9, public DeviceChild {
   BYTE* plainBits() { return plain_.get(); }
   UINT plainPitch() const { return rowPitch(gl_, width_); }
   ULONG ownReferences() const { return references_; }
+  // The device whose objects hold the surface's pixels.
+  GlDevice* ownerDevice() const { return owner_ != nullptr ? owner_->device() : device(); }
 
  private:
   friend class TextureBase;  // owns its level surfaces

@@ -183,3 +183,36 @@ TEST_F(DeviceTest, FvfCodesGiveDirect3DsVertexLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DeviceTest, ObjectsOfOneDeviceAreRefusedByAnother) {
+  IDirect3DDevice9* other = nullptr;
+  D3DPRESENT_PARAMETERS pp = presentParameters(8, 8);
+  ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                   &pp, &other),
+            D3D_OK);
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+            D3D_OK);
+  IDirect3DSurface9* level = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+  EXPECT_EQ(other->SetTexture(0, texture), D3DERR_INVALIDCALL);
+  EXPECT_EQ(other->SetRenderTarget(0, level), D3DERR_INVALIDCALL);
+  EXPECT_EQ(other->SetStreamSource(0, buffer, 0, 16), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->SetTexture(0, texture), D3D_OK);
+  EXPECT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+  // Each device draws on its own context, whichever was used last.
+  EXPECT_EQ(other->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+  std::vector<DWORD> pixels = readBackBuffer();
+  EXPECT_TRUE(colorNear(pixels[0], 0xFFFF0000, 0));
+  buffer->Release();
+  level->Release();
+  texture->Release();
+  EXPECT_EQ(other->Release(), 0u);
+}
+
+}  // namespace
