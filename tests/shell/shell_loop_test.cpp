@@ -214,6 +214,21 @@ TEST_F(ShellTest, WindowProcedureTurnsMessagesIntoApplicationCalls) {
   EXPECT_EQ(system.cursorChanges, (std::vector<bool>{false}));
 }
 
+TEST_F(ShellTest, AWindowManagersFrameDoesNotShiftTheSavedRectangle) {
+  system.frameLeft = 4;
+  system.frameTop = 20;
+  app->onFrame = [this](RecordingApplication&, int frame) {
+    // The window manager reports where the client area ended up.
+    if (frame == 1) deliver({ScriptedWindowSystem::moved(4, 20)});
+    if (frame == 2) deliver({ScriptedWindowSystem::close()});
+  };
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(windowedLeft, 0);
+  EXPECT_EQ(windowedTop, 0);
+  EXPECT_EQ(windowedRight, 800);
+  EXPECT_EQ(windowedBottom, 600);
+}
+
 TEST_F(ShellTest, RefusedFullscreenModeFallsBackToAWindowAndIsSavedCleared) {
   seedRegistry("\"Fullscreen\"=dword:00000001\n");
   app->onFrame = [this](RecordingApplication&, int) { deliver({ScriptedWindowSystem::close()}); };

@@ -107,12 +107,14 @@ void translate(const NativeEvent& event) {
       return;
     }
     case NativeEvent::Kind::Moved:
+      win32::windowSystem().frameOffset(record->native, record->frameLeft, record->frameTop);
       if (record->x == event.x && record->y == event.y) return;
       record->x = event.x;
       record->y = event.y;
       win32::sendWindowPosChanged(window, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       return;
     case NativeEvent::Kind::Resized:
+      win32::windowSystem().frameOffset(record->native, record->frameLeft, record->frameTop);
       if (record->width == event.width && record->height == event.height) return;
       record->width = event.width;
       record->height = event.height;
@@ -237,7 +239,11 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         win32::sendToWindow(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(position->cx, position->cy));
       }
       if (!(position->flags & SWP_NOMOVE)) {
-        win32::sendToWindow(window, WM_MOVE, 0, MAKELPARAM(position->x, position->y));
+        // WM_MOVE carries the client area's origin.
+      const WindowRecord* record = win32::findWindow(window);
+      int clientX = record ? record->x : position->x;
+      int clientY = record ? record->y : position->y;
+      win32::sendToWindow(window, WM_MOVE, 0, MAKELPARAM(clientX, clientY));
       }
       return 0;
     }

@@ -80,8 +80,8 @@ NativeWindowId ScriptedWindowSystem::createWindow(const NativeWindowRequest& req
   Window w;
   w.id = static_cast<NativeWindowId>(windows.size() + 1);
   w.title = request.title;
-  w.x = request.fullscreen ? 0 : request.x;
-  w.y = request.fullscreen ? 0 : request.y;
+  w.x = request.fullscreen ? 0 : request.x + frameLeft;
+  w.y = request.fullscreen ? 0 : request.y + frameTop;
   w.width = request.fullscreen ? request.modeWidth : request.width;
   w.height = request.fullscreen ? request.modeHeight : request.height;
   w.popup = request.popup;
@@ -111,6 +111,13 @@ bool ScriptedWindowSystem::clientArea(NativeWindowId id, int& x, int& y, int& wi
   width = w->width;
   height = w->height;
   return true;
+}
+
+void ScriptedWindowSystem::frameOffset(NativeWindowId id, int& left, int& top) {
+  Window* w = window(id);
+  bool framed = w && !w->popup && !w->fullscreen;
+  left = framed ? frameLeft : 0;
+  top = framed ? frameTop : 0;
 }
 
 void ScriptedWindowSystem::leaveFullscreen(NativeWindowId id) {

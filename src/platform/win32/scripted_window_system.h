@@ -41,6 +41,10 @@ class ScriptedWindowSystem final : public WindowSystem {
   std::deque<std::vector<NativeEvent>> batches;
   std::function<void(ScriptedWindowSystem&, std::vector<NativeEvent>&)> onPoll;
   std::string refuseWindowsWith;  // when set, createWindow fails with this reason
+  // A window manager's frame: windows are placed with the frame at the
+  // requested position, so their client area sits this far in.
+  int frameLeft = 0;
+  int frameTop = 0;
   std::vector<NativeDisplayMode> modes;
   NativeDisplayMode desktop{1600, 1200, 32, 60};
 
@@ -68,6 +72,7 @@ class ScriptedWindowSystem final : public WindowSystem {
   void showWindow(NativeWindowId id, bool show) override;
   void setTitle(NativeWindowId id, const char* title) override;
   bool clientArea(NativeWindowId id, int& x, int& y, int& width, int& height) override;
+  void frameOffset(NativeWindowId id, int& left, int& top) override;
   void leaveFullscreen(NativeWindowId id) override;
   SDL_Window* sdlWindow(NativeWindowId) override { return nullptr; }
   void pollEvents(std::vector<NativeEvent>& events) override;

@@ -163,6 +163,15 @@ class SdlWindowSystem final : public WindowSystem {
     return true;
   }
 
+  void frameOffset(NativeWindowId id, int& left, int& top) override {
+    left = top = 0;
+    SDL_Window* window = find(id);
+    int bottom = 0, right = 0;
+    if (window && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+      left = top = 0;
+    }
+  }
+
   void leaveFullscreen(NativeWindowId id) override {
     if (SDL_Window* window = find(id)) SDL_SetWindowFullscreen(window, 0);
   }

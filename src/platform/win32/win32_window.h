@@ -8,9 +8,11 @@
 //    ShowWindow there, which sends WM_WINDOWPOSCHANGED with SWP_NOSIZE), then
 //    WM_SIZE and WM_MOVE before it returns; DestroyWindow sends WM_DESTROY and
 //    drops every message still queued for the window.
-//  - A window's rectangle is its client area: windows have no frame of their
-//    own here, so WINDOWPOS, GetClientRect and ClientToScreen all describe the
-//    same rectangle that CreateWindowExA was given.
+//  - CreateWindowExA's size is the client area's, and its position is where
+//    the window goes (with a window manager, its frame's top left).
+//    WINDOWPOS and GetWindowRect report that position and the client size,
+//    so a recorded rectangle reopens the same window; ClientToScreen and
+//    WM_MOVE use the client area's own origin.
 //  - PeekMessageA turns pending native events into messages: resizes and moves
 //    are sent at once as WM_WINDOWPOSCHANGED (DefWindowProcA derives WM_SIZE
 //    and WM_MOVE from it, as on Windows); keys, characters, mouse input and the

@@ -83,6 +83,9 @@ class WindowSystem {
   virtual void setTitle(NativeWindowId window, const char* title) = 0;
   // Screen position and size of the client area.
   virtual bool clientArea(NativeWindowId window, int& x, int& y, int& width, int& height) = 0;
+  // The window manager's frame above and left of the client area (0 where
+  // there is none or it is not known yet).
+  virtual void frameOffset(NativeWindowId window, int& left, int& top) = 0;
   virtual void leaveFullscreen(NativeWindowId window) = 0;
   // Null where the window has no SDL window behind it.
   virtual SDL_Window* sdlWindow(NativeWindowId window) = 0;

@@ -37,8 +37,8 @@ void sendWindowPosChanged(HWND window, UINT flags) {
   if (!record) return;
   WINDOWPOS position{};
   position.hwnd = window;
-  position.x = record->x;
-  position.y = record->y;
+  position.x = record->x - record->frameLeft;
+  position.y = record->y - record->frameTop;
   position.cx = record->width;
   position.cy = record->height;
   position.flags = flags;

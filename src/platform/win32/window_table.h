@@ -21,6 +21,12 @@ struct WindowRecord {
   DWORD exStyle = 0;
   int x = 0;  // client area, screen coordinates
   int y = 0;
+  // The window manager's frame left of and above the client area. The
+  // window's position is the frame's, as native windows are placed by it,
+  // so a recorded position opens the next window in the same place; its
+  // size is the client area's.
+  int frameLeft = 0;
+  int frameTop = 0;
   int width = 0;
   int height = 0;
   bool visible = false;

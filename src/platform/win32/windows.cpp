@@ -133,6 +133,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record.width = nw;
     record.height = nh;
   }
+  win32::windowSystem().frameOffset(native, record.frameLeft, record.frameTop);
   state.windows.push_back(record);
   HWND window = record.handle;
 
@@ -247,7 +248,9 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     win32::setError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  *rect = RECT{record->x, record->y, record->x + record->width, record->y + record->height};
+  int left = record->x - record->frameLeft;
+  int top = record->y - record->frameTop;
+  *rect = RECT{left, top, left + record->width, top + record->height};
   return TRUE;
 }
 

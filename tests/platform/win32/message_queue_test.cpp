@@ -146,6 +146,32 @@ TEST_F(MessageQueueTest, ResizeAndMoveAreSentAsWindowPosChanged) {
   EXPECT_EQ(origin.y, 60);
 }
 
+TEST_F(MessageQueueTest, AFramedWindowReportsItsFramePositionAndClientSize) {
+  system.frameLeft = 4;  // the window manager puts the frame where asked
+  system.frameTop = 20;
+  HWND window = makeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200);
+  const WINDOWPOS& shown = received().back().position;
+  EXPECT_EQ(shown.x, 10) << "the position to reopen the window at";
+  EXPECT_EQ(shown.y, 20);
+  EXPECT_EQ(shown.cx, 300);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  EXPECT_EQ(origin.x, 14);
+  EXPECT_EQ(origin.y, 40);
+
+  received().clear();
+  system.batches.push_back({ScriptedWindowSystem::moved(54, 80)});  // client origin
+  pump();
+  ASSERT_EQ(receivedMessages(), (std::vector<UINT>{WM_WINDOWPOSCHANGED, WM_MOVE}));
+  EXPECT_EQ(received()[0].position.x, 50);
+  EXPECT_EQ(received()[0].position.y, 60);
+  EXPECT_EQ(received()[1].lParam, MAKELPARAM(54, 80));
+  RECT frame;
+  GetWindowRect(window, &frame);
+  EXPECT_EQ(frame.left, 50);
+  EXPECT_EQ(frame.right, 350);
+}
+
 TEST_F(MessageQueueTest, QuitComesLastAndAFailedPeekKeepsTheMessage) {
   HWND window = makeWindow();
   PostQuitMessage(7);
