@@ -128,15 +128,18 @@ bool GlDevice::createSwapChain(D3DPRESENT_PARAMETERS& parameters) {
     if (parameters.BackBufferHeight == 0) parameters.BackBufferHeight = h > 0 ? static_cast<UINT>(h) : 1;
   }
   if (parameters.BackBufferCount == 0) parameters.BackBufferCount = 1;
-  backBuffer_.adopt(GlSurface::backBuffer(this, parameters.BackBufferWidth, parameters.BackBufferHeight,
-                                          parameters.BackBufferFormat));
-  if (!backBuffer_) return false;
-  autoDepth_.adopt(nullptr);
+  // The new buffers replace the old ones only once both exist.
+  Ref<GlSurface> backBuffer, depth;
+  backBuffer.adopt(GlSurface::backBuffer(this, parameters.BackBufferWidth, parameters.BackBufferHeight,
+                                         parameters.BackBufferFormat));
+  if (!backBuffer) return false;
   if (parameters.EnableAutoDepthStencil) {
-    autoDepth_.adopt(GlSurface::depthStencil(this, parameters.BackBufferWidth, parameters.BackBufferHeight,
-                                             parameters.AutoDepthStencilFormat));
-    if (!autoDepth_) return false;
+    depth.adopt(GlSurface::depthStencil(this, parameters.BackBufferWidth, parameters.BackBufferHeight,
+                                        parameters.AutoDepthStencilFormat));
+    if (!depth) return false;
   }
+  backBuffer_ = backBuffer;
+  autoDepth_ = depth;
   parameters_ = parameters;
   return true;
 }
@@ -236,10 +239,8 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
     resetStates();
     return D3DERR_INVALIDCALL;
   }
-  D3DPRESENT_PARAMETERS previous = parameters_;
   if (!createSwapChain(parameters)) {
-    createSwapChain(previous);
-    resetStates();
+    resetStates();  // on the swap chain it had
     return D3DERR_INVALIDCALL;
   }
   *pPresentationParameters = parameters;

@@ -167,6 +167,16 @@ TEST_F(DeviceTest, ResetToANewSizeKeepsManagedTexturesAndBuffers) {
   EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL) << "a reference to the back buffer is still held";
   kept->Release();
 
+  // A size the device can't make leaves the old back buffer in place.
+  D3DPRESENT_PARAMETERS tooLarge = presentParameters(20000, 20);
+  EXPECT_EQ(device->Reset(&tooLarge), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device->GetRenderTarget(0, &kept), D3D_OK);
+  D3DSURFACE_DESC old;
+  kept->GetDesc(&old);
+  EXPECT_EQ(old.Width, static_cast<UINT>(kWidth));
+  kept->Release();
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
   ASSERT_EQ(device->Reset(&pp), D3D_OK);
   IDirect3DSurface9* backBuffer = nullptr;
