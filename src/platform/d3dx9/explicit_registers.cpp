@@ -1,38 +1,35 @@
 #include "platform/d3dx9/explicit_registers.h"
 
-#include <regex>
+#include <cctype>
+#include <vector>
+
+#include "platform/d3dx9/hlsl_source_limits.h"
 
 namespace d3dx9 {
-namespace {
-
-std::string withoutComments(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-      while (i < text.size() && text[i] != '\n') ++i;
-      out += '\n';
-    } else if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-      std::size_t end = text.find("*/", i + 2);
-      i = end == std::string::npos ? text.size() : end + 1;
-      out += ' ';
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 std::map<std::string, UINT> explicitConstantRegisters(const std::string& source) {
-  static const std::regex binding(
-      "([A-Za-z_][A-Za-z0-9_]*)\\s*(\\[[^\\]]*\\]\\s*)?:\\s*register\\s*\\(\\s*[cC]([0-9]{1,4})\\s*\\)");
+  // name [ '[' ... ']' ] ':' register '(' cN ')'
+  const std::vector<std::string> t = hlslTokens(hlslWithoutComments(source));
   std::map<std::string, UINT> out;
-  const std::string text = withoutComments(source);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), binding);
-       it != std::sregex_iterator(); ++it) {
-    out[(*it)[1].str()] = static_cast<UINT>(std::stoul((*it)[3].str()));
+  for (std::size_t i = 0; i + 4 < t.size(); ++i) {
+    if (t[i] != ":" || t[i + 1] != "register" || t[i + 2] != "(" || t[i + 4] != ")") continue;
+    const std::string& reg = t[i + 3];
+    if (reg.size() < 2 || reg.size() > 5 || (reg[0] != 'c' && reg[0] != 'C')) continue;
+    UINT index = 0;
+    bool digits = true;
+    for (std::size_t k = 1; k < reg.size(); ++k) {
+      digits = digits && std::isdigit(static_cast<unsigned char>(reg[k]));
+      index = index * 10 + static_cast<UINT>(reg[k] - '0');
+    }
+    if (!digits || i == 0) continue;
+    std::size_t name = i - 1;
+    if (t[name] == "]") {  // an array: back over its size
+      while (name > 0 && t[name] != "[") --name;
+      if (name == 0) continue;
+      --name;
+    }
+    const char first = t[name][0];
+    if (std::isalpha(static_cast<unsigned char>(first)) || first == '_') out[t[name]] = index;
   }
   return out;
 }

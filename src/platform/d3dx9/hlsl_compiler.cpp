@@ -1,6 +1,7 @@
 #include "platform/d3dx9/hlsl_compiler.h"
 
 #include "platform/d3dx9/explicit_registers.h"
+#include "platform/d3dx9/hlsl_source_limits.h"
 #include "platform/d3dx9/hlsl_to_spirv.h"
 #include "platform/d3dx9/spirv_to_glsl.h"
 
@@ -8,9 +9,15 @@ namespace d3dx9 {
 
 bool compileHlsl(const std::string& source, const HlslOptions& options, CompiledShader& out,
                  std::string& errors) {
+  // The front end recurses over expressions; bound them, macros expanded,
+  // before it parses.
+  std::string expanded;
+  if (!preprocessHlsl(source, options, expanded, errors) || !checkHlslNesting(expanded, errors)) {
+    return false;
+  }
   std::vector<std::uint32_t> spirv;
   if (!hlslToSpirv(source, options, spirv, errors)) return false;
-  return spirvToGlsl(spirv, options.profile, explicitConstantRegisters(source), out, errors);
+  return spirvToGlsl(spirv, options.profile, explicitConstantRegisters(expanded), out, errors);
 }
 
 }  // namespace d3dx9

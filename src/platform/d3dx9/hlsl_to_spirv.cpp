@@ -32,21 +32,33 @@ void appendLog(std::string& errors, const char* log) {
   if (!errors.empty() && errors.back() != '\n') errors += '\n';
 }
 
-}  // namespace
+const auto kMessages = static_cast<EShMessages>(EShMsgReadHlsl | EShMsgHlslDX9Compatible |
+                                               EShMsgSpvRules | EShMsgHlslLegalization);
 
-bool hlslToSpirv(const std::string& source, const HlslOptions& options,
-                 std::vector<std::uint32_t>& spirv, std::string& errors) {
+EShLanguage stageOf(const HlslOptions& options) {
+  return options.profile.stage == shader_blob::kStageVertex ? EShLangVertex : EShLangFragment;
+}
+
+// A shader with the front end's settings for Direct3D 9 HLSL. The shader
+// keeps pointers to the text and its length, so they live beside it;
+// source and preamble (the macro definitions) must outlive it.
+struct ShaderInput {
+  const char* text;
+  int length;
+  std::unique_ptr<glslang::TShader> shader;
+};
+
+std::unique_ptr<ShaderInput> configuredShader(const std::string& source,
+                                              const std::string& preamble,
+                                              const HlslOptions& options) {
   initializeOnce();
-  const EShLanguage stage =
-      options.profile.stage == shader_blob::kStageVertex ? EShLangVertex : EShLangFragment;
-  const auto messages = static_cast<EShMessages>(EShMsgReadHlsl | EShMsgHlslDX9Compatible |
-                                                 EShMsgSpvRules | EShMsgHlslLegalization);
-
-  auto shader = std::make_unique<glslang::TShader>(stage);
-  const char* text = source.c_str();
-  const int length = static_cast<int>(source.size());
-  shader->setStringsWithLengths(&text, &length, 1);
-  const std::string preamble = preambleFor(options);
+  const EShLanguage stage = stageOf(options);
+  auto input = std::make_unique<ShaderInput>();
+  input->text = source.c_str();
+  input->length = static_cast<int>(source.size());
+  input->shader = std::make_unique<glslang::TShader>(stage);
+  glslang::TShader* shader = input->shader.get();
+  shader->setStringsWithLengths(&input->text, &input->length, 1);
   shader->setPreamble(preamble.c_str());
   shader->setEntryPoint("main");
   shader->setSourceEntryPoint(options.entryPoint.c_str());
@@ -59,13 +71,39 @@ bool hlslToSpirv(const std::string& source, const HlslOptions& options,
   shader->setShiftBinding(glslang::EResUbo, 64);
   shader->setAutoMapBindings(true);
   shader->setAutoMapLocations(true);
+  return input;
+}
+
+}  // namespace
+
+bool preprocessHlsl(const std::string& source, const HlslOptions& options, std::string& out,
+                    std::string& errors) {
+  const std::string preamble = preambleFor(options);
+  auto input = configuredShader(source, preamble, options);
+  glslang::TShader* shader = input->shader.get();
+  glslang::TShader::ForbidIncluder includer;
+  if (!shader->preprocess(GetDefaultResources(), 100, ENoProfile, false, false, kMessages, &out,
+                          includer)) {
+    appendLog(errors, shader->getInfoLog());
+    return false;
+  }
+  return true;
+}
+
+bool hlslToSpirv(const std::string& source, const HlslOptions& options,
+                 std::vector<std::uint32_t>& spirv, std::string& errors) {
+  const EShLanguage stage = stageOf(options);
+  const EShMessages messages = kMessages;
+  const std::string preamble = preambleFor(options);
+  auto input = configuredShader(source, preamble, options);
+  glslang::TShader* shader = input->shader.get();
   if (!shader->parse(GetDefaultResources(), 100, false, messages)) {
     appendLog(errors, shader->getInfoLog());
     return false;
   }
 
   glslang::TProgram program;
-  program.addShader(shader.get());
+  program.addShader(shader);
   if (!program.link(messages) || !program.mapIO()) {
     appendLog(errors, program.getInfoLog());
     if (errors.find("Entry point not found") != std::string::npos) {

@@ -282,6 +282,40 @@ TEST(HlslCompile, FailuresReturnTheirMessageText) {
   }
 }
 
+// Inputs whose expression trees would be deeper than the front end's
+// recursion can take fail with a message instead.
+TEST(HlslCompile, RefusesProgramsNestedTooDeeply) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string head = "float4 main(float4 x : TEXCOORD0) : COLOR { return ";
+  struct Case {
+    std::string source;
+    const char* messagePart;
+  };
+  const Case cases[] = {
+      {head + repeat("(", 100000) + "x" + repeat(")", 100000) + "; }", "brackets nested deeper"},
+      {head + repeat("-", 100000) + "x; }", "more than 1024 operators"},
+      {head + repeat("x+", 200000) + "x; }", "more than 1024 operators"},
+      {head + repeat("(float4)", 50000) + "x; }", "more than 1024 operators"},
+      {"#define A x+x+x+x+x+x+x+x\n#define B A+A+A+A+A+A+A+A\n#define C B+B+B+B+B+B+B+B\n" +
+           head + "C+C+C; }", "more than 1024 operators"},
+  };
+  for (const Case& c : cases) {
+    CompileOutcome out;
+    compile(c.source, "ps_3_0", out);
+    EXPECT_TRUE(FAILED(out.hr));
+    EXPECT_NE(out.errors.find(c.messagePart), std::string::npos) << out.errors.substr(0, 200);
+  }
+  // Deep but ordinary programs still compile.
+  CompileOutcome ordinary;
+  compile(head + repeat("(", 60) + repeat("x*x+", 200) + "x" + repeat(")", 60) + "; }", "ps_3_0",
+          ordinary);
+  EXPECT_EQ(ordinary.hr, S_OK) << ordinary.errors.substr(0, 200);
+}
+
 TEST(HlslCompile, RefusesMissingArgumentsAndIncludeHandlers) {
   LPD3DXBUFFER code = nullptr;
   LPD3DXBUFFER errors = nullptr;
