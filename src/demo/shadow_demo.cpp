@@ -1,6 +1,7 @@
 #include "demo/shadow_demo.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "demo/horizon_map.h"
 #include "demo/lookup_cube.h"
@@ -10,6 +11,7 @@
 #include "image/image.h"
 #include "platform/win32/windows.h"
 #include "render/d3d9_backend.h"
+#include "render/device_setup.h"
 #include "render/render_backend.h"
 #include "util/text_buffer.h"
 
@@ -44,8 +46,13 @@ constexpr int kHorizonDirections = 16;
 constexpr int kLookupCubeSize = 256;
 constexpr int kDistanceCubeSize = 256;
 
-constexpr DWORD kMinimumPixelShader = 0xFFFF0200;   // ps_2_0
-constexpr DWORD kMinimumVertexShader = 0xFFFE0200;  // vs_2_0
+// Logs the text, the file's name and a closing quote as one line.
+void logNamedFailure(const char* text, const char* path) {
+  TextBuffer message(text);
+  message.append(path);
+  message.append("\"");
+  logError(message.getData());
+}
 
 // Reports a long computation on the terminal, where a user who started the
 // demo from a shell sees it advance.
@@ -108,46 +115,32 @@ void ShadowDemo::showPrecomputeNotice(bool& shown) {
 bool ShadowDemo::loadMaterial(int m, bool& noticeShown) {
   const Material& material = kMaterials[m];
 
-  ImageBuffer* height = new ImageBuffer();
+  // The height image is ours until the renderer takes it as a normal map.
+  std::unique_ptr<ImageBuffer> height(new ImageBuffer());
   if (!height->load(material.heightMap, true, 0)) {
     // Without its height map a material has neither horizons nor bumps.
-    TextBuffer message("Couldn't load \"");
-    message.append(material.heightMap);
-    message.append("\"");
-    logError(message.getData());
-    delete height;
+    logNamedFailure("Couldn't load \"", material.heightMap);
     return false;
   }
 
-  VolumeBuffer* horizons = new VolumeBuffer();
+  std::unique_ptr<VolumeBuffer> horizons(new VolumeBuffer());
   if (!horizons->loadDDS(material.horizonCache)) {
     showPrecomputeNotice(noticeShown);
     TerminalProgress progress(material.horizonCache);
     if (!computeHorizonMap(*horizons, *height, kHorizonSize, kHorizonSize, kHorizonDirections,
                            material.heightScale)) {
-      TextBuffer message("Couldn't compute a horizon map from \"");
-      message.append(material.heightMap);
-      message.append("\"");
-      logError(message.getData());
-      delete horizons;
-      delete height;
+      logNamedFailure("Couldn't compute a horizon map from \"", material.heightMap);
       return false;
     }
     horizons->saveDDS(material.horizonCache);
   }
-  horizonMaps[m] = renderer->addVolumeTexture(horizons, TEX_KEEP_MIPMAPS);
-  if (horizonMaps[m] == TEXTURE_NONE) {
-    delete height;
-    return false;
-  }
+  horizonMaps[m] = renderer->addVolumeTexture(horizons.release(), TEX_KEEP_MIPMAPS);
+  if (horizonMaps[m] == TEXTURE_NONE) return false;
 
   baseTextures[m] = renderer->loadTexture(material.colorMap, 0);
-  if (baseTextures[m] == TEXTURE_NONE) {
-    delete height;
-    return false;
-  }
+  if (baseTextures[m] == TEXTURE_NONE) return false;
 
-  normalMaps[m] = renderer->addTexture(height, TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA);
+  normalMaps[m] = renderer->addTexture(height.release(), TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA);
   return normalMaps[m] != TEXTURE_NONE;
 }
 
@@ -166,19 +159,7 @@ bool ShadowDemo::loadNoiseVolume(bool& noticeShown) {
 }
 
 bool ShadowDemo::loadResources() {
-  DWORD pixelVersion = deviceCaps.PixelShaderVersion;
-  DWORD vertexVersion = deviceCaps.VertexShaderVersion;
-  if (pixelVersion < kMinimumPixelShader || vertexVersion < kMinimumVertexShader) {
-    TextBuffer message(
-        "This demo requires pixel and vertex shader version 2.0.\n"
-        "Your card and driver only supports pixel shader ");
-    appendFormat(message, "%d.%d", static_cast<int>((pixelVersion >> 8) & 0xFF), static_cast<int>(pixelVersion & 0xFF));
-    message.append(" and vertex shader ");
-    appendFormat(message, "%d.%d", static_cast<int>((vertexVersion >> 8) & 0xFF),
-                 static_cast<int>(vertexVersion & 0xFF));
-    logError(message.getData());
-    return false;
-  }
+  if (!checkShaderModel(deviceCaps)) return false;
 
   loadFont("../Textures/Fonts/Future.font", "../Textures/Fonts/Future.dds");
 
