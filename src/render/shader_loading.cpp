@@ -39,6 +39,10 @@ ShaderHandle RenderBackend::loadShader(const char* path) {
   ShaderRecord record;
   bool created = createShader(record, sections.vertexText, sections.pixelText);
   std::free(text);
-  if (!created) return SHADER_NONE;
+  if (!created) {
+    // The compiler's message names no file; say which of the shaders it was.
+    logCouldNotLoad(path);
+    return SHADER_NONE;
+  }
   return insertShader(record);
 }

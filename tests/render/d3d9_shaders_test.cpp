@@ -149,8 +149,10 @@ constexpr char kPixelProgram[] =
     "float4 tint;\n"
     "float4 main() : COLOR { return tint; }\n";
 
+std::string lastShaderPath;
+
 ShaderHandle loadShaderText(RenderBackend& backend, const std::string& text) {
-  std::string path = testFilePath(".shd");
+  std::string path = lastShaderPath = testFilePath(".shd");
   writeText(path, text.c_str());
   ShaderHandle handle = backend.loadShader(path.c_str());
   std::remove(path.c_str());
@@ -190,7 +192,9 @@ TEST_F(BackendTest, FailedPixelProgramFailsTheShaderAndKeepsNothing) {
   ShaderHandle handle = loadShaderText(
       *backend, std::string("[Vertex shader]\n") + kVertexProgram + "[Fragment shader]\nfloat4 main() : COLOR { return oops; }\n");
   EXPECT_EQ(handle, SHADER_NONE);
-  EXPECT_GT(errorLog.getCount(), before) << "the compiler's message is logged";
+  EXPECT_GT(errorLog.getCount(), before + 1) << "the compiler's message is logged";
+  EXPECT_EQ(lastLoggedError(), "Couldn't load \"" + lastShaderPath + "\"")
+      << "the file is named after the compiler's message";
   EXPECT_EQ(device.callsTo("CreateVertexShader").size(), 1u);
   EXPECT_TRUE(device.callsTo("CreatePixelShader").empty());
   EXPECT_TRUE(device.liveObjects().empty()) << "the vertex program built first is released";
@@ -217,7 +221,9 @@ TEST_F(BackendTest, VersionTokenInAHighLevelCommentChoosesTheAssembler) {
 TEST_F(BackendTest, DeviceRefusingAProgramIsReported) {
   device.refuse = {"CreateVertexShader"};
   EXPECT_EQ(loadShaderText(*backend, std::string("[Vertex shader]\n") + kVertexProgram), SHADER_NONE);
-  EXPECT_EQ(lastLoggedError(), "Couldn't create vertex shader");
+  ASSERT_GE(errorLog.getCount(), 2u);
+  EXPECT_STREQ(errorLog[errorLog.getCount() - 2], "Couldn't create vertex shader");
+  EXPECT_EQ(lastLoggedError(), "Couldn't load \"" + lastShaderPath + "\"");
   EXPECT_TRUE(device.liveObjects().empty());
 }
 
