@@ -130,7 +130,10 @@ int DemoSession::waitForExit(std::chrono::seconds timeout) {
 bool DemoSession::showsFrames() {
   // Resources load right after the window appears; the window stays black
   // until the first frame is presented.
-  std::string mean = runCommand("import -window " + windowId + " -format '%[fx:mean]' info: 2>/dev/null");
+  // A window that closed meanwhile sends import to wait for a click that
+  // never comes; bound it.
+  std::string mean =
+      runCommand("timeout 10 import -window " + windowId + " -format '%[fx:mean]' info: 2>/dev/null");
   return !mean.empty() && std::atof(mean.c_str()) > 0.02;
 }
 
