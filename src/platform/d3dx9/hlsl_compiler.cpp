@@ -1,5 +1,6 @@
 #include "platform/d3dx9/hlsl_compiler.h"
 
+#include "platform/d3dx9/bracket_check.h"
 #include "platform/d3dx9/explicit_registers.h"
 #include "platform/d3dx9/hlsl_source_limits.h"
 #include "platform/d3dx9/hlsl_to_spirv.h"
@@ -9,10 +10,11 @@ namespace d3dx9 {
 
 bool compileHlsl(const std::string& source, const HlslOptions& options, CompiledShader& out,
                  std::string& errors) {
-  // The front end recurses over expressions; bound them, macros expanded,
-  // before it parses.
+  // The front end recurses over expressions, and crashes on some brackets
+  // that do not pair up: check both, macros expanded, before it parses.
   std::string expanded;
-  if (!preprocessHlsl(source, options, expanded, errors) || !checkHlslNesting(expanded, errors)) {
+  if (!preprocessHlsl(source, options, expanded, errors) || !checkHlslNesting(expanded, errors) ||
+      !bracketsBalance(expanded, errors)) {
     return false;
   }
   std::vector<std::uint32_t> spirv;

@@ -316,6 +316,35 @@ TEST(HlslCompile, RefusesProgramsNestedTooDeeply) {
   EXPECT_EQ(ordinary.hr, S_OK) << ordinary.errors.substr(0, 200);
 }
 
+// The front end crashes on some texts with an unclosed bracket (the first
+// case, found by fuzzing); such texts are refused before it sees them, with
+// the line of the bracket, and brackets in comments and strings do not count.
+TEST(HlslCompile, UnpairedBracketsAreRefusedWithTheirLine) {
+  struct Case {
+    const char* source;
+    const char* messagePart;  // null: the program compiles
+  };
+  const Case cases[] = {
+      {"float4 main(float3 p[ : POSITION) : POSITION {\n  return 0;\n}",
+       "0:1: ')' where ']' closes the '[' of line 1"},
+      {"float4 main(float4 p : POSITION) : POSITION {\n  return (p];\n}", "0:2: ']'"},
+      {"float4 main(float4 p : POSITION) : POSITION {\n  return p;\n}\n}", "0:4: '}'"},
+      {"float4 main(float4 p : POSITION) : POSITION {\n  return p;\n", "0:1: '{'"},
+      {"// ( [ {\nfloat4 main(float4 p : POSITION) : POSITION {\n  /* ] ) */ return p;\n}", nullptr},
+  };
+  for (const Case& c : cases) {
+    CompileOutcome out;
+    compile(c.source, "vs_2_0", out);
+    if (c.messagePart == nullptr) {
+      EXPECT_EQ(out.hr, S_OK) << c.source << "\n" << out.errors;
+      continue;
+    }
+    EXPECT_TRUE(FAILED(out.hr)) << c.source;
+    EXPECT_NE(out.errors.find(c.messagePart), std::string::npos)
+        << "expected '" << c.messagePart << "' in: " << out.errors;
+  }
+}
+
 TEST(HlslCompile, RefusesMissingArgumentsAndIncludeHandlers) {
   LPD3DXBUFFER code = nullptr;
   LPD3DXBUFFER errors = nullptr;
