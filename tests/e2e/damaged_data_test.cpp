@@ -1,0 +1,228 @@
+// The real program started with one of its data files damaged: missing,
+// empty, cut to half its length, or replaced by random bytes of the same
+// length. A file the program cannot do without gives the error box, naming
+// the file, and a normal exit; a cache file is computed again and written
+// whole; a file the demo loads without checking (model, light path, font)
+// leaves a program that runs and closes normally. None of them may crash
+// it or hang it.
+//
+// The test command runs a representative subset: every file once, the
+// damage kinds in turn. HD_DAMAGE_TABLE=full, set when the test program
+// lists its cases, gives the whole table:
+//   HD_DAMAGE_TABLE=full build/tests/e2e/demo_damaged_data_tests
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "e2e/demo_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Damage { Missing, Empty, Truncated, RandomBytes };
+const char* const kDamageNames[] = {"Missing", "Empty", "Truncated", "RandomBytes"};
+
+enum class Outcome {
+  ErrorBox,    // "Error: ..." naming the file, exit status 0
+  Runs,        // starts, draws, closes normally
+  Recomputed,  // a cache: written again, byte for byte as before
+};
+
+struct DataFile {
+  const char* path;  // relative to the program's working folder, as it names it
+  Outcome outcome;
+  // For shader files: with no section markers left the file is a shader
+  // without programs, which the renderer accepts.
+  bool emptyIsValid = false;
+};
+
+const DataFile kFiles[] = {
+    {"../Models/SimpleCastle/Map.tmdl", Outcome::Runs},
+    {"lightPath.pth", Outcome::Runs},
+    {"standard.shd", Outcome::ErrorBox, true},
+    {"offset.shd", Outcome::ErrorBox, true},
+    {"selfShadow.shd", Outcome::ErrorBox, true},
+    {"offsetSelfShadow.shd", Outcome::ErrorBox, true},
+    {"distance.shd", Outcome::ErrorBox, true},
+    {"zOnly.shd", Outcome::ErrorBox, true},
+    {"sky.shd", Outcome::ErrorBox, true},
+    {"../Textures/brick01.dds", Outcome::ErrorBox},
+    {"../Textures/laying_rock7.dds", Outcome::ErrorBox},
+    {"../Textures/StoneWall_1-4.dds", Outcome::ErrorBox},
+    {"../Textures/brick01Bump.png", Outcome::ErrorBox},
+    {"../Textures/laying_rock7Bump.png", Outcome::ErrorBox},
+    {"../Textures/StoneWall_1-4Bump.png", Outcome::ErrorBox},
+    {"../Textures/Particle.png", Outcome::ErrorBox},
+    {"../Textures/Fonts/Future.font", Outcome::Runs},
+    {"../Textures/Fonts/Future.dds", Outcome::Runs},
+    {"hzMap0.dds", Outcome::Recomputed},
+    {"hzMap1.dds", Outcome::Recomputed},
+    {"hzMap2.dds", Outcome::Recomputed},
+    {"nMap.dds", Outcome::Recomputed},
+};
+
+struct Case {
+  const DataFile* file;
+  Damage damage;
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.file->path << ", " << kDamageNames[static_cast<int>(c.damage)];
+}
+
+void PrintTo(Damage d, std::ostream* out) { *out << kDamageNames[static_cast<int>(d)]; }
+
+std::vector<Case> cases() {
+  const char* table = std::getenv("HD_DAMAGE_TABLE");
+  bool full = table != nullptr && std::strcmp(table, "full") == 0;
+  std::vector<Case> list;
+  int index = 0;
+  for (const DataFile& file : kFiles) {
+    for (int d = 0; d < 4; d++) {
+      if (full || (index + d) % 4 == 0) list.push_back({&file, static_cast<Damage>(d)});
+    }
+    index++;
+  }
+  return list;
+}
+
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+  std::string name = fs::path(info.param.file->path).filename().string();
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name + "_" + kDamageNames[static_cast<int>(info.param.damage)];
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Damages the file in place; the random bytes are the same on every run.
+void damage(const fs::path& path, Damage kind) {
+  std::string bytes = readFile(path);
+  ASSERT_FALSE(bytes.empty()) << path;
+  switch (kind) {
+    case Damage::Missing:
+      fs::remove(path);
+      break;
+    case Damage::Empty:
+      writeFile(path, "");
+      break;
+    case Damage::Truncated:
+      writeFile(path, bytes.substr(0, bytes.size() / 2));
+      break;
+    case Damage::RandomBytes: {
+      std::mt19937 random(static_cast<unsigned>(std::hash<std::string>()(path.filename().string())));
+      for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+      writeFile(path, bytes);
+      break;
+    }
+  }
+}
+
+bool damageLeavesAValidShader(const Case& c) {
+  return c.file->emptyIsValid && (c.damage == Damage::Empty || c.damage == Damage::RandomBytes);
+}
+
+class DamagedData : public testing::TestWithParam<Case> {};
+
+TEST_P(DamagedData, GivesTheErrorBoxOrRunsButNeverCrashes) {
+  const Case& c = GetParam();
+  DemoSession demo;
+  fs::path file = demo.demoFolder() / c.file->path;
+
+  if (c.file->outcome == Outcome::Recomputed) {
+    // A first start makes the caches; the second finds this one damaged.
+    ASSERT_TRUE(demo.start()) << demo.log();
+    demo.keys("Escape");
+    ASSERT_EQ(demo.waitForExit(), 0) << demo.log();
+    std::string good = readFile(file);
+    ASSERT_GT(good.size(), 128u) << file;
+    damage(file, c.damage);
+    ASSERT_TRUE(demo.start()) << demo.log();
+    EXPECT_EQ(readFile(file), good) << "the damaged cache was not written again";
+    demo.keys("Escape");
+    EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
+    EXPECT_EQ(countOccurrences(demo.log(), "Error:"), 0) << demo.log();
+    return;
+  }
+
+  damage(file, c.damage);
+  bool started = demo.start();
+  if (c.file->outcome == Outcome::Runs || damageLeavesAValidShader(c)) {
+    ASSERT_TRUE(started) << demo.log();
+    demo.settle();
+    ASSERT_TRUE(demo.running()) << demo.log();
+    demo.keys("Escape");
+    EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
+    EXPECT_EQ(countOccurrences(demo.log(), "Error:"), 0) << demo.log();
+    return;
+  }
+
+  // The box comes up during start-up and the program then closes itself.
+  EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
+  std::string log = demo.log();
+  size_t box = log.find("Error:");
+  ASSERT_NE(box, std::string::npos) << log;
+  EXPECT_NE(log.find(c.file->path, box), std::string::npos)
+      << "the error box does not name " << c.file->path << ":\n" << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedData, testing::ValuesIn(cases()), caseName);
+
+// The settings file damaged the same ways reads as the defaults, and the
+// program writes it whole at exit.
+class DamagedSettings : public testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedSettings, ReadAsDefaultsAndWrittenWholeAtExit) {
+  DemoSession demo;
+  fs::path settings = demo.configFolder() / "horizon-demo" / "registry.reg";
+  fs::create_directories(settings.parent_path());
+  // Values that differ from the defaults, so a file that was read shows.
+  writeFile(settings,
+            "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarsel]\n"
+            "\"MouseSpeed\"=dword:00000009\n\"InvertMouse\"=dword:00000000\n"
+            "\"ShowFPS\"=dword:00000000\n\"Width\"=dword:00000280\n\"Height\"=dword:000001e0\n"
+            "\"RefreshRate\"=dword:0000003c\n");
+  damage(settings, GetParam());
+  if (GetParam() == Damage::Truncated) {
+    // A cut at a line end, or within a number, can leave a shorter file
+    // that is still well formed; cut inside the last value's name.
+    std::string cut = readFile(settings);
+    size_t equals = cut.rfind('=');
+    ASSERT_NE(equals, std::string::npos);
+    writeFile(settings, cut.substr(0, equals - 2));
+  }
+  ASSERT_TRUE(demo.start()) << demo.log();
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
+
+  std::string saved = demo.settingsText();
+  for (const char* line :
+       {"\"MouseSpeed\"=dword:00000005", "\"InvertMouse\"=dword:00000001", "\"ShowFPS\"=dword:00000001",
+        "\"Fullscreen\"=dword:00000000", "\"Width\"=dword:00000400", "\"Height\"=dword:00000300",
+        "\"RefreshRate\"=dword:00000055", "\"WindowedLeft\"=dword:", "\"WindowedRight\"=dword:",
+        "\"WindowedTop\"=dword:", "\"WindowedBottom\"=dword:"}) {
+    EXPECT_NE(saved.find(line), std::string::npos) << line << " missing from:\n" << saved;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedSettings,
+                         testing::Values(Damage::Missing, Damage::Empty, Damage::Truncated,
+                                         Damage::RandomBytes),
+                         [](const testing::TestParamInfo<Damage>& info) {
+                           return std::string(kDamageNames[static_cast<int>(info.param)]);
+                         });
+
+}  // namespace
