@@ -93,7 +93,14 @@ class WorkerPool {
   bool stopping = false;
 };
 
+std::atomic<const ProgressObserver*> progressObserver{nullptr};
+
 }  // namespace
+
+ScopedProgressObserver::ScopedProgressObserver(const ProgressObserver* observer)
+    : previous(progressObserver.exchange(observer)) {}
+
+ScopedProgressObserver::~ScopedProgressObserver() { progressObserver.store(previous); }
 
 int defaultThreadCount() {
   unsigned cores = std::thread::hardware_concurrency();
@@ -101,6 +108,17 @@ int defaultThreadCount() {
 }
 
 void parallelFor(int taskCount, int threadCount, const std::function<void(int task)>& run) {
+  if (const ProgressObserver* observer = progressObserver.load(); observer != nullptr && !insideTask) {
+    std::atomic<int> done{0};
+    const std::function<void(int)> observed = [&](int task) {
+      run(task);
+      (*observer)(++done, taskCount);
+    };
+    // The observer follows this job alone, not the jobs its tasks start.
+    ScopedProgressObserver quiet(nullptr);
+    parallelFor(taskCount, threadCount, observed);
+    return;
+  }
   if (threadCount <= 0) threadCount = defaultThreadCount();
   if (threadCount > taskCount) threadCount = taskCount;
   if (threadCount <= 1 || insideTask) {

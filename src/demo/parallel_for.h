@@ -13,5 +13,23 @@
 // threadCount 0 means one thread per core; the calling thread takes part.
 void parallelFor(int taskCount, int threadCount, const std::function<void(int task)>& run);
 
+// Told how far a long computation has come: while one is installed, every
+// parallelFor job calls it with (tasks done, tasks in the job) after each
+// task, from whichever thread ran the task, so it must be thread-safe.
+using ProgressObserver = std::function<void(int done, int total)>;
+
+// Installs an observer for the parallelFor jobs that start during its life.
+class ScopedProgressObserver {
+ public:
+  // The observer must outlive this object; null silences the jobs.
+  explicit ScopedProgressObserver(const ProgressObserver* observer);
+  ~ScopedProgressObserver();
+  ScopedProgressObserver(const ScopedProgressObserver&) = delete;
+  ScopedProgressObserver& operator=(const ScopedProgressObserver&) = delete;
+
+ private:
+  const ProgressObserver* previous;
+};
+
 // The number of threads parallelFor uses for threadCount 0.
 int defaultThreadCount();

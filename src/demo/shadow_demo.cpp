@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "demo/horizon_map.h"
 #include "demo/lookup_cube.h"
 #include "demo/noise_volume.h"
+#include "demo/parallel_for.h"
 #include "framework/error_log.h"
 #include "framework/menu.h"
 #include "image/image.h"
@@ -55,21 +57,35 @@ void logNamedFailure(const char* text, const char* path) {
 }
 
 // Reports a long computation on the terminal, where a user who started the
-// demo from a shell sees it advance.
+// demo from a shell sees it advance: which cache file is being computed and
+// how far it has come.
 class TerminalProgress {
  public:
-  explicit TerminalProgress(const char* what) : what(what) { report(0); }
-  ~TerminalProgress() { std::fprintf(stderr, "\rComputing %s: done.   \n", what); }
-  void report(int percent) {
-    if (percent == lastPercent) return;
+  explicit TerminalProgress(const char* what)
+      : what(what), observer([this](int done, int total) { report(done, total); }), installed(&observer) {
+    std::fprintf(stderr, "Computing %s:   0%%", what);
+    std::fflush(stderr);
+  }
+  ~TerminalProgress() { std::fprintf(stderr, "\rComputing %s: done.\n", what); }
+  TerminalProgress(const TerminalProgress&) = delete;
+  TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+ private:
+  // Called from the worker threads.
+  void report(int done, int total) {
+    int percent = total > 0 ? static_cast<int>(100LL * done / total) : 100;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (percent <= lastPercent) return;
     lastPercent = percent;
     std::fprintf(stderr, "\rComputing %s: %3d%%", what, percent);
     std::fflush(stderr);
   }
 
- private:
   const char* what;
-  int lastPercent = -1;
+  std::mutex mutex;
+  int lastPercent = 0;
+  ProgressObserver observer;
+  ScopedProgressObserver installed;
 };
 
 }  // namespace
