@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -45,6 +46,29 @@ TEST(ParallelForTest, NestedAndConcurrentJobsComplete) {
   job();
   other.join();
   EXPECT_EQ(total, 2 * 20 * 16);
+}
+
+TEST(ProgressObserver, SeesEveryTaskOfTheJobOnceAndNothingAfterwards) {
+  std::mutex mutex;
+  std::vector<int> seen;
+  int totals = 0;
+  const ProgressObserver observer = [&](int done, int total) {
+    std::lock_guard<std::mutex> lock(mutex);
+    seen.push_back(done);
+    if (total == 64) totals++;
+  };
+  {
+    ScopedProgressObserver installed(&observer);
+    parallelFor(64, 4, [](int task) {
+      // Jobs started by a task are not counted as the outer job's progress.
+      parallelFor(3, 2, [task](int) { (void)task; });
+    });
+  }
+  parallelFor(10, 4, [](int) {});  // after the observer is gone
+  ASSERT_EQ(seen.size(), 64u);
+  EXPECT_EQ(totals, 64);
+  std::sort(seen.begin(), seen.end());
+  for (int i = 0; i < 64; i++) EXPECT_EQ(seen[i], i + 1);
 }
 
 }  // namespace
