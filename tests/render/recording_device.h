@@ -144,6 +144,8 @@ class RecordingDevice : public IDirect3DDevice9 {
   HRESULT GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) override;
   HRESULT SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) override;
   HRESULT GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) override;
+  // The renderer makes no queries; none are offered.
+  HRESULT CreateQuery(D3DQUERYTYPE, IDirect3DQuery9**) override { return D3DERR_NOTAVAILABLE; }
   HRESULT BeginScene() override;
   HRESULT EndScene() override;
   HRESULT Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,

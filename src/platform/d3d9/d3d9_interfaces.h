@@ -85,6 +85,17 @@ struct IDirect3DPixelShader9 : IUnknown {
   virtual HRESULT GetFunction(void* pData, UINT* pSizeOfData) = 0;
 };
 
+// An event query: Issue(D3DISSUE_END) marks the commands so far; GetData
+// gives S_FALSE until the device has finished them, then S_OK (and TRUE in
+// a BOOL when pData has room). D3DGETDATA_FLUSH sends pending commands to
+// the device first, so polling ends.
+struct IDirect3DQuery9 : IUnknown {
+  virtual D3DQUERYTYPE GetType() = 0;
+  virtual DWORD GetDataSize() = 0;
+  virtual HRESULT Issue(DWORD dwIssueFlags) = 0;
+  virtual HRESULT GetData(void* pData, DWORD dwSize, DWORD dwGetDataFlags) = 0;
+};
+
 struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT GetDeviceCaps(D3DCAPS9* pCaps) = 0;
   virtual HRESULT Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) = 0;
@@ -117,6 +128,8 @@ struct IDirect3DDevice9 : IUnknown {
   virtual HRESULT GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) = 0;
   virtual HRESULT SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) = 0;
   virtual HRESULT GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) = 0;
+  // With a null ppQuery, only whether the type is supported.
+  virtual HRESULT CreateQuery(D3DQUERYTYPE Type, IDirect3DQuery9** ppQuery) = 0;
 
   virtual HRESULT BeginScene() = 0;
   virtual HRESULT EndScene() = 0;

@@ -196,6 +196,15 @@ enum D3DRESOURCETYPE : DWORD {
   D3DRTYPE_INDEXBUFFER = 7,
 };
 
+// Queries: only the event query, which tells when the device has finished
+// the commands issued before it.
+enum D3DQUERYTYPE : DWORD {
+  D3DQUERYTYPE_EVENT = 8,
+};
+#define D3DISSUE_END (1 << 0)
+#define D3DISSUE_BEGIN (1 << 1)
+#define D3DGETDATA_FLUSH (1 << 0)
+
 enum D3DCUBEMAP_FACES : DWORD {
   D3DCUBEMAP_FACE_POSITIVE_X = 0,
   D3DCUBEMAP_FACE_NEGATIVE_X = 1,

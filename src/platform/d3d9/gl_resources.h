@@ -264,4 +264,22 @@ class GlPixelShader final : public RefCounted<IDirect3DPixelShader9>, public Sha
   HRESULT GetFunction(void* pData, UINT* pSizeOfData) override { return getFunction(pData, pSizeOfData); }
 };
 
+// ---------------------------------------------------------------------------
+// Queries
+
+// An event query over an OpenGL fence sync object.
+class GlEventQuery final : public RefCounted<IDirect3DQuery9>, public DeviceChild {
+ public:
+  explicit GlEventQuery(GlDevice* device);
+  D3DQUERYTYPE GetType() override { return D3DQUERYTYPE_EVENT; }
+  DWORD GetDataSize() override { return sizeof(BOOL); }
+  HRESULT Issue(DWORD dwIssueFlags) override;
+  HRESULT GetData(void* pData, DWORD dwSize, DWORD dwGetDataFlags) override;
+  void releaseGl() override;
+
+ private:
+  ~GlEventQuery() override;
+  GLsync fence_ = nullptr;
+};
+
 }  // namespace d3d9gl
