@@ -28,12 +28,13 @@ class ShadowDemo : public D3D9Application {
   bool renderFrame() override;
   void resetView() override;
 
-  // The frame's five passes, in the order renderFrame runs them.
-  void renderDistanceCube();
-  void renderZOnly();
-  void renderLighting();
-  void renderSky();
-  void renderLightSprite();
+  // The frame's five passes, in the order renderFrame runs them; virtual
+  // so that a measuring tool can wrap each one (the program never does).
+  virtual void renderDistanceCube();
+  virtual void renderZOnly();
+  virtual void renderLighting();
+  virtual void renderSky();
+  virtual void renderLightSprite();
 
   // Builds the six faces of the direction lookup cube with edge a and hands
   // them to the renderer; returns (and stores) the cube's handle.
