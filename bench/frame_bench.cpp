@@ -1,0 +1,107 @@
+// The demo's own frame, offscreen, at a chosen size and options with a fixed
+// time step: frames per second of freely running frames, then the time of
+// each of the five passes with the device finishing each before the next
+// (the same frames again). Run under an X display, for example:
+//   scripts/with-xvfb build/bench/frame_bench --frames 200 --warmup 20
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/image_buffer.h"
+#include "tools/offscreen/frame_bench_options.h"
+
+namespace {
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+double mean(const std::vector<double>& values) {
+  double sum = 0;
+  for (double v : values) sum += v;
+  return sum / static_cast<double>(values.size());
+}
+
+const char* onOff(bool on) { return on ? "on" : "off"; }
+
+std::string savedName(const std::string& prefix, int frame) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%03d", frame);
+  return prefix + number + ".png";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FrameBenchOptions options;
+  options.settings.demoFolder = HD_DEMO_DIR;
+  std::string error;
+  if (!parseFrameBenchOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "frame_bench: %s\n%s", error.c_str(), kFrameBenchUsage);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(kFrameBenchUsage, stdout);
+    return 0;
+  }
+  // Saved frames are named from where the program was started, not from
+  // the run folder it works in.
+  std::string prefix = std::filesystem::absolute(options.outputPrefix).string();
+
+  OffscreenDemo offscreen;
+  if (!offscreen.open(options.settings, error)) {
+    std::fprintf(stderr, "frame_bench: %s\n", error.c_str());
+    return 1;
+  }
+  const FrameSettings& s = options.settings;
+  std::printf("%d frames at %d x %d after %d warm-up, %g s apart from %g s; self-shadowing %s, offset mapping %s, "
+              "moving light %s\n",
+              options.frames, s.width, s.height, options.warmUpFrames, options.timeStep, options.startTime,
+              onOff(s.selfShadowing), onOff(s.offsetMapping), onOff(s.movingLight));
+
+  offscreen.warmUp(options.warmUpFrames, options.startTime);
+  auto frameTimeAt = [&](int frame) { return options.startTime + static_cast<float>(frame) * options.timeStep; };
+
+  offscreen.finish();
+  auto start = std::chrono::steady_clock::now();
+  for (int frame = 0; frame < options.frames; ++frame)
+    offscreen.drawFrame(frameTimeAt(frame), options.timeStep);
+  offscreen.finish();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("frames per second: %.2f (%.2f ms a frame)\n", options.frames / seconds,
+              1000 * seconds / options.frames);
+
+  std::vector<double> passTimes[PASS_COUNT];
+  std::vector<double> sums;
+  int failedSaves = 0;
+  for (int frame = 0; frame < options.frames; ++frame) {
+    double passSeconds[PASS_COUNT] = {};
+    offscreen.drawFrame(frameTimeAt(frame), options.timeStep, passSeconds);
+    double sum = 0;
+    for (int pass = 0; pass < PASS_COUNT; ++pass) {
+      passTimes[pass].push_back(1000 * passSeconds[pass]);
+      sum += 1000 * passSeconds[pass];
+    }
+    sums.push_back(sum);
+    if (std::find(options.savedFrames.begin(), options.savedFrames.end(), frame) == options.savedFrames.end())
+      continue;
+    ImageBuffer image;
+    std::string name = savedName(prefix, frame);
+    if (offscreen.capture(image) && image.savePNG(name.c_str(), true)) {
+      std::printf("saved frame %d as %s\n", frame, name.c_str());
+    } else {
+      std::fprintf(stderr, "frame_bench: cannot save frame %d as %s\n", frame, name.c_str());
+      ++failedSaves;
+    }
+  }
+  std::printf("pass times in ms, the device finishing each pass (mean, median over %d frames):\n", options.frames);
+  for (int pass = 0; pass < PASS_COUNT; ++pass)
+    std::printf("  %-14s %8.3f %8.3f\n", kFramePassNames[pass], mean(passTimes[pass]), median(passTimes[pass]));
+  std::printf("  %-14s %8.3f %8.3f\n", "all five", mean(sums), median(sums));
+  return failedSaves ? 1 : 0;
+}

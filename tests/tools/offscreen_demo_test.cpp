@@ -1,0 +1,159 @@
+// The demo's own frame drawn offscreen in a private run tree at 320 x 240:
+// what each option changes in the picture and what it leaves alone, the
+// light sprite where the light projects, and pass timing that does not
+// change the frame.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "e2e/picture_checks.h"
+#include "image/image_buffer.h"
+#include "tools/offscreen/offscreen_demo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+constexpr float kTime = 4.0f;  // seconds along the light path
+constexpr float kStep = 1.0f / 60;
+
+// Regions as fractions of the frame, from the start camera: open sky left
+// of the keep, and the keep and the paving below the horizon.
+struct Region {
+  double left, top, right, bottom;
+};
+constexpr Region kSky = {0.0, 0.0, 0.28, 0.2};
+constexpr Region kLit = {0.0, 0.45, 1.0, 1.0};
+
+double difference(const ImageBuffer& a, const ImageBuffer& b, const Region& r) {
+  return meanDifference(a, b, r.left, r.top, r.right, r.bottom);
+}
+
+class OffscreenFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A run tree of its own: the caches it computes race no other test.
+    char pattern[] = "/tmp/offscreen-demo-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    fs::create_directories(root / "Demo");
+    for (const auto& entry : fs::directory_iterator(fs::path(HD_RUN_DIR) / "Demo")) {
+      std::string name = entry.path().filename().string();
+      if (entry.path().extension() == ".shd" || name == "lightPath.pth") fs::copy(entry.path(), root / "Demo" / name);
+    }
+    fs::create_directory_symlink(fs::path(HD_RUN_DIR) / "Textures", root / "Textures");
+    fs::create_directory_symlink(fs::path(HD_RUN_DIR) / "Models", root / "Models");
+  }
+  void TearDown() override {
+    offscreen.reset();
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  // The demo with the light stopped where its path is at kTime.
+  void open(bool movingLight = false) {
+    FrameSettings settings;
+    settings.demoFolder = (root / "Demo").string();
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.movingLight = movingLight;
+    offscreen = std::make_unique<OffscreenDemo>();
+    std::string error;
+    ASSERT_TRUE(offscreen->open(settings, error)) << error;
+    offscreen->warmUp(2, kTime);
+  }
+
+  void frame(ImageBuffer& image, float time = kTime, double* passSeconds = nullptr) {
+    offscreen->drawFrame(time, kStep, passSeconds);
+    ASSERT_TRUE(offscreen->capture(image));
+    ASSERT_EQ(image.width, kWidth);
+    ASSERT_EQ(image.height, kHeight);
+  }
+
+  ShadowDemo& demo() { return offscreen->demo(); }
+
+  fs::path root;
+  std::unique_ptr<OffscreenDemo> offscreen;
+};
+
+TEST_F(OffscreenFrames, EachShadingOptionChangesTheLitSurfacesAndLeavesTheSkyAlone) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  ImageBuffer both;
+  ASSERT_NO_FATAL_FAILURE(frame(both));
+  const struct {
+    const char* name;
+    bool ShadowDemo::*option;
+  } cases[] = {{"self-shadowing", &ShadowDemo::selfShadowing}, {"offset mapping", &ShadowDemo::offsetMapping}};
+  for (const auto& c : cases) {
+    demo().*c.option = false;
+    ImageBuffer without;
+    ASSERT_NO_FATAL_FAILURE(frame(without));
+    demo().*c.option = true;
+    EXPECT_LT(difference(both, without, kSky), 0.05) << c.name << " off: the sky is the same";
+    EXPECT_GT(difference(both, without, kLit), 1.0) << c.name << " off: the lit surfaces change";
+  }
+}
+
+TEST_F(OffscreenFrames, AStoppedLightLeavesTheSceneStillWhileTheCloudsDrift) {
+  ASSERT_NO_FATAL_FAILURE(open(false));
+  const Vector3 light = demo().lightPos;
+  ImageBuffer now, later;
+  ASSERT_NO_FATAL_FAILURE(frame(now, kTime));
+  ASSERT_NO_FATAL_FAILURE(frame(later, kTime + 2));
+  EXPECT_EQ(demo().lightPos.x, light.x);
+  EXPECT_EQ(demo().lightPos.y, light.y);
+  EXPECT_EQ(demo().lightPos.z, light.z);
+  EXPECT_LT(difference(now, later, kLit), 0.05) << "nothing lit moves";
+  EXPECT_GT(difference(now, later, kSky), 1.0) << "the clouds drift with time";
+}
+
+TEST_F(OffscreenFrames, AMovingLightMovesTheLightingAlongItsPath) {
+  ASSERT_NO_FATAL_FAILURE(open(true));
+  const Vector3 light = demo().lightPos;
+  ImageBuffer now, later;
+  ASSERT_NO_FATAL_FAILURE(frame(now, kTime));
+  ASSERT_NO_FATAL_FAILURE(frame(later, kTime + 2));
+  const Vector3 moved = demo().lightPos - light;
+  EXPECT_GT(std::sqrt(dot(moved, moved)), 100.0f) << "1.2 control points further along";
+  EXPECT_GT(difference(now, later, kLit), 1.0);
+}
+
+TEST_F(OffscreenFrames, TheLightSpriteShinesWhereTheLightProjects) {
+  ASSERT_NO_FATAL_FAILURE(open(false));
+  // The camera 200 units from the light, looking at it along +z.
+  demo().position = demo().lightPos - Vector3{0, 0, 200};
+  demo().angles = Vector3{0, 0, 0};
+  ImageBuffer image;
+  ASSERT_NO_FATAL_FAILURE(frame(image));
+  float x = 0, y = 0;
+  ASSERT_TRUE(offscreen->lightOnScreen(x, y));
+  EXPECT_NEAR(x, kWidth / 2.0, 1.0);
+  EXPECT_NEAR(y, kHeight / 2.0, 1.0);
+  // The 60-unit sprite at 200 units is about 50 pixels across.
+  auto luminanceAround = [&](double cx, double cy, double half) {
+    return meanColor(image, (cx - half) / kWidth, (cy - half) / kHeight, (cx + half) / kWidth, (cy + half) / kHeight)
+        .luminance();
+  };
+  double centre = luminanceAround(x, y, 3);
+  EXPECT_GT(centre, 150) << "the glow is bright at its centre";
+  for (double dx : {-50.0, 50.0}) EXPECT_GT(centre, luminanceAround(x + dx, y, 3) + 40) << "dx " << dx;
+  for (double dy : {-50.0, 50.0}) EXPECT_GT(centre, luminanceAround(x, y + dy, 3) + 40) << "dy " << dy;
+}
+
+TEST_F(OffscreenFrames, TimedPassesDrawTheSameFrame) {
+  ASSERT_NO_FATAL_FAILURE(open(false));
+  ImageBuffer free, timed;
+  ASSERT_NO_FATAL_FAILURE(frame(free));
+  double passSeconds[PASS_COUNT];
+  for (double& s : passSeconds) s = -1;
+  ASSERT_NO_FATAL_FAILURE(frame(timed, kTime, passSeconds));
+  EXPECT_EQ(difference(free, timed, {0, 0, 1, 1}), 0.0);
+  for (int pass = 0; pass < PASS_COUNT; ++pass) EXPECT_GT(passSeconds[pass], 0.0) << kFramePassNames[pass];
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "tools/offscreen/frame_bench_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+const char kFrameBenchUsage[] =
+    "usage: frame_bench [options]\n"
+    "  --run DIR              the run tree's Demo folder (default: the build's run/Demo)\n"
+    "  --size WxH             frame size in pixels (default 800x600)\n"
+    "  --frames N             measured frames (default 200)\n"
+    "  --warmup N             warm-up frames before them (default 20)\n"
+    "  --step SECONDS         time step per frame (default 1/60)\n"
+    "  --start SECONDS        time of the warm-up and the first measured frame (default 0)\n"
+    "  --no-self-shadowing    turn self-shadowing off\n"
+    "  --no-offset-mapping    turn offset mapping off\n"
+    "  --no-moving-light      keep the light where its path is at the start time\n"
+    "  --save N[,N...]        write these measured frames (from 0) as PNG files\n"
+    "  --output PREFIX        saved frames go to PREFIX000.png, ... (default \"frame\")\n"
+    "  --help                 this text\n";
+
+namespace {
+
+constexpr int kMaxFrames = 1000000;
+constexpr int kMaxSize = 16384;
+
+bool parseInt(const char* text, int low, int high, int& value) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  long parsed = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+bool parseSeconds(const char* text, float& value) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  float parsed = std::strtof(text, &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(parsed) || parsed < 0) return false;
+  value = parsed;
+  return true;
+}
+
+bool parseSize(const char* text, int& width, int& height) {
+  if (text == nullptr) return false;
+  const char* x = std::strchr(text, 'x');
+  if (x == nullptr) return false;
+  std::string w(text, x);
+  return parseInt(w.c_str(), 1, kMaxSize, width) && parseInt(x + 1, 1, kMaxSize, height);
+}
+
+bool parseFrameList(const char* text, std::vector<int>& frames) {
+  if (text == nullptr || *text == '\0') return false;
+  frames.clear();
+  std::string list = text;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = list.find(',', start);
+    std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    int frame;
+    if (!parseInt(item.c_str(), 0, kMaxFrames - 1, frame)) return false;
+    frames.push_back(frame);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+}  // namespace
+
+bool parseFrameBenchOptions(int argc, const char* const* argv, FrameBenchOptions& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    bool ok = true, takesValue = true;
+    if (option == "--run") {
+      ok = value != nullptr && *value != '\0';
+      if (ok) options.settings.demoFolder = value;
+    } else if (option == "--size") {
+      ok = parseSize(value, options.settings.width, options.settings.height);
+    } else if (option == "--frames") {
+      ok = parseInt(value, 1, kMaxFrames, options.frames);
+    } else if (option == "--warmup") {
+      ok = parseInt(value, 0, kMaxFrames, options.warmUpFrames);
+    } else if (option == "--step") {
+      ok = parseSeconds(value, options.timeStep);
+    } else if (option == "--start") {
+      ok = parseSeconds(value, options.startTime);
+    } else if (option == "--save") {
+      ok = parseFrameList(value, options.savedFrames);
+    } else if (option == "--output") {
+      ok = value != nullptr && *value != '\0';
+      if (ok) options.outputPrefix = value;
+    } else {
+      takesValue = false;
+      if (option == "--no-self-shadowing") {
+        options.settings.selfShadowing = false;
+      } else if (option == "--no-offset-mapping") {
+        options.settings.offsetMapping = false;
+      } else if (option == "--no-moving-light") {
+        options.settings.movingLight = false;
+      } else if (option == "--help" || option == "-h") {
+        options.help = true;
+      } else {
+        error = "unknown option \"" + option + "\"";
+        return false;
+      }
+    }
+    if (!ok) {
+      error = value ? "bad value \"" + std::string(value) + "\" for " + option : "missing value for " + option;
+      return false;
+    }
+    if (takesValue) ++i;
+  }
+  for (int frame : options.savedFrames) {
+    if (frame >= options.frames) {
+      error = "frame " + std::to_string(frame) + " to save is not among the " + std::to_string(options.frames) +
+              " measured";
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,25 @@
+// The frame benchmark's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/offscreen/offscreen_demo.h"
+
+struct FrameBenchOptions {
+  FrameSettings settings;
+  int frames = 200;
+  int warmUpFrames = 20;
+  float timeStep = 1.0f / 60;
+  float startTime = 0;
+  std::vector<int> savedFrames;     // measured frame numbers, from 0
+  std::string outputPrefix = "frame";  // saved as PREFIX000.png, ...
+  bool help = false;
+};
+
+extern const char kFrameBenchUsage[];
+
+// Fills options from argv (the defaults stay where an option is absent).
+// False with the reason in error for an unknown option, a missing or bad
+// value, or a saved frame outside the measured ones.
+bool parseFrameBenchOptions(int argc, const char* const* argv, FrameBenchOptions& options, std::string& error);
