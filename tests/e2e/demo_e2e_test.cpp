@@ -125,6 +125,14 @@ TEST(DemoProgram, FullscreenAndBackKeepsTheCamera) {
   demo.keys("Return Escape");
   demo.chord("alt", "Return");
   ASSERT_TRUE(demo.waitForNewWindow()) << "exit status " << demo.waitForExit(std::chrono::seconds(1)) << "\n" << demo.log();
+  // The fullscreen frame fills the window that shows it, also where the
+  // display cannot switch to the configured mode.
+  ImageBuffer fullscreenShot;
+  int windowWidth = 0, windowHeight = 0;
+  ASSERT_TRUE(demo.screenshot(fullscreenShot));
+  ASSERT_TRUE(demo.windowSize(windowWidth, windowHeight));
+  EXPECT_EQ(fullscreenShot.width, windowWidth);
+  EXPECT_EQ(fullscreenShot.height, windowHeight);
   demo.chord("alt", "Return");
   ASSERT_TRUE(demo.waitForNewWindow()) << "exit status " << demo.waitForExit(std::chrono::seconds(1)) << "\n" << demo.log();
   demo.keys("Tab");

@@ -192,6 +192,15 @@ bool DemoSession::screenshot(ImageBuffer& image, const char* key) {
   return false;
 }
 
+bool DemoSession::windowSize(int& width, int& height) {
+  std::string geometry = runCommand("xdotool getwindowgeometry --shell " + windowId + " 2>/dev/null");
+  size_t w = geometry.find("WIDTH="), h = geometry.find("HEIGHT=");
+  if (w == std::string::npos || h == std::string::npos) return false;
+  width = std::atoi(geometry.c_str() + w + 6);
+  height = std::atoi(geometry.c_str() + h + 7);
+  return true;
+}
+
 std::string DemoSession::clipboard() { return runCommand("xclip -o -selection clipboard 2>/dev/null"); }
 
 std::string DemoSession::log() const { return readFile(root / "log.txt"); }

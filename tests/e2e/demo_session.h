@@ -47,6 +47,8 @@ class DemoSession {
   // The newest screenshot file name, "Screenshot00.png" etc.
   std::filesystem::path screenshotPath(int number) const;
 
+  // The size of the program's window on the X screen.
+  bool windowSize(int& width, int& height);
   // The clipboard as another program on the display reads it.
   std::string clipboard();
   // Everything the program wrote to standard output and error so far.

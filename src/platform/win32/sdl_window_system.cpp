@@ -113,22 +113,33 @@ class SdlWindowSystem final : public WindowSystem {
     } else {
       flags |= SDL_WINDOW_RESIZABLE;
     }
-    SDL_Window* window = SDL_CreateWindow(request.title, request.x, request.y, request.width,
-                                          request.height, flags);
+    // A fullscreen window is made at the size of the mode it will show, so
+    // that it covers the screen even where no window manager resizes it and
+    // the display keeps its own resolution (the closest mode then being the
+    // screen's own).
+    int width = request.width, height = request.height;
+    SDL_DisplayMode wanted{};
+    SDL_DisplayMode closest{};
+    bool haveMode = false;
+    if (request.fullscreen) {
+      wanted.w = request.modeWidth;
+      wanted.h = request.modeHeight;
+      wanted.refresh_rate = request.modeRefreshRate;
+      haveMode = SDL_GetClosestDisplayMode(0, &wanted, &closest) != nullptr;
+      if (haveMode) {
+        width = closest.w;
+        height = closest.h;
+      }
+    }
+    SDL_Window* window = SDL_CreateWindow(request.title, request.x, request.y, width, height, flags);
     if (!window) {
       error = SDL_GetError();
       return 0;
     }
     if (request.fullscreen) {
-      SDL_DisplayMode wanted{};
-      wanted.w = request.modeWidth;
-      wanted.h = request.modeHeight;
-      wanted.refresh_rate = request.modeRefreshRate;
-      SDL_DisplayMode closest{};
       int display = SDL_GetWindowDisplayIndex(window);
-      if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest)) {
-        SDL_SetWindowDisplayMode(window, &closest);
-      }
+      if (display > 0) haveMode = SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr;
+      if (haveMode) SDL_SetWindowDisplayMode(window, &closest);
       if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
         std::fprintf(stderr, "Could not go fullscreen: %s\n", SDL_GetError());
       }
