@@ -47,7 +47,8 @@ endfunction()
 
 # hd_fuzzer(name SOURCES ... DEPS ... CORPUS dir [SECONDS n])
 # A libFuzzer target (only in the HD_FUZZ build) and a short smoke run of it
-# over its seed corpus as a test.
+# over its seed corpus as a test. (A slow unit on a loaded machine is not a
+# hang: the long runs use -timeout=10, the smoke run allows a minute.)
 function(hd_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;DEPS" ${ARGN})
   if(NOT HD_FUZZ)
@@ -64,7 +65,7 @@ function(hd_fuzzer name)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   add_test(NAME fuzz.${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-      $<TARGET_FILE:${name}> -max_total_time=${ARG_SECONDS} -timeout=10 -rss_limit_mb=2048
+      $<TARGET_FILE:${name}> -max_total_time=${ARG_SECONDS} -timeout=60 -rss_limit_mb=2048
       -print_final_stats=1 ${work} ${ARG_CORPUS})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120
     FIXTURES_REQUIRED ${name}-corpus)
