@@ -26,6 +26,29 @@ constexpr int64_t kMaxInflateRatio = 1032;
 void silentError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void silentWarning(png_structp, png_const_charp) {}
 
+// Whether every chunk's claimed length fits in what is left of the file.
+// libpng allocates and clears a text or profile chunk's claimed length
+// before it reads the data, so one damaged length field would cost
+// gigabytes; such a file is refused first. A chunk header cut short is left
+// for libpng to report. The stream is put back where it was.
+bool chunksFitFile(FILE* file, int64_t left) {
+  long start = ftell(file);
+  if (start < 0) return false;
+  bool fits = true;
+  while (left >= 8) {
+    unsigned char header[8];
+    if (!readExact(file, header, 8)) break;
+    int64_t length = int64_t(header[0]) << 24 | header[1] << 16 | header[2] << 8 | header[3];
+    if (length + 12 > left) {
+      fits = false;
+      break;
+    }
+    if (memcmp(header + 4, "IEND", 4) == 0 || fseek(file, long(length) + 4, SEEK_CUR) != 0) break;
+    left -= length + 12;
+  }
+  return fseek(file, start, SEEK_SET) == 0 && fits;
+}
+
 struct PngRead {
   png_structp png = nullptr;
   png_infop info = nullptr;
@@ -106,7 +129,8 @@ bool readPNGImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmap
   image.clear();
   int64_t fileBytes = remainingBytes(file);
   unsigned char signature[8];
-  if (fileBytes < 8 || !readExact(file, signature, 8) || png_sig_cmp(signature, 0, 8) != 0)
+  if (fileBytes < 8 || !readExact(file, signature, 8) || png_sig_cmp(signature, 0, 8) != 0 ||
+      !chunksFitFile(file, fileBytes - 8))
     return false;
 
   PngRead s;

@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -152,6 +155,29 @@ TEST_F(PngTest, DamagedFilesAreRejected) {
   }
   ImageBuffer image;
   EXPECT_FALSE(image.loadPNG(dir.file("missing.png").c_str(), true, false));
+}
+
+// A text chunk that claims 1.4 GB in a file of 44 bytes (found by fuzzing)
+// is refused before libpng allocates and clears the claim: the read, in a
+// child process of its own, leaves the peak memory far below it.
+TEST_F(PngTest, ChunkClaimingMoreThanTheFileCostsNoMemory) {
+  Bytes good = pngFile(4, 4, 8, 2, Bytes(4 * 13, 1));
+  Bytes claim(good.begin(), good.begin() + 33);  // signature and IHDR
+  putBE32(claim, 0x5873A725u);
+  claim.insert(claim.end(), {'t', 'E', 'X', 't', 'a', 0, 'b'});
+  std::string path = put(claim);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ImageBuffer image;
+    bool loaded = image.loadPNG(path.c_str(), true, false);
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    _exit(!loaded && usage.ru_maxrss < 256 * 1024 ? 0 : 1);  // ru_maxrss is in KiB
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
