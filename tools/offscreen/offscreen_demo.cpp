@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cassert>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -106,6 +107,7 @@ OffscreenDemo::~OffscreenDemo() {
 ShadowDemo& OffscreenDemo::demo() { return *demo_; }
 
 bool OffscreenDemo::open(const FrameSettings& settings, std::string& error) {
+  assert(window_ == nullptr && "an offscreen demo opens once");
   if (settings.width <= 0 || settings.height <= 0) {
     error = "the frame size must be positive";
     return false;
