@@ -8,23 +8,20 @@
 
 namespace {
 
-bool isEightBit(int format) { return format >= FORMAT_I8 && format <= FORMAT_RGBA8; }
-bool isFloat(int format) { return format >= FORMAT_I32F && format <= FORMAT_RGBA32F; }
-
 // One pixel through four floats: 8-bit channels scaled to [0, 1], a missing
 // alpha 1, a single channel spread to three, a gray target weighted.
 void convertPixel(const unsigned char* in, int source, unsigned char* out, int target) {
   const int inChannels = channelCount(source), outChannels = channelCount(target);
   float c[4] = {0.0f, 0.0f, 0.0f, 1.0f};  // two-channel sources have no blue: it reads 0
   for (int i = 0; i < inChannels; ++i) {
-    if (isFloat(source)) memcpy(&c[i], in + 4 * i, 4);
+    if (isFloatFormat(source)) memcpy(&c[i], in + 4 * i, 4);
     else c[i] = float(in[i]) * 0.003921569f;
   }
   if (inChannels < 4) c[3] = 1.0f;
   if (inChannels == 1) c[1] = c[2] = c[0];
   if (outChannels == 1) c[0] = 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];
   for (int i = 0; i < outChannels; ++i) {
-    if (isFloat(target)) {
+    if (isFloatFormat(target)) {
       memcpy(out + 4 * i, &c[i], 4);
     } else {
       float v = std::isnan(c[i]) ? 0.0f : c[i] < 0.0f ? 0.0f : c[i] > 1.0f ? 1.0f : c[i];
@@ -37,7 +34,7 @@ void convertPixel(const unsigned char* in, int source, unsigned char* out, int t
 
 bool ImageBuffer::convert(int target) {
   // The 16-bit integer and half-float formats have no conversion.
-  auto handled = [](int f) { return isEightBit(f) || isFloat(f); };
+  auto handled = [](int f) { return isEightBitFormat(f) || isFloatFormat(f); };
   if (format > kLastChannelFormat || target > kLastChannelFormat) return false;
   if (format == target) return true;
   if (!handled(format) || !handled(target) || !pixels ||

@@ -71,7 +71,7 @@ bool VolumeBuffer::loadDDS(const char* path) {
 bool VolumeBuffer::saveDDS(const char* path) {
   // Only the 8-bit formats: the bit count is all a reader has to tell the
   // format by, and it names only these three.
-  if (format < FORMAT_I8 || format > kLastEightBitFormat || !pixels || mipLevelCount < 1)
+  if (!isEightBitFormat(format) || !pixels || mipLevelCount < 1)
     return false;
   unsigned char header[kHeaderBytes] = {};
   uint32_t flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT | DDSD_DEPTH;

@@ -103,9 +103,9 @@ void buildChain(ImageBuffer& image, int channels) {
 }  // namespace
 
 bool ImageBuffer::buildMipmaps() {
-  const bool bytes = format >= FORMAT_I8 && format <= FORMAT_RGBA8;
-  const bool words = format >= FORMAT_I16 && format <= FORMAT_RGBA16;
-  const bool floats = format >= FORMAT_I32F && format <= FORMAT_RGBA32F;
+  const bool bytes = isEightBitFormat(format);
+  const bool words = isWordFormat(format);
+  const bool floats = isFloatFormat(format);
   if (!(bytes || words || floats || format == FORMAT_RGB565) || !pixels) return false;
 
   const int fullCount = getFullMipLevelCount();
@@ -122,7 +122,7 @@ bool ImageBuffer::buildMipmaps() {
 }
 
 bool VolumeBuffer::buildMipmaps() {
-  if (format < FORMAT_I8 || format > FORMAT_RGBA8 || !pixels) return false;
+  if (!isEightBitFormat(format) || !pixels) return false;
   const int fullCount = getFullMipLevelCount();
   if (mipLevelCount < fullCount) {
     const int64_t chainBytes = mipRunBytes(width, height, depth, 0, kAllLevels, format);

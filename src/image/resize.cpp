@@ -73,7 +73,7 @@ int cubicBlend7(int p0, int p1, int p2, int p3, int t) {
 }
 
 bool ImageBuffer::resize(int newWidth, int newHeight, ResizeFilter filter) {
-  if (format < FORMAT_I8 || format > FORMAT_RGBA8 || !pixels || newWidth < 1 || newHeight < 1 ||
+  if (!isEightBitFormat(format) || !pixels || newWidth < 1 || newHeight < 1 ||
       int64_t(newWidth) * newHeight * 4 > 0x7FFFFFFF)
     return false;
   const int channels = channelCount(format);

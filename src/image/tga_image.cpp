@@ -162,7 +162,7 @@ bool ImageBuffer::loadTGA(const char* path, bool rgbOrder, bool wantMipmaps) {
 }
 
 bool ImageBuffer::saveTGA(const char* path, bool rgbOrder) {
-  if (format != FORMAT_I8 && format != FORMAT_RGB8 && format != FORMAT_RGBA8) return false;
+  if (!isEightBitFormat(format)) return false;
   // The header holds 16-bit sizes; a larger image cannot be written.
   if (!pixels || width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF) return false;
   const int channels = channelCount(format);
