@@ -13,11 +13,22 @@
 
 namespace {
 
-// Grows an owned block to hold the whole chain; false when out of memory.
-bool growToChain(unsigned char*& pixels, int64_t chainBytes) {
-  auto* grown = static_cast<unsigned char*>(realloc(pixels, size_t(chainBytes)));
-  if (!grown) return false;
-  pixels = grown;
+// Grows the block of a 2D image (depth 1) or a volume to hold its whole
+// chain and makes that chain its level count. False, changing nothing, when
+// the chain is missing levels and the block is not owned, too large, or
+// cannot grow.
+template <typename Buffer>
+bool reserveFullChain(Buffer& image, int depth) {
+  const int fullCount = image.getFullMipLevelCount();
+  if (image.mipLevelCount < fullCount) {
+    const int64_t chainBytes =
+        mipRunBytes(image.width, image.height, depth, 0, Buffer::kAllLevels, image.format);
+    if (!image.ownsPixels || chainBytes > kMaxBlockBytes) return false;
+    auto* grown = static_cast<unsigned char*>(realloc(image.pixels, size_t(chainBytes)));
+    if (!grown) return false;
+    image.pixels = grown;
+  }
+  image.mipLevelCount = fullCount;
   return true;
 }
 
@@ -107,13 +118,7 @@ bool ImageBuffer::buildMipmaps() {
   const bool words = isWordFormat(format);
   const bool floats = isFloatFormat(format);
   if (!(bytes || words || floats || format == FORMAT_RGB565) || !pixels) return false;
-
-  const int fullCount = getFullMipLevelCount();
-  if (mipLevelCount < fullCount) {
-    const int64_t chainBytes = mipRunBytes(width, height, 1, 0, kAllLevels, format);
-    if (!ownsPixels || chainBytes > kMaxBlockBytes || !growToChain(pixels, chainBytes)) return false;
-  }
-  mipLevelCount = fullCount;
+  if (!reserveFullChain(*this, 1)) return false;
   if (bytes) buildChain<ByteAverage>(*this, channelCount(format));
   if (words) buildChain<WordAverage>(*this, channelCount(format));
   if (floats) buildChain<FloatAverage>(*this, channelCount(format));
@@ -122,13 +127,7 @@ bool ImageBuffer::buildMipmaps() {
 }
 
 bool VolumeBuffer::buildMipmaps() {
-  if (!isEightBitFormat(format) || !pixels) return false;
-  const int fullCount = getFullMipLevelCount();
-  if (mipLevelCount < fullCount) {
-    const int64_t chainBytes = mipRunBytes(width, height, depth, 0, kAllLevels, format);
-    if (!ownsPixels || chainBytes > kMaxBlockBytes || !growToChain(pixels, chainBytes)) return false;
-  }
-  mipLevelCount = fullCount;
+  if (!isEightBitFormat(format) || !pixels || !reserveFullChain(*this, depth)) return false;
   const int channels = channelCount(format);
   for (int level = 1; level < mipLevelCount; ++level) {
     const unsigned char* src = getLevelPixels(level - 1);
