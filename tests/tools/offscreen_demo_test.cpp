@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "demo/mesh.h"
 #include "e2e/picture_checks.h"
 #include "image/image_buffer.h"
 #include "tools/offscreen/offscreen_demo.h"
@@ -97,6 +98,28 @@ TEST_F(OffscreenFrames, EachShadingOptionChangesTheLitSurfacesAndLeavesTheSkyAlo
     EXPECT_LT(difference(both, without, kSky), 0.05) << c.name << " off: the sky is the same";
     EXPECT_GT(difference(both, without, kLit), 1.0) << c.name << " off: the lit surfaces change";
   }
+}
+
+TEST_F(OffscreenFrames, AModelWithFewerPartsThanMaterialsDrawsThePartsItHas) {
+  // The castle with its brick part alone, in this run tree's own model folder.
+  Mesh castle;
+  ASSERT_TRUE(castle.load((fs::path(HD_RUN_DIR) / "Models/SimpleCastle/Map.tmdl").c_str()));
+  ASSERT_EQ(castle.parts.getCount(), 3u);
+  while (castle.parts.getCount() > 1) {
+    delete castle.parts[castle.parts.getCount() - 1];
+    castle.parts.removeAt(castle.parts.getCount() - 1);
+  }
+  fs::remove(root / "Models");
+  fs::create_directories(root / "Models/SimpleCastle");
+  ASSERT_TRUE(castle.save((root / "Models/SimpleCastle/Map.tmdl").c_str()));
+
+  ASSERT_NO_FATAL_FAILURE(open());
+  ASSERT_EQ(demo().mesh->parts.getCount(), 1u);
+  ImageBuffer image;
+  ASSERT_NO_FATAL_FAILURE(frame(image));
+  // The brick keep stands in the middle of the start view; no floor below it.
+  EXPECT_GT(meanColor(image, 0.3, 0.2, 0.6, 0.5).luminance(), 10) << "the keep is drawn";
+  EXPECT_LT(meanColor(image, 0.0, 0.9, 1.0, 1.0).luminance(), 1.0) << "the missing floor is not drawn";
 }
 
 TEST_F(OffscreenFrames, AStoppedLightLeavesTheSceneStillWhileTheCloudsDrift) {
