@@ -8,7 +8,12 @@
 
 namespace {
 
-void updateCaption(HWND window) {
+// A new client size: recorded, passed to the application, shown in the
+// caption.
+void setClientSize(HWND window, int width, int height) {
+  clientWidth = width;
+  clientHeight = height;
+  appInstance->onResize(clientWidth, clientHeight);
   char caption[32];
   std::snprintf(caption, sizeof caption, "%dx%d", clientWidth, clientHeight);
   SetWindowTextA(window, caption);
@@ -28,10 +33,7 @@ void onWindowPosChanged(HWND window, const WINDOWPOS& position) {
   if (position.flags & SWP_NOSIZE) return;
   RECT client;
   GetClientRect(window, &client);
-  clientWidth = client.right - client.left;
-  clientHeight = client.bottom - client.top;
-  appInstance->onResize(clientWidth, clientHeight);
-  updateCaption(window);
+  setClientSize(window, client.right - client.left, client.bottom - client.top);
 }
 
 void onClose(HWND window) {
@@ -62,10 +64,7 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       onWindowPosChanged(window, *reinterpret_cast<const WINDOWPOS*>(lParam));
       return 0;
     case WM_SIZE:
-      clientWidth = LOWORD(lParam);
-      clientHeight = HIWORD(lParam);
-      app->onResize(clientWidth, clientHeight);
-      updateCaption(window);
+      setClientSize(window, LOWORD(lParam), HIWORD(lParam));
       return 0;
     case WM_KEYDOWN:
       app->onKeyDown(static_cast<int>(wParam));
