@@ -94,6 +94,12 @@ int MenuPage::addEntry(const char* label, void* value, MenuEntryKind kind) {
   return static_cast<int>(entries.add(new MenuEntry(label, value, kind)));
 }
 
+MenuEntry* MenuPage::getSelectedBound(MenuEntryKind kind) const {
+  MenuEntry* entry = getSelected();
+  if (entry == nullptr || entry->value == nullptr || entry->kind != kind) return nullptr;
+  return entry;
+}
+
 void MenuPage::setSubmenu(int index, MenuPage* page) {
   MenuEntry* entry = entries[static_cast<unsigned>(index)];
   assert(entry->submenu == nullptr);
@@ -116,22 +122,22 @@ void MenuPage::selectPrevious() {
 }
 
 void MenuPage::toggleSelected() {
-  MenuEntry* entry = getSelected();
-  if (entry == nullptr || entry->value == nullptr || entry->kind != ENTRY_BOOL) return;
+  MenuEntry* entry = getSelectedBound(ENTRY_BOOL);
+  if (entry == nullptr) return;
   bool* flag = static_cast<bool*>(entry->value);
   *flag = !*flag;
   entry->setValueText(boolName(*flag));
 }
 
 void MenuPage::promptForKey() {
-  MenuEntry* entry = getSelected();
-  if (entry == nullptr || entry->value == nullptr || entry->kind != ENTRY_KEY) return;
+  MenuEntry* entry = getSelectedBound(ENTRY_KEY);
+  if (entry == nullptr) return;
   entry->setValueText("-?-");
 }
 
 void MenuPage::assignKey(int key) {
-  MenuEntry* entry = getSelected();
-  if (entry == nullptr || entry->value == nullptr || entry->kind != ENTRY_KEY) return;
+  MenuEntry* entry = getSelectedBound(ENTRY_KEY);
+  if (entry == nullptr) return;
   int* binding = static_cast<int*>(entry->value);
   const char* name = getKeyName(key);
   if (name != nullptr) {

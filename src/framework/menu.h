@@ -42,6 +42,9 @@ struct MenuPage {
   int getEntryCount() const { return static_cast<int>(entries.getCount()); }
   // The highlighted entry, or null on a page without entries.
   MenuEntry* getSelected() const;
+  // The highlighted entry when it is bound to a variable of that kind, else
+  // null.
+  MenuEntry* getSelectedBound(MenuEntryKind kind) const;
 
   // Returns the new entry's index.
   int addEntry(const char* label, void* value = nullptr, MenuEntryKind kind = ENTRY_KEY);
