@@ -13,16 +13,18 @@ using win32::win32State;
 
 namespace {
 
+// A class name may also be an atom (a small integer in the pointer).
+bool isAtom(LPCSTR name) { return reinterpret_cast<UINT_PTR>(name) <= 0xFFFF; }
+
+// The class registered under a name; null for an atom (null included),
+// since classes are found by name only.
 win32::ClassRecord* findClass(LPCSTR name) {
-  if (!name) return nullptr;
+  if (isAtom(name)) return nullptr;
   for (win32::ClassRecord& record : win32State().classes) {
     if (strcasecmp(record.name.c_str(), name) == 0) return &record;
   }
   return nullptr;
 }
-
-// A class name may also be an atom (a small integer in the pointer).
-bool isAtom(LPCSTR name) { return reinterpret_cast<UINT_PTR>(name) <= 0xFFFF; }
 
 }  // namespace
 
@@ -60,21 +62,20 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
-  auto& classes = win32State().classes;
-  for (auto it = classes.begin(); it != classes.end(); ++it) {
-    if (!isAtom(className) && strcasecmp(it->name.c_str(), className) == 0) {
-      classes.erase(it);
-      return TRUE;
-    }
+  win32::ClassRecord* record = findClass(className);
+  if (!record) {
+    win32::setError(ERROR_CANNOT_FIND_WND_CLASS);
+    return FALSE;
   }
-  win32::setError(ERROR_CANNOT_FIND_WND_CLASS);
-  return FALSE;
+  auto& classes = win32State().classes;
+  classes.erase(classes.begin() + (record - classes.data()));
+  return TRUE;
 }
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {
-  win32::ClassRecord* windowClass = isAtom(className) ? nullptr : findClass(className);
+  win32::ClassRecord* windowClass = findClass(className);
   if (!windowClass) {
     win32::setError(ERROR_CANNOT_FIND_WND_CLASS, "the window class is not registered");
     return nullptr;
