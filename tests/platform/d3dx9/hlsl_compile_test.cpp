@@ -345,6 +345,22 @@ TEST(HlslCompile, UnpairedBracketsAreRefusedWithTheirLine) {
   }
 }
 
+// A parameter's array size that is not one expression makes the front end
+// dereference null (found by fuzzing); it parses in a child process, so the
+// compile fails with a message and the program goes on.
+TEST(HlslCompile, ProgramThatCrashesTheFrontEndFailsWithAMessage) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    CompileOutcome out;
+    compile("float4 main(float4 b[2 3] : TEXCOORD0) : COLOR { return 0; }", "ps_3_0", out);
+    EXPECT_TRUE(FAILED(out.hr));
+    EXPECT_EQ(out.table, nullptr);
+    EXPECT_NE(out.errors.find("error"), std::string::npos) << out.errors;
+  }
+  CompileOutcome after;
+  compile("float4 main() : COLOR { return 1; }", "ps_3_0", after);
+  EXPECT_EQ(after.hr, S_OK) << after.errors;
+}
+
 TEST(HlslCompile, RefusesMissingArgumentsAndIncludeHandlers) {
   LPD3DXBUFFER code = nullptr;
   LPD3DXBUFFER errors = nullptr;
