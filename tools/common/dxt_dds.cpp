@@ -3,7 +3,6 @@
 #include <squish.h>
 
 #include <cassert>
-#include <cstdio>
 
 namespace {
 
@@ -68,15 +67,4 @@ std::vector<uint8_t> encodeDxt1Dds(const std::vector<std::vector<uint8_t>>& leve
     s = s > 1 ? s / 2 : 1;
   }
   return out;
-}
-
-bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string temporary = path + ".partial";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = (std::fclose(file) == 0) && ok;
-  if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
 }

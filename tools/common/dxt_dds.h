@@ -13,7 +13,3 @@ std::vector<std::vector<uint8_t>> buildRgbaMipChain(const std::vector<uint8_t>& 
 
 // The DDS bytes of a square DXT1 texture whose levels buildRgbaMipChain made.
 std::vector<uint8_t> encodeDxt1Dds(const std::vector<std::vector<uint8_t>>& levels, int size);
-
-// Writes bytes to path through a temporary file renamed into place, so a
-// failed run never leaves a half-written output; false on any error.
-bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -1,11 +1,11 @@
 #include "tools/common/png_output.h"
 
 #include <cassert>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "image/image_buffer.h"
+#include "tools/common/file_output.h"
 
 bool writePng(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height,
               int channels) {
@@ -16,12 +16,6 @@ bool writePng(const std::string& path, const std::vector<uint8_t>& pixels, int w
   std::memcpy(block, pixels.data(), pixels.size());
   ImageBuffer image;
   image.setPixels(block, width, height, format, true, false);
-  // Write beside the target and rename, so an interrupted build never
-  // leaves a truncated file that looks finished.
-  std::string temporary = path + ".partial";
-  if (!image.savePNG(temporary.c_str(), true)) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
+  return writeThroughTemporary(path,
+                               [&](const char* temporary) { return image.savePNG(temporary, true); });
 }

@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "image/image_buffer.h"
-#include "tools/common/dxt_dds.h"
+#include "tools/common/file_output.h"
 #include "tools/font/font_baker.h"
 
 int main(int argc, char** argv) {
@@ -26,9 +25,7 @@ int main(int argc, char** argv) {
   std::memcpy(block, font.rgba.data(), font.rgba.size());
   ImageBuffer page;
   page.setPixels(block, BakedFont::kPageSize, BakedFont::kPageSize, FORMAT_RGBA8, true, false);
-  std::string temporary = std::string(argv[3]) + ".partial";
-  if (!page.saveDDS(temporary.c_str(), true) || std::rename(temporary.c_str(), argv[3]) != 0) {
-    std::remove(temporary.c_str());
+  if (!writeThroughTemporary(argv[3], [&](const char* temporary) { return page.saveDDS(temporary, true); })) {
     std::fprintf(stderr, "make_font: cannot write \"%s\"\n", argv[3]);
     return 1;
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tools/common/dxt_dds.h"
+#include "tools/common/file_output.h"
 #include "tools/common/png_output.h"
 #include "tools/textures/material.h"
 
