@@ -12,20 +12,29 @@
 
 namespace {
 
-// The lowest free slot, or the count when every slot is in use.
-template <typename Record, typename IsFree>
-unsigned firstFreeSlot(const GrowableArray<Record>& table, IsFree isFree) {
-  unsigned slot = 0;
-  while (slot < table.getCount() && !isFree(table[slot])) slot++;
-  return slot;
-}
+bool isInUse(const TextureRecord& record) { return record.inUse(); }
+bool isInUse(const ShaderRecord& record) { return record.inUse != 0; }
 
-template <typename Record, typename IsFree>
-int insertRecord(GrowableArray<Record>& table, const Record& record, IsFree isFree) {
-  unsigned slot = firstFreeSlot(table, isFree);
+// Into the lowest free slot, or a new one when every slot is in use.
+template <typename Record>
+int insertRecord(GrowableArray<Record>& table, const Record& record) {
+  assert(isInUse(record));
+  unsigned slot = 0;
+  while (slot < table.getCount() && isInUse(table[slot])) slot++;
   if (slot == table.getCount()) return static_cast<int>(table.add(record));
   table[slot] = record;
   return static_cast<int>(slot);
+}
+
+// The record behind a handle; null for a negative handle, a free slot or a
+// handle outside the table (a caller's mistake, asserted).
+template <typename Record>
+Record* findRecord(GrowableArray<Record>& table, int handle) {
+  if (handle < 0) return nullptr;
+  assert(static_cast<unsigned>(handle) < table.getCount());
+  if (static_cast<unsigned>(handle) >= table.getCount()) return nullptr;
+  Record& record = table[static_cast<unsigned>(handle)];
+  return isInUse(record) ? &record : nullptr;
 }
 
 }  // namespace
@@ -153,15 +162,9 @@ TextureHandle RenderBackend::addRenderTarget(int width, int height, int format,
   return insertTexture(record);
 }
 
-int RenderBackend::insertTexture(const TextureRecord& record) {
-  assert(record.inUse());
-  return insertRecord(textures, record, [](const TextureRecord& r) { return !r.inUse(); });
-}
+int RenderBackend::insertTexture(const TextureRecord& record) { return insertRecord(textures, record); }
 
-int RenderBackend::insertShader(const ShaderRecord& record) {
-  assert(record.inUse != 0);
-  return insertRecord(shaders, record, [](const ShaderRecord& r) { return r.inUse == 0; });
-}
+int RenderBackend::insertShader(const ShaderRecord& record) { return insertRecord(shaders, record); }
 
 void RenderBackend::removeTexture(int index) {
   TextureRecord* record = findTexture(index);
@@ -190,21 +193,9 @@ void RenderBackend::removeShader(int index) {
   *record = ShaderRecord();
 }
 
-TextureRecord* RenderBackend::findTexture(TextureHandle handle) {
-  if (handle < 0) return nullptr;
-  assert(static_cast<unsigned>(handle) < textures.getCount());
-  if (static_cast<unsigned>(handle) >= textures.getCount()) return nullptr;
-  TextureRecord& record = textures[handle];
-  return record.inUse() ? &record : nullptr;
-}
+TextureRecord* RenderBackend::findTexture(TextureHandle handle) { return findRecord(textures, handle); }
 
-ShaderRecord* RenderBackend::findShader(ShaderHandle handle) {
-  if (handle < 0) return nullptr;
-  assert(static_cast<unsigned>(handle) < shaders.getCount());
-  if (static_cast<unsigned>(handle) >= shaders.getCount()) return nullptr;
-  ShaderRecord& record = shaders[handle];
-  return record.inUse != 0 ? &record : nullptr;
-}
+ShaderRecord* RenderBackend::findShader(ShaderHandle handle) { return findRecord(shaders, handle); }
 
 void RenderBackend::apply() {
   bindShader(pendingShader);
