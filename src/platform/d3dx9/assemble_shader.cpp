@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "platform/d3d9/shader_blob.h"
 #include "platform/d3dx9/asm_parser.h"
 #include "platform/d3dx9/asm_translator.h"
@@ -12,24 +10,18 @@ HRESULT D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pD
   if (ppShader != nullptr) *ppShader = nullptr;
   if (ppErrorMsgs != nullptr) *ppErrorMsgs = nullptr;
   if (pSrcData == nullptr) return D3DERR_INVALIDCALL;
-  auto fail = [&](const std::string& message, HRESULT hr) {
-    if (ppErrorMsgs != nullptr) *ppErrorMsgs = d3dx9::makeTextBuffer(message);
-    return hr;
-  };
   if (pInclude != nullptr || (pDefines != nullptr && pDefines->Name != nullptr)) {
-    return fail("error: macros and include handlers are not supported in assembly\n",
-                E_INVALIDARG);
+    return d3dx9::failWithMessage("error: macros and include handlers are not supported in assembly\n",
+                                  ppErrorMsgs, E_INVALIDARG);
   }
-  const void* nul = std::memchr(pSrcData, 0, SrcDataLen);
-  const std::string text(pSrcData,
-                         nul != nullptr ? static_cast<const char*>(nul) - pSrcData : SrcDataLen);
+  const std::string text = d3dx9::sourceText(pSrcData, SrcDataLen);
 
   d3dx9::AsmProgram program;
   std::string errors;
   std::string glsl;
   if (!d3dx9::parseAssembly(text, program, errors) ||
       !d3dx9::translateAssembly(program, glsl, errors)) {
-    return fail(errors, D3DXERR_INVALIDDATA);
+    return d3dx9::failWithMessage(errors, ppErrorMsgs, D3DXERR_INVALIDDATA);
   }
   const std::vector<DWORD> blob = shader_blob::encode(program.version.stage, glsl);
   LPD3DXBUFFER code = d3dx9::makeBuffer(blob.data(), blob.size() * sizeof(DWORD));

@@ -1,25 +1,8 @@
-#include <cstring>
-
 #include "platform/d3d9/shader_blob.h"
 #include "platform/d3dx9/buffer_impl.h"
 #include "platform/d3dx9/constant_table.h"
 #include "platform/d3dx9/d3dx9.h"
 #include "platform/d3dx9/hlsl_compiler.h"
-
-namespace {
-
-// The text up to srcDataLen bytes or the first NUL, whichever comes first.
-std::string sourceText(LPCSTR data, UINT length) {
-  const void* nul = std::memchr(data, 0, length);
-  return std::string(data, nul != nullptr ? static_cast<const char*>(nul) - data : length);
-}
-
-HRESULT failWith(const std::string& message, LPD3DXBUFFER* ppErrorMsgs, HRESULT hr) {
-  if (ppErrorMsgs != nullptr) *ppErrorMsgs = d3dx9::makeTextBuffer(message);
-  return hr;
-}
-
-}  // namespace
 
 HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT srcDataLen, const D3DXMACRO* pDefines,
                           LPD3DXINCLUDE pInclude, LPCSTR pFunctionName, LPCSTR pProfile,
@@ -32,13 +15,13 @@ HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT srcDataLen, const D3DXMACRO* pDe
     return D3DERR_INVALIDCALL;
   }
   if (pInclude != nullptr) {
-    return failWith("error: include handlers are not supported\n", ppErrorMsgs, E_INVALIDARG);
+    return d3dx9::failWithMessage("error: include handlers are not supported\n", ppErrorMsgs, E_INVALIDARG);
   }
 
   d3dx9::HlslOptions options;
   if (!d3dx9::parseCompileProfile(pProfile, options.profile)) {
-    return failWith(std::string("error: unknown profile '") + pProfile + "'\n", ppErrorMsgs,
-                    E_FAIL);
+    return d3dx9::failWithMessage(std::string("error: unknown profile '") + pProfile + "'\n",
+                                  ppErrorMsgs, E_FAIL);
   }
   options.entryPoint = pFunctionName;
   options.rowMajorMatrices = (Flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0;
@@ -48,8 +31,9 @@ HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT srcDataLen, const D3DXMACRO* pDe
 
   d3dx9::CompiledShader compiled;
   std::string errors;
-  if (!d3dx9::compileHlsl(sourceText(pSrcData, srcDataLen), options, compiled, errors)) {
-    return failWith(errors.empty() ? "error: compilation failed\n" : errors, ppErrorMsgs, E_FAIL);
+  if (!d3dx9::compileHlsl(d3dx9::sourceText(pSrcData, srcDataLen), options, compiled, errors)) {
+    return d3dx9::failWithMessage(errors.empty() ? "error: compilation failed\n" : errors,
+                                  ppErrorMsgs, E_FAIL);
   }
 
   const std::vector<DWORD> blob = shader_blob::encode(options.profile.stage, compiled.glsl);
