@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <limits>
 
 #include "image/pixel_format.h"
 
@@ -43,6 +44,10 @@ int64_t mipRunBytes(int width, int height, int depth, int firstLevel, int levelC
   walkRun(width, height, depth, firstLevel, levelCount,
           [&](int64_t w, int64_t h, int64_t d) { sum += levelBytes(w, h, d, format); });
   return sum;
+}
+
+int64_t readerBlockBytes(int width, int height, int format, bool wholeChain) {
+  return mipRunBytes(width, height, 1, 0, wholeChain ? std::numeric_limits<int>::max() : 1, format);
 }
 
 int64_t mipRunPixels(int width, int height, int depth, int firstLevel, int levelCount) {

@@ -18,6 +18,10 @@ int64_t mipRunBytes(int width, int height, int depth, int firstLevel, int levelC
 // Pixels of the same run (no format factor, no block rounding).
 int64_t mipRunPixels(int width, int height, int depth, int firstLevel, int levelCount);
 
+// The block a file reader decodes a 2D image into: level 0 alone, or with
+// wholeChain room for every level, so that buildMipmaps need not grow it.
+int64_t readerBlockBytes(int width, int height, int format, bool wholeChain);
+
 // The largest pixel block the library makes: sizes are 32-bit signed.
 constexpr int64_t kMaxBlockBytes = 0x7FFFFFFF;
 // The largest width, height or depth a reader accepts; keeps every size

@@ -95,8 +95,7 @@ bool decodePng(PngRead& s, FILE* file, int64_t fileBytes, bool rgbOrder, bool wa
   // Gray with alpha has no format of its own: it is decoded as it is and
   // widened to RGBA afterwards, so the chain is reserved for that format.
   int format = s.channels == 1 ? FORMAT_I8 : s.channels == 3 ? FORMAT_RGB8 : FORMAT_RGBA8;
-  int64_t blockSize = wantMipmaps ? mipRunBytes(s.width, s.height, 1, 0, ImageBuffer::kAllLevels, format)
-                                  : int64_t(s.width) * s.height * channelCount(format);
+  int64_t blockSize = readerBlockBytes(s.width, s.height, format, wantMipmaps);
   if (blockSize > kMaxBlockBytes) return false;
   if (s.channels == 2) blockSize = int64_t(rowBytes) * s.height;
   // Zeroed, so the levels reserved for the chain hold no stale heap bytes.
@@ -111,8 +110,7 @@ bool decodePng(PngRead& s, FILE* file, int64_t fileBytes, bool rgbOrder, bool wa
 
 // Gray and alpha pairs to R = G = B = gray, A = alpha, in a new block.
 unsigned char* widenGrayAlpha(const unsigned char* pairs, int width, int height, bool wantMipmaps) {
-  int64_t bytes = wantMipmaps ? mipRunBytes(width, height, 1, 0, ImageBuffer::kAllLevels, FORMAT_RGBA8)
-                              : int64_t(width) * height * 4;
+  int64_t bytes = readerBlockBytes(width, height, FORMAT_RGBA8, wantMipmaps);
   if (bytes > kMaxBlockBytes) return nullptr;
   auto* rgba = static_cast<unsigned char*>(calloc(size_t(bytes), 1));
   if (!rgba) return nullptr;

@@ -82,8 +82,7 @@ bool readTGAImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmap
   const int format = depth == 8 ? (mapped ? FORMAT_RGB8 : FORMAT_I8)
                      : depth == 24 ? FORMAT_RGB8
                                    : FORMAT_RGBA8;
-  const int64_t blockSize = wantMipmaps ? mipRunBytes(width, height, 1, 0, ImageBuffer::kAllLevels, format)
-                                        : int64_t(width) * height * channelCount(format);
+  const int64_t blockSize = readerBlockBytes(width, height, format, wantMipmaps);
   if (blockSize > kMaxBlockBytes) return false;
 
   // The image ID, then the colour map, then the pixels.
