@@ -62,11 +62,9 @@ class ConstantTable final : public ID3DXConstantTable {
   }
 
   D3DXHANDLE GetConstantByName(D3DXHANDLE hConstant, LPCSTR pName) override {
-    if (hConstant != nullptr || pName == nullptr) return nullptr;
-    for (const ConstantInfo& c : data_.constants) {
-      if (c.name == pName) return c.name.c_str();
-    }
-    return nullptr;
+    if (hConstant != nullptr) return nullptr;
+    const ConstantInfo* c = find(pName);
+    return c != nullptr ? c->name.c_str() : nullptr;
   }
 
   HRESULT SetFloat(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant, FLOAT f) override {
