@@ -32,6 +32,20 @@ void skipBlanks(std::string_view& s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
 }
 
+void trimTrailingBlanks(std::string_view& s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+}
+
+// A number of hex digits only; the caller bounds the length.
+bool parseHexNumber(std::string_view s, DWORD& number) {
+  number = 0;
+  for (char c : s) {
+    if (hexDigit(c) < 0) return false;
+    number = number * 16 + static_cast<DWORD>(hexDigit(c));
+  }
+  return true;
+}
+
 // A quoted string with \\ and \" escapes; s then follows the closing quote.
 bool parseQuoted(std::string_view& s, std::string& out) {
   if (s.empty() || s.front() != '"') return false;
@@ -81,13 +95,9 @@ bool parseData(std::string_view s, RegistryValue& value) {
   }
   if (s.size() >= 6 && strncasecmp(s.data(), "dword:", 6) == 0) {
     s.remove_prefix(6);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    if (s.empty() || s.size() > 8) return false;
+    trimTrailingBlanks(s);
     DWORD number = 0;
-    for (char c : s) {
-      if (hexDigit(c) < 0) return false;
-      number = number * 16 + static_cast<DWORD>(hexDigit(c));
-    }
+    if (s.empty() || s.size() > 8 || !parseHexNumber(s, number)) return false;
     value.type = REG_DWORD;
     value.data.assign(4, '\0');
     for (int i = 0; i < 4; ++i) value.data[i] = static_cast<char>((number >> (8 * i)) & 0xFF);
@@ -102,10 +112,7 @@ bool parseData(std::string_view s, RegistryValue& value) {
     std::size_t close = s.find("):");
     if (close == std::string_view::npos || close == 0 || close > 8) return false;
     DWORD type = 0;
-    for (char c : s.substr(0, close)) {
-      if (hexDigit(c) < 0) return false;
-      type = type * 16 + static_cast<DWORD>(hexDigit(c));
-    }
+    if (!parseHexNumber(s.substr(0, close), type)) return false;
     value.type = type;
     return parseHexList(s.substr(close + 2), value.data);
   }
@@ -214,7 +221,7 @@ bool parseRegistryText(std::string_view text, RegistryHive& hive) {
   for (const std::string& stored : logicalLines(text)) {
     std::string_view line = stored;
     skipBlanks(line);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    trimTrailingBlanks(line);
     if (line.empty() || line.front() == ';') continue;
     if (!sawHeader) {
       if (line != "REGEDIT4") return malformed();
