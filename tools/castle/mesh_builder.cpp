@@ -12,8 +12,6 @@ Vector3 cross(const Vector3& a, const Vector3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-static float dot3(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 FaceFrame frameFor(const Vector3& n) {
   if (std::fabs(n.y) > 0.5f) return {n, {1, 0, 0}, {0, 0, 1}};
   // Horizontal normal: u along the face (to the right as one faces it), v down.
@@ -31,7 +29,7 @@ uint16_t MeshBuilder::addVertex(const Vector3& p, const FaceFrame& frame, float 
 void MeshBuilder::addTriangle(uint16_t a, uint16_t b, uint16_t c, const Vector3& facing) {
   const Vector3& pa = vertices_[a].position;
   Vector3 n = cross(vertices_[b].position - pa, vertices_[c].position - pa);
-  if (dot3(n, facing) < 0) std::swap(b, c);
+  if (dot(n, facing) < 0) std::swap(b, c);
   indices_.insert(indices_.end(), {a, b, c});
 }
 
@@ -39,8 +37,8 @@ void MeshBuilder::addPolygon(const std::vector<Vector3>& corners, const FaceFram
   assert(corners.size() >= 3);
   std::vector<uint16_t> ids;
   for (const Vector3& p : corners) {
-    ids.push_back(addVertex(p, frame, dot3(p, frame.tangent) / tileSize_,
-                            dot3(p, frame.binormal) / tileSize_));
+    ids.push_back(addVertex(p, frame, dot(p, frame.tangent) / tileSize_,
+                            dot(p, frame.binormal) / tileSize_));
   }
   for (size_t i = 1; i + 1 < ids.size(); ++i) addTriangle(ids[0], ids[i], ids[i + 1], frame.normal);
 }
@@ -70,7 +68,7 @@ void MeshBuilder::addTurnedBox(const Vector3& c, const Vector3& along, float hal
     Vector3 edge = corner[(i + 1) & 3] - corner[i];
     Vector3 n = normalize(Vector3{edge.z, 0, -edge.x});
     // The normal must point away from the centre whichever way the corners turn.
-    if (dot3(n, corner[i] - c) < 0) n = -n;
+    if (dot(n, corner[i] - c) < 0) n = -n;
     addQuad(at(i, y0), at(i + 1, y0), at(i + 1, y1), at(i, y1), frameFor(n));
   }
   addQuad(at(0, y1), at(1, y1), at(2, y1), at(3, y1), frameFor({0, 1, 0}));
