@@ -60,6 +60,12 @@ class Translator {
   // Float scalar or vector width of an interface variable, or 0.
   int interfaceComponents(const spvc_reflected_resource& variable);
   bool readSemantic(const spvc_reflected_resource& variable, const char* what, Semantic& out);
+  // An input or output ("what"): its semantic, the semantic's key (name and
+  // index, once per direction) and its float width; false for a variable
+  // without a semantic, a repeated key or a type that is not float.
+  bool readInterface(const spvc_reflected_resource& variable, const char* what,
+                     std::set<std::string>& seen, Semantic& semantic, std::string& key,
+                     int& components);
 
   spvc_compiler compiler_;
   ShaderProfile profile_;
@@ -240,13 +246,22 @@ bool Translator::readSemantic(const spvc_reflected_resource& variable, const cha
   return true;
 }
 
+bool Translator::readInterface(const spvc_reflected_resource& variable, const char* what,
+                               std::set<std::string>& seen, Semantic& semantic, std::string& key,
+                               int& components) {
+  if (!readSemantic(variable, what, semantic)) return false;
+  key = semantic.name + std::to_string(semantic.index);
+  if (!seen.insert(key).second) return fail(std::string(what) + " semantic " + key + " is used twice");
+  components = interfaceComponents(variable);
+  if (components == 0) return fail(std::string(what) + " " + key + " must be a float scalar or vector");
+  return true;
+}
+
 bool Translator::mapInput(const spvc_reflected_resource& input, GlslFixups& fixups) {
   Semantic semantic;
-  if (!readSemantic(input, "input", semantic)) return false;
-  const std::string key = semantic.name + std::to_string(semantic.index);
-  if (!seenInputs_.insert(key).second) return fail("input semantic " + key + " is used twice");
-  const int components = interfaceComponents(input);
-  if (components == 0) return fail("input " + key + " must be a float scalar or vector");
+  std::string key;
+  int components = 0;
+  if (!readInterface(input, "input", seenInputs_, semantic, key, components)) return false;
 
   if (vertex_) {
     const int location = vertexAttribLocation(semantic);
@@ -280,11 +295,9 @@ bool Translator::mapInput(const spvc_reflected_resource& input, GlslFixups& fixu
 
 bool Translator::mapOutput(const spvc_reflected_resource& output, GlslFixups& fixups) {
   Semantic semantic;
-  if (!readSemantic(output, "output", semantic)) return false;
-  const std::string key = semantic.name + std::to_string(semantic.index);
-  if (!seenOutputs_.insert(key).second) return fail("output semantic " + key + " is used twice");
-  const int components = interfaceComponents(output);
-  if (components == 0) return fail("output " + key + " must be a float scalar or vector");
+  std::string key;
+  int components = 0;
+  if (!readInterface(output, "output", seenOutputs_, semantic, key, components)) return false;
   const std::string name = "hd_out_" + key;
   spvc_compiler_set_name(compiler_, output.id, name.c_str());
 
