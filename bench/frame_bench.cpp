@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
               options.frames, s.width, s.height, options.warmUpFrames, options.timeStep, options.startTime,
               onOff(s.selfShadowing), onOff(s.offsetMapping), onOff(s.movingLight));
 
+  if (options.cameraGiven) {
+    offscreen.demo().position = Vector3{options.camera[0], options.camera[1], options.camera[2]};
+    offscreen.demo().angles = Vector3{options.camera[4], options.camera[3], 0};
+  }
   offscreen.warmUp(options.warmUpFrames, options.startTime);
   auto frameTimeAt = [&](int frame) { return options.startTime + static_cast<float>(frame) * options.timeStep; };
 

@@ -19,7 +19,7 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   std::string error;
   ASSERT_TRUE(parse({"--run", "/r/Demo", "--size", "320x240", "--frames", "7", "--warmup", "0", "--step", "0.5",
                      "--start", "10", "--no-self-shadowing", "--no-offset-mapping", "--no-moving-light", "--save",
-                     "0,6,3", "--output", "shots/f"},
+                     "0,6,3", "--output", "shots/f", "--camera", "800,-310.5,-800,0.5,-0.25"},
                     o, error))
       << error;
   EXPECT_EQ(o.settings.demoFolder, "/r/Demo");
@@ -34,6 +34,10 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   EXPECT_FALSE(o.settings.movingLight);
   EXPECT_EQ(o.savedFrames, (std::vector<int>{0, 6, 3}));
   EXPECT_EQ(o.outputPrefix, "shots/f");
+  ASSERT_TRUE(o.cameraGiven);
+  EXPECT_EQ(o.camera[1], -310.5f);
+  EXPECT_EQ(o.camera[3], 0.5f);
+  EXPECT_EQ(o.camera[4], -0.25f);
   EXPECT_FALSE(o.help);
 
   FrameBenchOptions defaults;
@@ -41,6 +45,7 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   EXPECT_TRUE(defaults.settings.selfShadowing && defaults.settings.offsetMapping && defaults.settings.movingLight);
   EXPECT_EQ(defaults.frames, 200);
   EXPECT_EQ(defaults.warmUpFrames, 20);
+  EXPECT_FALSE(defaults.cameraGiven);
 }
 
 TEST(FrameBenchOptions, BadArgumentsAreRefusedWithTheReason) {
@@ -65,6 +70,9 @@ TEST(FrameBenchOptions, BadArgumentsAreRefusedWithTheReason) {
       {{"--save", "1,,2"}, "bad value"},
       {{"--save", ""}, "bad value"},
       {{"--run", ""}, "bad value"},
+      {{"--camera", "1,2,3,4"}, "bad value"},
+      {{"--camera", "1,2,3,4,5,6"}, "bad value"},
+      {{"--camera", "1,2,x,4,5"}, "bad value"},
       {{"--frames", "5", "--save", "5"}, "not among the 5 measured"},
   };
   for (const auto& c : cases) {

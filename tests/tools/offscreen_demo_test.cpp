@@ -56,8 +56,8 @@ class OffscreenFrames : public ::testing::Test {
     fs::remove_all(root, ignored);
   }
 
-  // The demo with the light stopped where its path is at kTime.
-  void open(bool movingLight = false) {
+  // The demo with the light stopped where its path is at `time`.
+  void open(bool movingLight = false, float time = kTime) {
     FrameSettings settings;
     settings.demoFolder = (root / "Demo").string();
     settings.width = kWidth;
@@ -66,7 +66,7 @@ class OffscreenFrames : public ::testing::Test {
     offscreen = std::make_unique<OffscreenDemo>();
     std::string error;
     ASSERT_TRUE(offscreen->open(settings, error)) << error;
-    offscreen->warmUp(2, kTime);
+    offscreen->warmUp(2, time);
   }
 
   void frame(ImageBuffer& image, float time = kTime, double* passSeconds = nullptr) {
@@ -81,6 +81,46 @@ class OffscreenFrames : public ::testing::Test {
   fs::path root;
   std::unique_ptr<OffscreenDemo> offscreen;
 };
+
+// The start view with the light where its path begins: the data files and
+// the shaders together give a lit brick keep in the middle, sky above and
+// paving below, in all four shader variants.
+TEST_F(OffscreenFrames, TheStartViewShowsALitBrickKeepUnderASkyAbovePaving) {
+  ASSERT_NO_FATAL_FAILURE(open(false, 0));
+  for (int variant = 0; variant < 4; ++variant) {
+    demo().selfShadowing = variant & 2;
+    demo().offsetMapping = variant & 1;
+    ImageBuffer image;
+    ASSERT_NO_FATAL_FAILURE(frame(image, 0));
+    RegionColor sky = meanColor(image, 0, 0, 1, 0.05);
+    EXPECT_GT(sky.blue, sky.red + 20) << "variant " << variant << ": blue sky at the top";
+    EXPECT_GT(sky.blue, 100) << "variant " << variant;
+    RegionColor keep = meanColor(image, 0.375, 0.21, 0.5, 0.375);
+    EXPECT_GT(keep.red, 70) << "variant " << variant << ": the keep's face is lit";
+    EXPECT_GT(keep.red, keep.green * 1.4) << "variant " << variant << ": and brick red";
+    RegionColor floor = meanColor(image, 0, 0.83, 1, 1);
+    EXPECT_GT(floor.red + floor.green + floor.blue, 3 * 12) << "variant " << variant << ": the paving is drawn";
+  }
+}
+
+TEST_F(OffscreenFrames, SelfShadowingOnlyDarkensTheStartView) {
+  ASSERT_NO_FATAL_FAILURE(open(false, 0));
+  demo().offsetMapping = false;
+  demo().selfShadowing = false;
+  ImageBuffer plain, shadowed;
+  ASSERT_NO_FATAL_FAILURE(frame(plain, 0));
+  demo().selfShadowing = true;
+  ASSERT_NO_FATAL_FAILURE(frame(shadowed, 0));
+  const long bytes = 3L * kWidth * kHeight;
+  long darker = 0, lighter = 0;
+  for (long i = 0; i < bytes; ++i) {
+    darker += shadowed.pixels[i] + 8 < plain.pixels[i];
+    lighter += shadowed.pixels[i] > plain.pixels[i] + 8;
+  }
+  // The bumps shade parts of the lit surfaces and never add light.
+  EXPECT_GT(darker, bytes / 50);
+  EXPECT_LT(lighter, darker / 20);
+}
 
 TEST_F(OffscreenFrames, EachShadingOptionChangesTheLitSurfacesAndLeavesTheSkyAlone) {
   ASSERT_NO_FATAL_FAILURE(open());

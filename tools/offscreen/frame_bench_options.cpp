@@ -18,6 +18,7 @@ const char kFrameBenchUsage[] =
     "  --no-moving-light      keep the light where its path is at the start time\n"
     "  --save N[,N...]        write these measured frames (from 0) as PNG files\n"
     "  --output PREFIX        saved frames go to PREFIX000.png, ... (default \"frame\")\n"
+    "  --camera X,Y,Z,YAW,PITCH  camera position and angles (radians) instead of the start view\n"
     "  --help                 this text\n";
 
 namespace {
@@ -69,6 +70,21 @@ bool parseFrameList(const char* text, std::vector<int>& frames) {
   }
 }
 
+// Exactly count comma-separated finite numbers.
+bool parseNumbers(const char* text, float* values, int count) {
+  if (text == nullptr) return false;
+  for (int i = 0; i < count; ++i) {
+    char* end = nullptr;
+    errno = 0;
+    values[i] = std::strtof(text, &end);
+    if (end == text || errno != 0 || !std::isfinite(values[i])) return false;
+    if (i + 1 < count && *end != ',') return false;
+    text = end + 1;
+    if (i + 1 == count && *end != '\0') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool parseFrameBenchOptions(int argc, const char* const* argv, FrameBenchOptions& options, std::string& error) {
@@ -91,6 +107,8 @@ bool parseFrameBenchOptions(int argc, const char* const* argv, FrameBenchOptions
       ok = parseSeconds(value, options.startTime);
     } else if (option == "--save") {
       ok = parseFrameList(value, options.savedFrames);
+    } else if (option == "--camera") {
+      ok = options.cameraGiven = parseNumbers(value, options.camera, 5);
     } else if (option == "--output") {
       ok = value != nullptr && *value != '\0';
       if (ok) options.outputPrefix = value;

@@ -14,6 +14,10 @@ struct FrameBenchOptions {
   float startTime = 0;
   std::vector<int> savedFrames;     // measured frame numbers, from 0
   std::string outputPrefix = "frame";  // saved as PREFIX000.png, ...
+  // Where the camera stands and looks instead of the demo's start view:
+  // position x, y, z, then yaw and pitch in radians.
+  bool cameraGiven = false;
+  float camera[5] = {0, 0, 0, 0, 0};
   bool help = false;
 };
 
