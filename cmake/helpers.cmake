@@ -1,3 +1,9 @@
+# In the sanitizer build every test runs with the leak checker told which
+# leaks belong to the system's libraries (X, Mesa), also when CTest is run
+# by hand rather than through scripts/test.
+set(HD_SANITIZER_TEST_ENVIRONMENT
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+
 # hd_library(name SOURCES ... [DEPS ...])
 # A static library for one subsystem, whose headers are included as
 # "<subsystem>/<header>.h" relative to src/.
@@ -27,6 +33,9 @@ function(hd_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set(properties TIMEOUT ${ARG_TIMEOUT})
+  if(HD_SANITIZE)
+    list(APPEND properties ENVIRONMENT "${HD_SANITIZER_TEST_ENVIRONMENT}")
+  endif()
   if(labels)
     list(APPEND properties LABELS "${labels}")
   endif()
