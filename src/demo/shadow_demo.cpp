@@ -160,7 +160,7 @@ bool ShadowDemo::loadMaterial(int m, bool& noticeShown) {
   return normalMaps[m] != TEXTURE_NONE;
 }
 
-bool ShadowDemo::loadNoiseVolume(bool& noticeShown) {
+void ShadowDemo::loadNoiseVolume(bool& noticeShown) {
   VolumeBuffer* noise = new VolumeBuffer();
   if (!noise->loadDDS(kNoiseCache)) {
     showPrecomputeNotice(noticeShown);
@@ -170,8 +170,8 @@ bool ShadowDemo::loadNoiseVolume(bool& noticeShown) {
     }
     noise->saveDDS(kNoiseCache);
   }
+  // Stored without a test, as the lookup cube is: the sky is not essential.
   noiseVolume = renderer->addVolumeTexture(noise, TEX_KEEP_MIPMAPS);
-  return true;
 }
 
 bool ShadowDemo::loadResources() {

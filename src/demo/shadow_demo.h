@@ -69,5 +69,5 @@ class ShadowDemo : public D3D9Application {
   // loadResources call.
   void showPrecomputeNotice(bool& shown);
   bool loadMaterial(int m, bool& noticeShown);
-  bool loadNoiseVolume(bool& noticeShown);
+  void loadNoiseVolume(bool& noticeShown);
 };
