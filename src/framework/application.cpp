@@ -21,6 +21,10 @@ bool Application::loadResources() { return true; }
 
 bool Application::unloadResources() { return true; }
 
+void Application::onKeyAction(int) {}
+
+void Application::appendStatusText(TextBuffer&) {}
+
 void Application::resetView() {
   position = {0.0f, 0.0f, 0.0f};
   angles = {0.0f, 0.0f, 0.0f};

@@ -16,12 +16,22 @@
 #include "framework/menu.h"
 #include "platform/win32/win32_types.h"
 #include "render/bitmap_font.h"
+#include "util/growable_array.h"
 #include "util/math3d.h"
 #include "util/text_buffer.h"
 
 class RenderBackend;
 class ImageBuffer;
+class Tokenizer;
 struct DisplayModeList;
+
+// A bindable action of the derived application: its Controls page label
+// (ending in ": ") and the key code it answers to, owned by the derived
+// class so that the page can rebind it.
+struct KeyAction {
+  const char* label;
+  int* key;
+};
 
 // The frame buffer a derived class would like; the device layer passes one
 // with these defaults through selectFramebufferFormat.
@@ -76,6 +86,17 @@ class Application {
                         float red, float green, float blue) = 0;
   // Frame rate, menu and console over the frame.
   virtual void drawOverlay();
+  // ---- Extension points for the derived application ----------------------
+  // A console command the base table does not know: name is the line's
+  // first token, arguments stands after it. Returns whether the command is
+  // the application's (the reply as for executeCommand); the base knows none.
+  virtual bool executeApplicationCommand(const char* name, Tokenizer& arguments, TextBuffer& reply);
+  // The key of keyActions[index] went down with neither menu nor console
+  // shown.
+  virtual void onKeyAction(int index);
+  // Lines drawn under the frame-rate counter (at its place when it is
+  // hidden), one per line feed; the base adds none.
+  virtual void appendStatusText(TextBuffer& text);
   // The client area as shown, FORMAT_RGB8 with red first.
   virtual bool captureScreen(ImageBuffer& image) = 0;
 
@@ -123,6 +144,9 @@ class Application {
   bool cursorVisible = true;
   HWND window = nullptr;                   // set on WM_CREATE
   DisplayModeList* displayModes = nullptr;  // owned
+  // Filled by the derived class before buildMenus, which lists them at the
+  // end of the Controls page.
+  GrowableArray<KeyAction> keyActions;
 
  private:
   void onMenuKey(int key);
@@ -130,4 +154,5 @@ class Application {
   void onConsoleKey(int key);
   void runCommandLine();
   void copyConsoleToClipboard();
+  void drawStatusLines(const char* text);
 };

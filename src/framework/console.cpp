@@ -183,6 +183,8 @@ void appendVector(TextBuffer& reply, const Vector3& v) {
 
 }  // namespace
 
+bool Application::executeApplicationCommand(const char*, Tokenizer&, TextBuffer&) { return false; }
+
 bool Application::executeCommand(TextBuffer& reply) {
   Tokenizer tokenizer(1);
   tokenizer.setText(commandLine.getData());
@@ -192,7 +194,12 @@ bool Application::executeCommand(TextBuffer& reply) {
     return true;
   }
   const CommandName* found = findCommand(name);
-  if (found == nullptr) return false;
+  if (found == nullptr) {
+    // The tokenizer's one slot is reused by the next token: the
+    // application reads its arguments with a copy of the name.
+    TextBuffer ownName(name);
+    return executeApplicationCommand(ownName.getData(), tokenizer, reply);
+  }
 
   bool enoughArguments = true;
   switch (found->command) {

@@ -19,6 +19,18 @@ void setDefaultKeyBindings() {
   keyScreenshot = VK_F9;
 }
 
+namespace {
+
+// The first of the application's actions bound to key, or -1.
+int findKeyAction(const GrowableArray<KeyAction>& actions, int key) {
+  for (unsigned i = 0; i < actions.getCount(); i++) {
+    if (*actions[i].key == key) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
 void Application::onKeyDown(int key) {
   if (awaitingKey) {
     menu->current->assignKey(key);
@@ -43,6 +55,8 @@ void Application::onKeyDown(int key) {
     showFps = !showFps;
   } else if (key == keyScreenshot) {
     saveScreenshot();
+  } else if (int action = findKeyAction(keyActions, key); action >= 0) {
+    onKeyAction(action);
   } else {
     setKeyState(key, true);
   }

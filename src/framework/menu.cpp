@@ -200,6 +200,7 @@ void Application::buildMenus() {
   controlsMenu->addEntry("Menu: ", &keyMenu, ENTRY_KEY);
   controlsMenu->addEntry("Console: ", &keyConsole, ENTRY_KEY);
   controlsMenu->addEntry("Screenshot: ", &keyScreenshot, ENTRY_KEY);
+  for (const KeyAction& action : keyActions) controlsMenu->addEntry(action.label, action.key, ENTRY_KEY);
   configureMenu->setSubmenu(configureMenu->addEntry("Controls"), controlsMenu);
 
   root->setSubmenu(root->addEntry("Configure"), configureMenu);

@@ -1,5 +1,7 @@
 #include "framework/overlay.h"
 
+#include <cstring>
+
 #include "framework/application.h"
 #include "framework/menu.h"
 #include "render/render_backend.h"
@@ -22,9 +24,25 @@ float Application::getSmoothedFps() {
   return result;
 }
 
+void Application::drawStatusLines(const char* text) {
+  // The lines keep the counter's place while it is shown, even in the
+  // frames before it has a value, so that they do not jump.
+  float y = showFps ? kStatusTopUnderCounter : kStatusTop;
+  for (;;) {
+    const char* lineFeed = std::strchr(text, '\n');
+    TextBuffer line = lineFeed != nullptr ? TextBuffer(text, static_cast<unsigned>(lineFeed - text)) : TextBuffer(text);
+    drawText(line.getData(), kStatusLeft, y, kStatusCharWidth, kStatusCharHeight, 1.0f, 1.0f, 1.0f);
+    if (lineFeed == nullptr) break;
+    text = lineFeed + 1;
+    y += kStatusCharHeight;
+  }
+}
+
 void Application::drawOverlay() {
   if (renderer == nullptr || font.texture == TEXTURE_NONE) return;
-  if (!showFps && !menuVisible && !consoleVisible) return;
+  TextBuffer status;
+  appendStatusText(status);
+  if (!showFps && !menuVisible && !consoleVisible && status.getLength() == 0) return;
 
   renderer->pendingDepthFunc = -1;  // no depth test
   renderer->pendingMask = MASK_RED | MASK_GREEN | MASK_BLUE | MASK_ALPHA;
@@ -43,6 +61,8 @@ void Application::drawOverlay() {
       drawText(text.getData(), 0.02f, 0.02f, 0.045f, 0.07f, 1.0f, 1.0f, 1.0f);
     }
   }
+
+  if (status.getLength() > 0) drawStatusLines(status.getData());
 
   if (menuVisible) {
     const MenuPage* page = menu->current;
