@@ -66,6 +66,21 @@ void translateKey(const NativeEvent& event, HWND window) {
   post(window, message, static_cast<WPARAM>(event.virtualKey), keyParam(event, down, altOnly));
 }
 
+bool isKeyboardEvent(NativeEvent::Kind kind) {
+  return kind == NativeEvent::Kind::KeyDown || kind == NativeEvent::Kind::KeyUp ||
+         kind == NativeEvent::Kind::Character;
+}
+
+// The window that keys go to when the window system names none: the newest
+// one still alive (the program has one at a time).
+WindowRecord* keyboardWindow() {
+  auto& windows = win32State().windows;
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (!it->destroying) return &*it;
+  }
+  return nullptr;
+}
+
 void translate(const NativeEvent& event) {
   win32::Win32State& state = win32State();
   if (event.kind == NativeEvent::Kind::QuitRequested) {
@@ -73,6 +88,10 @@ void translate(const NativeEvent& event) {
     return;
   }
   WindowRecord* record = win32::findWindowByNative(event.window);
+  // Keys typed before the window system has given a new window the keyboard
+  // focus (a fraction of a second after it shows) come without a window;
+  // they are the user's all the same.
+  if (event.window == 0 && isKeyboardEvent(event.kind)) record = keyboardWindow();
   if (!record || record->destroying) return;
   HWND window = record->handle;
   if (event.kind == NativeEvent::Kind::MouseMove || event.kind == NativeEvent::Kind::ButtonDown ||

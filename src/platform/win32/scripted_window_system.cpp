@@ -135,7 +135,10 @@ void ScriptedWindowSystem::pollEvents(std::vector<NativeEvent>& events) {
   if (onPoll) onPoll(*this, events);
   for (std::size_t i = first; i < events.size(); ++i) {
     NativeEvent& event = events[i];
-    if (event.window == 0 && event.kind != NativeEvent::Kind::QuitRequested) {
+    bool keyboard = event.kind == NativeEvent::Kind::KeyDown ||
+                    event.kind == NativeEvent::Kind::KeyUp ||
+                    event.kind == NativeEvent::Kind::Character;
+    if (event.window == 0 && !keyboard && event.kind != NativeEvent::Kind::QuitRequested) {
       if (Window* w = newestLiveWindow()) event.window = w->id;
     }
     Window* w = window(event.window);

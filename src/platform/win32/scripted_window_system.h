@@ -2,8 +2,10 @@
 // message queue, the window procedure and the loops above it.
 //
 // Windows are plain records. Each pollEvents call delivers the next batch of
-// scripted events (and then whatever onPoll adds); an event whose window is
-// 0 goes to the newest live window. Moved and Resized events also move or
+// scripted events (and then whatever onPoll adds). A mouse or window event
+// whose window is 0 goes to the newest live window; key and character events
+// keep window 0, as SDL sends them while no window has the keyboard focus
+// (until the window manager focuses a new window). Moved and Resized events also move or
 // resize the scripted window, so later queries agree with them. Message
 // boxes, cursor changes, warps and clipboard text are recorded.
 #pragma once

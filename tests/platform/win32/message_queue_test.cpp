@@ -107,6 +107,32 @@ TEST_F(MessageQueueTest, CharactersAndTranslatedControlCharacters) {
   EXPECT_EQ(taken[0].message, static_cast<UINT>(WM_SYSCHAR));
 }
 
+// As right after a fullscreen switch: the old window is gone, the new one
+// shows, and keys arrive before the window manager has focused it, so the
+// window system names no window for them.
+TEST_F(MessageQueueTest, KeysNamingNoWindowGoToTheProgramsWindow) {
+  system.batches.push_back({ScriptedWindowSystem::key('A', true)});
+  EXPECT_TRUE(pump().empty()) << "without a window there is no one to tell";
+
+  HWND old = makeWindow();
+  DestroyWindow(old);
+  windows.clear();
+  HWND current = makeWindow();
+  win32::NativeEvent elsewhere = ScriptedWindowSystem::key('B', true);
+  elsewhere.window = 99;  // a window that is not the program's
+  system.batches.push_back({ScriptedWindowSystem::key(VK_TAB, true),
+                            ScriptedWindowSystem::character('p'), elsewhere,
+                            ScriptedWindowSystem::key(VK_F9, true)});
+  std::vector<std::pair<UINT, WPARAM>> got;
+  for (const MSG& msg : pump()) {
+    EXPECT_EQ(msg.hwnd, current);
+    got.emplace_back(msg.message, msg.wParam);
+  }
+  std::vector<std::pair<UINT, WPARAM>> expected = {
+      {WM_KEYDOWN, VK_TAB}, {WM_CHAR, 9}, {WM_CHAR, 'p'}, {WM_KEYDOWN, VK_F9}};
+  EXPECT_EQ(got, expected);
+}
+
 TEST_F(MessageQueueTest, MouseMessagesCarryClientCoordinatesAndButtons) {
   makeWindow();
   win32::NativeEvent move = ScriptedWindowSystem::mouseMove(40, 70);
