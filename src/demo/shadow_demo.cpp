@@ -117,6 +117,11 @@ bool ShadowDemo::shutdown() {
   return true;
 }
 
+void ShadowDemo::setView(DemoView next) {
+  if (static_cast<int>(next) < 0 || next >= DemoView::Count) return;
+  view = next;
+}
+
 void ShadowDemo::resetView() {
   position = Vector3{800, -310, -800};
   angles = Vector3{0, 0.5f, 0};

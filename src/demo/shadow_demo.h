@@ -8,6 +8,7 @@
 // lookup cube, and the distance cube the light renders every frame.
 #pragma once
 
+#include "demo/demo_views.h"
 #include "demo/path_spline.h"
 #include "render/d3d9_application.h"
 #include "render/device_mesh.h"
@@ -40,6 +41,10 @@ class ShadowDemo : public D3D9Application {
   // them to the renderer; returns (and stores) the cube's handle.
   TextureHandle createHorizonLookupCube(int a);
 
+  // The view the lit pass draws; Lit is the ordinary frame.
+  void setView(DemoView next);
+  DemoView currentView() const { return view; }
+
   ShaderHandle standardShader = SHADER_NONE;
   ShaderHandle offsetShader = SHADER_NONE;
   ShaderHandle selfShadowShader = SHADER_NONE;
@@ -59,6 +64,9 @@ class ShadowDemo : public D3D9Application {
   bool selfShadowing = true;
   bool offsetMapping = true;
   bool movingLight = true;
+  DemoView view = DemoView::Lit;
+  // Draws the time of each pass under the frame-rate counter.
+  bool showPassTimings = false;
   PathSpline lightPath;
   DeviceMesh* mesh = nullptr;
 
