@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -149,31 +150,53 @@ const CommandName* findCommand(const char* name) {
   return nullptr;
 }
 
+enum class Read { Ok, Missing, NotFinite };
+
+// A token's value as a float: atof's, so a word reads as 0. Infinity, NaN
+// and numbers beyond the float range are refused: a camera placed or sped
+// up by one never comes back.
+Read tokenValue(const char* token, bool negate, float& value) {
+  double number = std::atof(token);
+  float stored = static_cast<float>(negate ? -number : number);
+  if (!std::isfinite(stored)) return Read::NotFinite;
+  value = stored;
+  return Read::Ok;
+}
+
 // One number of "setpos" or "setangles": a comma may stand before it (only
-// between numbers) and a minus sign may stand apart from it. A word reads
-// as 0.
-bool readNumber(Tokenizer& tokenizer, bool afterAnother, float& value) {
+// between numbers) and a minus sign may stand apart from it.
+Read readNumber(Tokenizer& tokenizer, bool afterAnother, float& value) {
   const char* token = tokenizer.getToken(isWordChar);
-  if (token == nullptr) return false;
+  if (token == nullptr) return Read::Missing;
   if (afterAnother && token[0] == ',') {
     token = tokenizer.getToken(isWordChar);
-    if (token == nullptr) return false;
+    if (token == nullptr) return Read::Missing;
   }
   bool negate = token[0] == '-';
   if (negate) {
     token = tokenizer.getToken(isWordChar);
-    if (token == nullptr) return false;
+    if (token == nullptr) return Read::Missing;
   }
-  float number = static_cast<float>(std::atof(token));
-  value = negate ? -number : number;
-  return true;
+  return tokenValue(token, negate, value);
 }
 
 // Each component is stored as soon as it is read, so a short line sets the
-// ones it has.
-bool readVector(Tokenizer& tokenizer, Vector3& vector) {
-  return readNumber(tokenizer, false, vector.x) && readNumber(tokenizer, true, vector.y) &&
-         readNumber(tokenizer, true, vector.z);
+// ones it has; a line with a number that is not finite sets none.
+Read readVector(Tokenizer& tokenizer, Vector3& vector) {
+  Vector3 read = vector;
+  float* components[] = {&read.x, &read.y, &read.z};
+  Read result = Read::Ok;
+  for (int i = 0; i < 3 && result == Read::Ok; i++) {
+    result = readNumber(tokenizer, i > 0, *components[i]);
+  }
+  if (result != Read::NotFinite) vector = read;
+  return result;
+}
+
+Read readSpeed(Tokenizer& tokenizer, float& speed) {
+  const char* token = tokenizer.getToken(isWordChar);
+  if (token == nullptr) return Read::Missing;
+  return tokenValue(token, false, speed);
 }
 
 void appendVector(TextBuffer& reply, const Vector3& v) {
@@ -201,26 +224,23 @@ bool Application::executeCommand(TextBuffer& reply) {
     return executeApplicationCommand(ownName.getData(), tokenizer, reply);
   }
 
-  bool enoughArguments = true;
+  Read read = Read::Ok;
   switch (found->command) {
     case Command::Pos:
       appendVector(reply, position);
       break;
     case Command::SetPos:
-      enoughArguments = readVector(tokenizer, position);
+      read = readVector(tokenizer, position);
       break;
     case Command::Angles:
       appendVector(reply, angles);
       break;
     case Command::SetAngles:
-      enoughArguments = readVector(tokenizer, angles);
+      read = readVector(tokenizer, angles);
       break;
-    case Command::SetSpeed: {
-      const char* token = tokenizer.getToken(isWordChar);
-      enoughArguments = token != nullptr;
-      if (enoughArguments) moveSpeed = static_cast<float>(std::atof(token));
+    case Command::SetSpeed:
+      read = readSpeed(tokenizer, moveSpeed);
       break;
-    }
     case Command::Width:
       appendFormat(reply, "%d", clientWidth);
       break;
@@ -228,8 +248,12 @@ bool Application::executeCommand(TextBuffer& reply) {
       appendFormat(reply, "%d", clientHeight);
       break;
   }
-  if (!enoughArguments) {
+  if (read == Read::Missing) {
     reply.assign("Too few arguments");
+    return false;
+  }
+  if (read == Read::NotFinite) {
+    reply.assign("Not a finite number: nothing was changed");
     return false;
   }
   return true;

@@ -72,6 +72,7 @@ TEST_P(ConsoleCommand, RepliesAndSetsTheCamera) {
 
 const Vector3 kPos = {1.0f, 2.0f, 3.0f};
 const Vector3 kAng = {0.25f, 0.5f, 0.75f};
+const char kNotFinite[] = "Not a finite number: nothing was changed";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ConsoleCommand,
@@ -99,6 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A number holds digits and dots only.
         CommandCase{"setspeed 1.5e3", {"Command OK"}, kPos, kAng, 1.5f},
         CommandCase{"setspeed", {"Too few arguments"}, kPos, kAng, 1024.0f},
+        // Numbers that are not finite change nothing, wherever they stand.
+        CommandCase{"setspeed inf", {kNotFinite}, kPos, kAng, 1024.0f},
+        CommandCase{"setspeed NaN", {kNotFinite}, kPos, kAng, 1024.0f},
+        CommandCase{"setspeed 1234567890123456789012345678901234567890", {kNotFinite}, kPos, kAng, 1024.0f},
+        CommandCase{"setpos 5 6 - infinity", {kNotFinite}, kPos, kAng, 1024.0f},
+        CommandCase{"setangles nan 1 2", {kNotFinite}, kPos, kAng, 1024.0f},
+        CommandCase{"setangles 1 2", {"Too few arguments"}, kPos, {1, 2, 0.75f}, 1024.0f},
         CommandCase{"fly 1 2", {"Unknown command"}, kPos, kAng, 1024.0f},
         CommandCase{"   ", {"No command given"}, kPos, kAng, 1024.0f}));
 
