@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/application.h"
+#include "framework/menu.h"
 #include "platform/win32/windows.h"
 
 void setDefaultKeyBindings() {
@@ -29,11 +30,32 @@ int findKeyAction(const GrowableArray<KeyAction>& actions, int key) {
   return -1;
 }
 
+// The menu and console keys are tested before the menu or the console sees
+// a key, so neither may take a key that the menu or the console needs: the
+// menu would become unusable for the rest of the run.
+bool reservedForMenuAndConsole(int key) {
+  switch (key) {
+    case VK_RETURN: case VK_UP: case VK_DOWN: case VK_LEFT: case VK_RIGHT:
+    case VK_BACK: case VK_DELETE: case VK_INSERT: case 'C':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The key the highlighted entry may take: 0 (no name, so refused) where it
+// is the menu's or the console's own binding and the key is reserved.
+int assignableKey(const MenuPage& page, int key) {
+  const MenuEntry* entry = page.getSelectedBound(ENTRY_KEY);
+  bool opensMenuOrConsole = entry != nullptr && (entry->value == &keyMenu || entry->value == &keyConsole);
+  return opensMenuOrConsole && reservedForMenuAndConsole(key) ? 0 : key;
+}
+
 }  // namespace
 
 void Application::onKeyDown(int key) {
   if (awaitingKey) {
-    menu->current->assignKey(key);
+    menu->current->assignKey(assignableKey(*menu->current, key));
     awaitingKey = false;
   } else if (key == keyMenu) {
     if (!consoleVisible) menuVisible = !menuVisible;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/application.h"
+#include "framework/controls.h"
 #include "platform/win32/windows.h"
 #include "recording_application.h"
 #include "win32_test_support.h"
@@ -149,6 +150,38 @@ INSTANTIATE_TEST_SUITE_P(
                     AssignCase{VK_ESCAPE, VK_UP, "Forward: Up Arrow"},
                     // A key another action uses is bound all the same.
                     AssignCase{VK_SPACE, VK_SPACE, "Forward: Space"}));
+
+TEST_F(Menu, MenuAndConsoleKeysRefuseTheKeysTheMenuAndConsoleNeed) {
+  app->menu->current = app->controlsMenu;
+  struct Case {
+    int entry;
+    const int* binding;
+    int key;
+    int boundAfter;
+  };
+  const Case cases[] = {
+      {9, &keyMenu, VK_RETURN, VK_F1},    {9, &keyMenu, VK_DOWN, VK_F1},
+      {9, &keyMenu, VK_LEFT, VK_F1},      {10, &keyConsole, VK_RETURN, VK_TAB},
+      {10, &keyConsole, VK_BACK, VK_TAB}, {10, &keyConsole, 'C', VK_TAB},
+      {9, &keyMenu, 'M', 'M'},            {10, &keyConsole, VK_F2, VK_F2},
+      // Every other action may still take them.
+      {1, &keyForward, VK_RETURN, VK_RETURN},
+  };
+  for (const Case& c : cases) {
+    app->controlsMenu->selected = c.entry;
+    press({VK_RETURN});
+    ASSERT_TRUE(awaitingKey) << c.entry;
+    press({c.key});
+    EXPECT_EQ(*c.binding, c.boundAfter) << "entry " << c.entry << ", key " << c.key;
+    setDefaultKeyBindings();
+  }
+  // After a refused Enter the menu still chooses with Enter.
+  app->controlsMenu->selected = 9;
+  press({VK_RETURN, VK_RETURN});
+  EXPECT_STREQ(current()->entries[9]->text, "Menu: F1");
+  press({VK_RETURN});
+  EXPECT_TRUE(awaitingKey);
+}
 
 TEST_F(Menu, ExitAndToggleFullscreenActOnlyOnTheRootPage) {
   // On another page the same texts are plain commands for onMenuItem.
