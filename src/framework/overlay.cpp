@@ -96,7 +96,6 @@ void Application::drawOverlay() {
     }
 
     TextBuffer input = ">" + commandLine;
-    drawText(input.getData(), 0.0f, 0.9f, 0.07f, 0.1f, 1.0f, 1.0f, 1.0f);
 
     // The cursor covers the character it stands before.
     unsigned cursorIndex = cursorPos + 1;  // past the prompt
@@ -106,6 +105,10 @@ void Application::drawOverlay() {
     if (cursorIndex < input.getLength() && underscoreWidth != 0.0f) {
       cursorWidth = 0.07f * font.getGlyph(input.getData()[cursorIndex]).relativeWidth / underscoreWidth;
     }
-    drawText("_", cursorX, 0.9f, cursorWidth, 0.1f, 1.0f, 1.0f, 1.0f);
+    // A line wider than the screen scrolls left so that the cursor stays in
+    // sight at the right edge.
+    float scroll = cursorX + cursorWidth > 1.0f ? cursorX + cursorWidth - 1.0f : 0.0f;
+    drawText(input.getData(), -scroll, 0.9f, 0.07f, 0.1f, 1.0f, 1.0f, 1.0f);
+    drawText("_", cursorX - scroll, 0.9f, cursorWidth, 0.1f, 1.0f, 1.0f, 1.0f);
   }
 }

@@ -207,4 +207,23 @@ TEST_F(Overlay, CursorCoversTheCharacterItStandsBefore) {
   expectText(app->texts[1], "_", 2 * 0.07f, 0.9f, 0.07f * 2.0f / 0.5f, 0.1f);
 }
 
+TEST_F(Overlay, ALongInputLineScrollsToKeepTheCursorOnScreen) {
+  consoleVisible = true;
+  app->commandLine.assign("setpos 123456 789012 345678");  // 27 characters
+  struct Case {
+    unsigned cursor;
+    float lineX, cursorX;
+  };
+  // The screen is 1.0 wide; each character 0.07 with the prompt before them.
+  const Case cases[] = {{27, 1.0f - 29 * 0.07f, 1.0f - 0.07f}, {3, 0.0f, 4 * 0.07f}, {13, 1.0f - 15 * 0.07f, 1.0f - 0.07f}};
+  for (const Case& c : cases) {
+    app->cursorPos = c.cursor;
+    app->texts.clear();
+    app->drawOverlay();
+    ASSERT_EQ(app->texts.size(), 2u);
+    expectText(app->texts[0], ">setpos 123456 789012 345678", c.lineX, 0.9f, 0.07f, 0.1f);
+    expectText(app->texts[1], "_", c.cursorX, 0.9f, 0.07f, 0.1f);
+  }
+}
+
 }  // namespace
