@@ -321,8 +321,27 @@ RegistryFileState readRegistryFile(const std::string& path, RegistryHive& hive) 
   return RegistryFileState::Read;
 }
 
-bool replaceFileAtomically(const std::string& path, const std::string& contents,
+std::string followSymbolicLinks(const std::string& path) {
+  std::string target = path;
+  // As many links as the system itself follows; a loop ends with the last one.
+  for (int depth = 0; depth < 40; depth++) {
+    struct stat info;
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096), '\0');
+    ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+    if (length <= 0) break;
+    link.resize(static_cast<std::size_t>(length));
+    std::size_t slash = target.find_last_of('/');
+    if (link[0] != '/' && slash != std::string::npos) link = target.substr(0, slash + 1) + link;
+    target = link;
+  }
+  return target;
+}
+
+bool replaceFileAtomically(const std::string& linkOrPath, const std::string& contents,
                            bool (*beforeRename)(const std::string& temporaryPath)) {
+  // A link is kept: its target is the file replaced, from beside it.
+  const std::string path = followSymbolicLinks(linkOrPath);
   static std::atomic<unsigned> counter{0};
   char suffix[64];
   std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%u", static_cast<long>(getpid()), counter++);

@@ -50,8 +50,13 @@ std::string formatRegistryText(const RegistryHive& hive);
 enum class RegistryFileState { Missing, Read, Malformed };
 RegistryFileState readRegistryFile(const std::string& path, RegistryHive& hive);
 
-// Writes contents to a temporary file beside path, flushes it to disk and
-// renames it over path. beforeRename, when given, runs between the two; a
+// The file a path names once every symbolic link on it is followed (the
+// path itself where it is no link, or a link cannot be read).
+std::string followSymbolicLinks(const std::string& path);
+
+// Writes contents to a temporary file beside path (beside the final target
+// where path is a symbolic link, which then stays), flushes it to disk and
+// renames it over that file. beforeRename, when given, runs between the two; a
 // false result stops there as an interrupted write would (the temporary file
 // stays, the old file is untouched) and the call fails.
 bool replaceFileAtomically(const std::string& path, const std::string& contents,

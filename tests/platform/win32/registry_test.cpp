@@ -159,6 +159,30 @@ TEST_F(RegistryTest, UnwritableFolderRefusesToCreateTheKey) {
   EXPECT_EQ(key, nullptr);
 }
 
+TEST_F(RegistryTest, ASettingsFileThatIsALinkIsWrittenThroughToItsTarget) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder.path() + "/horizon-demo");
+  fs::create_directories(folder.path() + "/dotfiles");
+  const std::string target = folder.path() + "/dotfiles/demo.reg";
+  writeWholeFile(target, "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarsel]\n\"Width\"=dword:00000320\n");
+  // A relative link, and a link to that link.
+  fs::create_symlink("../dotfiles/demo.reg", folder.path() + "/horizon-demo/middle.reg");
+  fs::create_symlink("middle.reg", file());
+
+  HKEY key = create();
+  ASSERT_EQ(setDword(key, "Height", 600), ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  EXPECT_TRUE(fs::is_symlink(file()));
+  EXPECT_TRUE(fs::is_symlink(folder.path() + "/horizon-demo/middle.reg"));
+  std::string written = readWholeFile(target);
+  EXPECT_NE(written.find("\"Width\"=dword:00000320"), std::string::npos) << written;
+  EXPECT_NE(written.find("\"Height\"=dword:00000258"), std::string::npos) << written;
+  for (const auto& entry : fs::directory_iterator(folder.path() + "/dotfiles")) {
+    EXPECT_EQ(entry.path().filename(), "demo.reg") << "a temporary file was left";
+  }
+}
+
 TEST_F(RegistryTest, InterruptedWriteLeavesTheOldFileWhole) {
   HKEY key = create();
   ASSERT_EQ(setDword(key, "Width", 1024), ERROR_SUCCESS);
