@@ -3,6 +3,8 @@
 // light's sprite.
 #include "demo/shadow_demo.h"
 
+#include <chrono>
+
 #include "framework/globals.h"
 #include "render/render_backend.h"
 
@@ -51,8 +53,25 @@ void ShadowDemo::drawAllParts() {
   mesh->draw(device);
 }
 
+void ShadowDemo::finishDevice() { fence.wait(device); }
+
+void ShadowDemo::runPass(FramePass pass, void (ShadowDemo::*render)(), double* seconds) {
+  if (seconds == nullptr) return (this->*render)();
+  finishDevice();
+  auto start = std::chrono::steady_clock::now();
+  (this->*render)();
+  finishDevice();
+  seconds[pass] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 bool ShadowDemo::renderFrame() {
-  renderDistanceCube();
+  // The overlay's figures start afresh each time it is switched on.
+  if (showPassTimings && !timedLastFrame) passTimings.reset();
+  timedLastFrame = showPassTimings;
+  double ownSeconds[PASS_COUNT] = {};
+  double* seconds = passSeconds != nullptr ? passSeconds : showPassTimings ? ownSeconds : nullptr;
+
+  runPass(PASS_DISTANCE_CUBE, &ShadowDemo::renderDistanceCube, seconds);
 
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(0, 0, 0, 0), 1.0f, 0);
@@ -72,17 +91,24 @@ bool ShadowDemo::renderFrame() {
     lightPos = Vector3{light[0], light[1], light[2]};
   }
 
-  renderZOnly();
-  renderLighting();
+  runPass(PASS_Z_ONLY, &ShadowDemo::renderZOnly, seconds);
+  runPass(PASS_LIGHTING, &ShadowDemo::renderLighting, seconds);
 
   viewMatrix = rotateZXY(-angles.x, -angles.y, -angles.z);
   setTransform(device, D3DTS_VIEW, viewMatrix);
-  renderSky();
+  runPass(PASS_SKY, &ShadowDemo::renderSky, seconds);
 
   viewMatrix.translate(-position);
   setTransform(device, D3DTS_VIEW, viewMatrix);
-  renderLightSprite();
+  runPass(PASS_LIGHT_SPRITE, &ShadowDemo::renderLightSprite, seconds);
+
+  // frameTime is the whole previous frame, overlay and present included.
+  if (showPassTimings) passTimings.add(seconds, frameTime);
   return true;
+}
+
+void ShadowDemo::appendStatusText(TextBuffer& text) {
+  if (showPassTimings) passTimings.appendText(text);
 }
 
 void ShadowDemo::renderDistanceCube() {

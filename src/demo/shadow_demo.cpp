@@ -212,6 +212,7 @@ bool ShadowDemo::loadResources() {
 }
 
 bool ShadowDemo::unloadResources() {
+  fence.release();
   if (mesh != nullptr) mesh->releaseBuffers();
   return true;
 }

@@ -9,8 +9,10 @@
 #pragma once
 
 #include "demo/demo_views.h"
+#include "demo/pass_timings.h"
 #include "demo/path_spline.h"
 #include "render/d3d9_application.h"
+#include "render/device_fence.h"
 #include "render/device_mesh.h"
 #include "util/math3d.h"
 
@@ -28,6 +30,8 @@ class ShadowDemo : public D3D9Application {
   bool unloadResources() override;
   bool renderFrame() override;
   void resetView() override;
+  // The pass-timings overlay, while it is on.
+  void appendStatusText(TextBuffer& text) override;
 
   // The frame's five passes, in the order renderFrame runs them; virtual
   // so that a measuring tool can wrap each one (the program never does).
@@ -36,6 +40,9 @@ class ShadowDemo : public D3D9Application {
   virtual void renderLighting();
   virtual void renderSky();
   virtual void renderLightSprite();
+
+  // Waits until the device has finished everything issued so far.
+  void finishDevice();
 
   // Builds the six faces of the direction lookup cube with edge a and hands
   // them to the renderer; returns (and stores) the cube's handle.
@@ -65,8 +72,14 @@ class ShadowDemo : public D3D9Application {
   bool offsetMapping = true;
   bool movingLight = true;
   DemoView view = DemoView::Lit;
-  // Draws the time of each pass under the frame-rate counter.
+  // The live pass-timings overlay: each pass is timed as passSeconds
+  // describes, and the smoothed times are shown under the frame rate.
   bool showPassTimings = false;
+  PassTimings passTimings;
+  // When set, the device finishes its work before and after each pass and
+  // the pass's seconds go here (PASS_COUNT values), as a measuring tool
+  // asks; the overlay times the passes the same way.
+  double* passSeconds = nullptr;
   PathSpline lightPath;
   DeviceMesh* mesh = nullptr;
 
@@ -78,4 +91,9 @@ class ShadowDemo : public D3D9Application {
   void showPrecomputeNotice(bool& shown);
   bool loadMaterial(int m, bool& noticeShown);
   void loadNoiseVolume(bool& noticeShown);
+  // Runs one pass, timed into seconds[pass] when seconds is set.
+  void runPass(FramePass pass, void (ShadowDemo::*render)(), double* seconds);
+
+  DeviceFence fence;
+  bool timedLastFrame = false;
 };

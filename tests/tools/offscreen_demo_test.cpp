@@ -219,4 +219,33 @@ TEST_F(OffscreenFrames, TimedPassesDrawTheSameFrame) {
   for (int pass = 0; pass < PASS_COUNT; ++pass) EXPECT_GT(passSeconds[pass], 0.0) << kFramePassNames[pass];
 }
 
+// The live overlay times the passes the same way, on its own.
+TEST_F(OffscreenFrames, TheTimingsOverlayTimesEveryPassWithoutChangingTheFrame) {
+  ASSERT_NO_FATAL_FAILURE(open(false));
+  ImageBuffer free, timed;
+  ASSERT_NO_FATAL_FAILURE(frame(free));
+  TextBuffer status;
+  demo().appendStatusText(status);
+  EXPECT_EQ(status.getLength(), 0u) << "nothing while the overlay is off";
+
+  demo().showPassTimings = true;
+  offscreen->drawFrame(kTime, 0.3f);
+  ASSERT_FALSE(demo().passTimings.hasValue());
+  offscreen->drawFrame(kTime, 0.3f);  // 0.6 s of frames close the first window
+  ASSERT_NO_FATAL_FAILURE(frame(timed));
+  EXPECT_EQ(difference(free, timed, {0, 0, 1, 1}), 0.0);
+  ASSERT_TRUE(demo().passTimings.hasValue());
+  for (int pass = 0; pass < PASS_COUNT; ++pass) EXPECT_GT(demo().passTimings.passMean(pass), 0.0) << pass;
+  EXPECT_NEAR(demo().passTimings.frameMean(), 0.3, 1e-6);
+  demo().appendStatusText(status);
+  EXPECT_NE(std::string(status.getData()).find("\nlighting: "), std::string::npos) << status.getData();
+
+  // Off and on again starts afresh.
+  demo().showPassTimings = false;
+  offscreen->drawFrame(kTime, kStep);
+  demo().showPassTimings = true;
+  offscreen->drawFrame(kTime, kStep);
+  EXPECT_FALSE(demo().passTimings.hasValue());
+}
+
 }  // namespace

@@ -3,17 +3,12 @@
 #include <unistd.h>
 
 #include <cassert>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "framework/error_log.h"
 #include "framework/globals.h"
 #include "image/image_buffer.h"
 #include "platform/win32/windows.h"
-
-const char* const kFramePassNames[PASS_COUNT] = {"distance cube", "depth only", "lighting", "sky",
-                                                 "light sprite"};
 
 namespace {
 
@@ -21,10 +16,6 @@ constexpr const char* kClassName = "OffscreenDemo";
 
 LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 std::string errorLogText() {
@@ -36,68 +27,10 @@ std::string errorLogText() {
 
 }  // namespace
 
-// The demo with each pass wrapped: when timing, the device is idle when the
-// pass starts and the clock stops when it has finished the pass.
-class OffscreenDemo::TimedDemo : public ShadowDemo {
- public:
-  ~TimedDemo() override {
-    if (query != nullptr) query->Release();
-  }
-
-  void renderDistanceCube() override {
-    timed(PASS_DISTANCE_CUBE, [this] { ShadowDemo::renderDistanceCube(); });
-  }
-  void renderZOnly() override {
-    timed(PASS_Z_ONLY, [this] { ShadowDemo::renderZOnly(); });
-  }
-  void renderLighting() override {
-    timed(PASS_LIGHTING, [this] { ShadowDemo::renderLighting(); });
-  }
-  void renderSky() override {
-    timed(PASS_SKY, [this] { ShadowDemo::renderSky(); });
-  }
-  void renderLightSprite() override {
-    timed(PASS_LIGHT_SPRITE, [this] { ShadowDemo::renderLightSprite(); });
-  }
-
-  void finish() {
-    if (query == nullptr && FAILED(device->CreateQuery(D3DQUERYTYPE_EVENT, &query))) return;
-    if (FAILED(query->Issue(D3DISSUE_END))) return;
-    // Polls briefly, then sleeps between polls, so the waiting thread does
-    // not take a core from the renderer's threads.
-    for (int polls = 0; query->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE; ++polls) {
-      if (polls > 100) std::this_thread::sleep_for(std::chrono::microseconds(20));
-    }
-  }
-
-  void releaseQuery() {
-    if (query != nullptr) query->Release();
-    query = nullptr;
-  }
-
-  double* passSeconds = nullptr;
-
- private:
-  // The pass is called by its qualified name: a pointer to the member
-  // would dispatch back to the override.
-  template <class Pass>
-  void timed(FramePass pass, const Pass& render) {
-    if (passSeconds == nullptr) return render();
-    finish();
-    auto start = std::chrono::steady_clock::now();
-    render();
-    finish();
-    passSeconds[pass] = secondsSince(start);
-  }
-
-  IDirect3DQuery9* query = nullptr;
-};
-
-OffscreenDemo::OffscreenDemo() : demo_(std::make_unique<TimedDemo>()) {}
+OffscreenDemo::OffscreenDemo() : demo_(std::make_unique<ShadowDemo>()) {}
 
 OffscreenDemo::~OffscreenDemo() {
   if (resourcesLoaded_) demo_->unloadResources();
-  demo_->releaseQuery();
   if (deviceCreated_) demo_->destroyDevice();
   if (initialized_) demo_->shutdown();
   if (window_ != nullptr) DestroyWindow(window_);
@@ -179,7 +112,7 @@ void OffscreenDemo::drawFrame(float time, float step, double* passSeconds) {
   demo_->passSeconds = nullptr;
 }
 
-void OffscreenDemo::finish() { demo_->finish(); }
+void OffscreenDemo::finish() { demo_->finishDevice(); }
 
 bool OffscreenDemo::capture(ImageBuffer& image) {
   POINT origin = {0, 0};

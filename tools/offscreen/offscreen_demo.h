@@ -9,12 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "demo/pass_timings.h"
 #include "demo/shadow_demo.h"
 
 class ImageBuffer;
-
-enum FramePass { PASS_DISTANCE_CUBE, PASS_Z_ONLY, PASS_LIGHTING, PASS_SKY, PASS_LIGHT_SPRITE, PASS_COUNT };
-extern const char* const kFramePassNames[PASS_COUNT];
 
 struct FrameSettings {
   std::string demoFolder;  // the Demo folder of a run tree
@@ -59,8 +57,7 @@ class OffscreenDemo {
   ShadowDemo& demo();
 
  private:
-  class TimedDemo;
-  std::unique_ptr<TimedDemo> demo_;
+  std::unique_ptr<ShadowDemo> demo_;
   HWND window_ = nullptr;
   bool initialized_ = false;
   bool deviceCreated_ = false;
