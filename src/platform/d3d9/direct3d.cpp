@@ -49,6 +49,7 @@ void fillCaps(D3DCAPS9& caps) {
   caps.PixelShaderVersion = D3DPS_VERSION(3, 0);
   caps.PixelShader1xMaxValue = 65504.0f;
   caps.NumberOfAdaptersInGroup = 1;
+  caps.DeclTypes = GlVertexDeclaration::typeCaps();
   caps.NumSimultaneousRTs = 1;
   caps.VS20Caps.NumTemps = 32;
   caps.VS20Caps.DynamicFlowControlDepth = 24;

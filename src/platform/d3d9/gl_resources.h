@@ -213,6 +213,8 @@ class GlVertexDeclaration final : public RefCounted<IDirect3DVertexDeclaration9>
  public:
   // Null when an element has a type or stream this layer can't feed.
   static GlVertexDeclaration* create(const D3DVERTEXELEMENT9* elements);
+  // The D3DDTCAPS bits of the element types create accepts.
+  static DWORD typeCaps();
   // The declaration equivalent to an FVF code, with the FVF's vertex size.
   static GlVertexDeclaration* fromFvf(DWORD fvf);
 

@@ -66,6 +66,16 @@ bool typeInfo(BYTE declType, TypeInfo& out) {
 
 }  // namespace
 
+DWORD GlVertexDeclaration::typeCaps() {
+  // The capability bits follow the types from UBYTE4N on, with UBYTE4's
+  // bit in front of them.
+  TypeInfo info;
+  DWORD caps = typeInfo(D3DDECLTYPE_UBYTE4, info) ? D3DDTCAPS_UBYTE4 : 0;
+  for (int type = D3DDECLTYPE_UBYTE4N; type <= D3DDECLTYPE_FLOAT16_4; ++type)
+    if (typeInfo(static_cast<BYTE>(type), info)) caps |= D3DDTCAPS_UBYTE4N << (type - D3DDECLTYPE_UBYTE4N);
+  return caps;
+}
+
 GlVertexDeclaration* GlVertexDeclaration::create(const D3DVERTEXELEMENT9* elements) {
   if (elements == nullptr) return nullptr;
   std::vector<D3DVERTEXELEMENT9> list;
