@@ -333,7 +333,6 @@ namespace {
 template <class Texture>
 HRESULT makeTexture(GlDevice* device, GLenum target, UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
                     D3DFORMAT format, D3DPOOL pool, Texture** out) {
-  if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
   if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
   if (usage & D3DUSAGE_DEPTHSTENCIL) return D3DERR_NOTAVAILABLE;
@@ -353,28 +352,32 @@ HRESULT makeTexture(GlDevice* device, GLenum target, UINT width, UINT height, UI
 
 HRESULT GlDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                 IDirect3DTexture9** ppTexture, HANDLE*) {
+  if (ppTexture == nullptr) return D3DERR_INVALIDCALL;
   GlTexture* texture = nullptr;
   HRESULT hr = makeTexture(this, GL_TEXTURE_2D, Width, Height, 1, Levels, Usage, Format, Pool, &texture);
-  if (ppTexture != nullptr) *ppTexture = texture;
+  *ppTexture = texture;
   return hr;
 }
 
 HRESULT GlDevice::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                     IDirect3DCubeTexture9** ppCubeTexture, HANDLE*) {
+  if (ppCubeTexture == nullptr) return D3DERR_INVALIDCALL;
   GlCubeTexture* texture = nullptr;
   HRESULT hr =
       makeTexture(this, GL_TEXTURE_CUBE_MAP, EdgeLength, EdgeLength, 1, Levels, Usage, Format, Pool, &texture);
-  if (ppCubeTexture != nullptr) *ppCubeTexture = texture;
+  *ppCubeTexture = texture;
   return hr;
 }
 
 HRESULT GlDevice::CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage,
                                       D3DFORMAT Format, D3DPOOL Pool, IDirect3DVolumeTexture9** ppVolumeTexture,
                                       HANDLE*) {
+  if (ppVolumeTexture == nullptr) return D3DERR_INVALIDCALL;
+  *ppVolumeTexture = nullptr;
   if (Usage & D3DUSAGE_RENDERTARGET) return D3DERR_INVALIDCALL;
   GlVolumeTexture* texture = nullptr;
   HRESULT hr = makeTexture(this, GL_TEXTURE_3D, Width, Height, Depth, Levels, Usage, Format, Pool, &texture);
-  if (ppVolumeTexture != nullptr) *ppVolumeTexture = texture;
+  *ppVolumeTexture = texture;
   return hr;
 }
 

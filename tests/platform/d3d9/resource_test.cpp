@@ -1,5 +1,7 @@
 // Vertex input from buffers and declarations, draws that would read past
 // their buffers, and object lifetimes.
+#include <functional>
+
 #include "device_fixture.h"
 
 namespace {
@@ -213,6 +215,87 @@ TEST_F(DeviceTest, ObjectsOfOneDeviceAreRefusedByAnother) {
   level->Release();
   texture->Release();
   EXPECT_EQ(other->Release(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DeviceTest, TheReportedDeclarationTypesAreExactlyThoseAccepted) {
+  D3DCAPS9 caps;
+  ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+  const struct {
+    D3DDECLTYPE type;
+    DWORD cap;
+  } types[] = {
+      {D3DDECLTYPE_UBYTE4, D3DDTCAPS_UBYTE4},       {D3DDECLTYPE_UBYTE4N, D3DDTCAPS_UBYTE4N},
+      {D3DDECLTYPE_SHORT2N, D3DDTCAPS_SHORT2N},     {D3DDECLTYPE_SHORT4N, D3DDTCAPS_SHORT4N},
+      {D3DDECLTYPE_USHORT2N, D3DDTCAPS_USHORT2N},   {D3DDECLTYPE_USHORT4N, D3DDTCAPS_USHORT4N},
+      {D3DDECLTYPE_UDEC3, D3DDTCAPS_UDEC3},         {D3DDECLTYPE_DEC3N, D3DDTCAPS_DEC3N},
+      {D3DDECLTYPE_FLOAT16_2, D3DDTCAPS_FLOAT16_2}, {D3DDECLTYPE_FLOAT16_4, D3DDTCAPS_FLOAT16_4},
+  };
+  DWORD every = 0;
+  for (const auto& t : types) {
+    every |= t.cap;
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, static_cast<BYTE>(t.type), D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+        D3DDECL_END(),
+    };
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    HRESULT hr = device->CreateVertexDeclaration(elements, &declaration);
+    EXPECT_EQ(hr == D3D_OK, (caps.DeclTypes & t.cap) != 0) << "type " << int{t.type};
+    if (declaration) declaration->Release();
+  }
+  EXPECT_NE(caps.DeclTypes, 0u);
+  EXPECT_EQ(caps.DeclTypes & ~every, 0u) << "bits of no type";
+}
+
+TEST_F(DeviceTest, CreateCallsWithoutAnOutputPointerCreateNothing) {
+  const D3DVERTEXELEMENT9 elements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+      D3DDECL_END(),
+  };
+  std::vector<DWORD> vertexBlob = shader_blob::encode(
+      shader_blob::kStageVertex, "#version 450\nvoid main() { gl_Position = vec4(0.0); }\n");
+  std::vector<DWORD> pixelBlob = shader_blob::encode(
+      shader_blob::kStagePixel, "#version 450\nlayout(location = 0) out vec4 c;\nvoid main() { c = vec4(1.0); }\n");
+  const struct {
+    const char* call;
+    std::function<HRESULT()> create;
+  } calls[] = {
+      {"CreateTexture",
+       [&] { return device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr, nullptr); }},
+      {"CreateCubeTexture",
+       [&] { return device->CreateCubeTexture(4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr, nullptr); }},
+      {"CreateVolumeTexture",
+       [&] { return device->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr, nullptr); }},
+      {"render target texture",
+       [&] {
+         return device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, nullptr,
+                                      nullptr);
+       }},
+      {"CreateVertexBuffer", [&] { return device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, nullptr, nullptr); }},
+      {"CreateIndexBuffer",
+       [&] { return device->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, nullptr, nullptr); }},
+      {"CreateDepthStencilSurface",
+       [&] {
+         return device->CreateDepthStencilSurface(4, 4, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, nullptr,
+                                                  nullptr);
+       }},
+      {"CreateOffscreenPlainSurface",
+       [&] {
+         return device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, nullptr, nullptr);
+       }},
+      {"CreateVertexDeclaration", [&] { return device->CreateVertexDeclaration(elements, nullptr); }},
+      {"CreateVertexShader", [&] { return device->CreateVertexShader(vertexBlob.data(), nullptr); }},
+      {"CreatePixelShader", [&] { return device->CreatePixelShader(pixelBlob.data(), nullptr); }},
+  };
+  for (const auto& c : calls) {
+    int alive = d3d9LiveObjectCount();
+    EXPECT_EQ(c.create(), D3DERR_INVALIDCALL) << c.call;
+    EXPECT_EQ(d3d9LiveObjectCount(), alive) << c.call << " made an object nobody holds";
+  }
 }
 
 }  // namespace
