@@ -541,7 +541,7 @@ bool Translator::translate(const AsmInstruction& in) {
   if (op == "pow") return scalar(2) && write(in, "vec4(pow(abs(" + a + "), " + b + "))");
   if (op == "exp" || op == "expp") {
     if (!scalar(1)) return false;
-    if (op == "expp" || major_ < 2) {
+    if (op == "expp") {
       needsLegacyExp_ = true;
       return write(in, "hd_expLegacy(" + a + ")");
     }
@@ -549,7 +549,7 @@ bool Translator::translate(const AsmInstruction& in) {
   }
   if (op == "log" || op == "logp") {
     if (!scalar(1)) return false;
-    if (op == "logp" || major_ < 2) {
+    if (op == "logp") {
       needsLegacyLog_ = true;
       return write(in, "hd_logLegacy(" + a + ")");
     }

@@ -284,6 +284,36 @@ TEST_F(ShaderRenderTest, AssemblyInstructionsComputeDirect3DResults) {
   }
 }
 
+// exp and log give the full-precision scalar in every component in every
+// vertex model; expp and logp keep their split forms. The pixel stage maps
+// texture coordinate values from -2..2 onto 0..1.
+TEST_F(ShaderRenderTest, VertexExpAndLogAreFullPrecisionAndTheirPartialFormsAreSplit) {
+  struct Case {
+    const char* instruction;
+    float x, y, z, w;
+  };
+  const float exp = std::exp2(-0.25f), log = std::log2(1.5f);
+  const Case cases[] = {
+      {"exp oT0, c0.x", exp, exp, exp, exp},
+      {"log oT0, c0.y", log, log, log, log},
+      {"expp oT0, c0.x", 0.5f, 0.75f, exp, 1},
+      {"logp oT0, c0.y", 0, 1.5f, log, 1},
+  };
+  usePixelProgram("ps_2_0\ndcl t0\ndef c0, 0.25, 0.5, 0, 0\nmad r0, t0, c0.x, c0.y\nmov oC0, r0\n", true);
+  auto shown = [](float v) { return v * 0.25f + 0.5f; };
+  for (const char* version : {"vs.1.1", "vs_2_0"}) {
+    for (const Case& c : cases) {
+      useVertexProgram(std::string(version) + "\ndcl_position v0\ndef c0, -0.25, 1.5, 0, 0\nmov oPos, v0\n" +
+                           c.instruction + "\n",
+                       true);
+      std::vector<DWORD> pixels = drawFrame(-1, -1, 1, 1);
+      EXPECT_TRUE(colorNear(at(pixels, kWidth, 16, 16), colorOf(shown(c.x), shown(c.y), shown(c.z), shown(c.w)),
+                            kTolerance))
+          << version << ": " << c.instruction;
+    }
+  }
+}
+
 TEST_F(ShaderRenderTest, TexkillDiscardsPixelsWithANegativeComponent) {
   useVertexProgram("vs.1.1\ndcl_position v0\nmov oPos, v0\n", true);
   usePixelProgram("ps_2_0\ndef c0, 1, 1, -1, 1\ndef c1, 1, 0, 0, 1\nmov r1, c0\ntexkill r1\nmov oC0, c1\n", true);
