@@ -62,7 +62,9 @@ std::unique_ptr<ShaderInput> configuredShader(const std::string& source,
   glslang::TShader* shader = input->shader.get();
   shader->setStringsWithLengths(&input->text, &input->length, 1);
   shader->setPreamble(preamble.c_str());
-  shader->setEntryPoint("main");
+  // The entry point keeps its own name: renaming it to "main" would let a
+  // function of that name stand in for an entry point that is not there.
+  shader->setEntryPoint(options.entryPoint.c_str());
   shader->setSourceEntryPoint(options.entryPoint.c_str());
   shader->setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientOpenGL, 100);
   shader->setEnvClient(glslang::EShClientOpenGL, glslang::EShTargetOpenGL_450);

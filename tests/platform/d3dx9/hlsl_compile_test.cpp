@@ -282,6 +282,37 @@ TEST(HlslCompile, FailuresReturnTheirMessageText) {
   }
 }
 
+// The entry point is the function of that name and no other; a missing one
+// fails with its name even beside a function called main.
+TEST(HlslCompile, TheNamedEntryPointIsCompiledOrItsAbsenceIsAnError) {
+  const std::string source =
+      "float4 main() : COLOR { return float4(1, 0, 0, 1); }\n"
+      "float4 shade() : COLOR { return float4(0, 0.5, 0, 1); }\n";
+  struct Case {
+    const char* entry;
+    bool compiles;
+    const char* found;  // in the program when it compiles, else in the errors
+    const char* other;  // the other function's colour, never in the program
+  } cases[] = {
+      {"shade", true, "0.5", "1.0, 0.0, 0.0, 1.0"},
+      {"main", true, "1.0, 0.0, 0.0, 1.0", "0.5"},
+      {"absent", false, "'absent'", ""},
+  };
+  for (const Case& c : cases) {
+    LPD3DXBUFFER code = nullptr, errors = nullptr;
+    CompileOutcome out;
+    out.hr = D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), nullptr, nullptr, c.entry,
+                               "ps_2_0", 0, &code, &errors, nullptr);
+    takeBuffers(code, errors, out);
+    EXPECT_EQ(SUCCEEDED(out.hr), c.compiles) << c.entry << ": " << out.errors;
+    const std::string& text = c.compiles ? out.glsl : out.errors;
+    EXPECT_NE(text.find(c.found), std::string::npos) << c.entry << ": " << text;
+    if (c.compiles) {
+      EXPECT_EQ(out.glsl.find(c.other), std::string::npos) << c.entry << ":\n" << out.glsl;
+    }
+  }
+}
+
 // Inputs whose expression trees would be deeper than the front end's
 // recursion can take fail with a message instead.
 TEST(HlslCompile, RefusesProgramsNestedTooDeeply) {
