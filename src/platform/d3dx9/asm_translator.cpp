@@ -656,8 +656,8 @@ bool Translator::run(std::string& glsl) {
       for (int d : colorOutputs_) {
         declareVarying("out", shader_blob::kVaryingColor0 + d);
         prologue.push_back("vec4 hd_oD" + std::to_string(d) + " = " + initial + ";");
-        epilogue.push_back(varyingName(shader_blob::kVaryingColor0 + d) + " = hd_oD" +
-                           std::to_string(d) + ";");
+        epilogue.push_back(varyingName(shader_blob::kVaryingColor0 + d) + " = " +
+                           clampedColorOutput("hd_oD" + std::to_string(d)) + ";");
       }
     } else {
       for (int o : usedOutputs_) {

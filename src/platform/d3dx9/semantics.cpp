@@ -43,4 +43,8 @@ int varyingLocation(const Semantic& s) {
   return -1;
 }
 
+std::string clampedColorOutput(const std::string& vec4Value) {
+  return "mix(clamp(" + vec4Value + ", 0.0, 1.0), vec4(0.0), isnan(" + vec4Value + "))";
+}
+
 }  // namespace d3dx9

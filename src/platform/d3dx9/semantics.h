@@ -24,4 +24,9 @@ int vertexAttribLocation(const Semantic& semantic);
 // COLOR0..1), or -1.
 int varyingLocation(const Semantic& semantic);
 
+// A vertex colour output of a program below shader model 3.0 as the pixel
+// stage receives it: each component clamped to 0..1, NaN as 0. Model 3.0
+// outputs pass unclamped.
+std::string clampedColorOutput(const std::string& vec4Value);
+
 }  // namespace d3dx9

@@ -325,7 +325,9 @@ bool Translator::mapOutput(const spvc_reflected_resource& output, GlslFixups& fi
     const std::string varying = "hd_varying" + std::to_string(location);
     fixups.declarations.push_back("layout(location = " + std::to_string(location) +
                                   ") out vec4 " + varying + ";");
-    fixups.after.push_back(varying + " = " + widenToVec4(name, components) + ";");
+    std::string value = widenToVec4(name, components);
+    if (semantic.name == "COLOR" && profile_.major < 3) value = clampedColorOutput(value);
+    fixups.after.push_back(varying + " = " + value + ";");
   }
   fixups.privatized.push_back(name);
   return true;

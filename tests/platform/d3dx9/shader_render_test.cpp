@@ -314,6 +314,50 @@ TEST_F(ShaderRenderTest, VertexExpAndLogAreFullPrecisionAndTheirPartialFormsAreS
   }
 }
 
+// Below shader model 3.0 the vertex colours reach the pixel stage clamped to
+// 0..1; 3.0 outputs are not clamped. The pixel stage shows v0 * 0.5 + (0,
+// 0.5, 0, 0).
+TEST_F(ShaderRenderTest, VertexColoursBelowModelThreeAreClamped) {
+  const D3DCOLOR clamped = colorOf(0.5f, 0.5f, 0.25f, 0.5f), unclamped = colorOf(1, 0, 0.25f, 0.75f);
+  struct Case {
+    const char* vertexProgram;
+    const char* profile;  // null for assembly
+    D3DCOLOR expected;
+  } cases[] = {
+      {"vs.1.1\ndcl_position v0\ndef c0, 2, -1, 0.5, 1.5\nmov oPos, v0\nmov oD0, c0\n", nullptr, clamped},
+      {"vs_2_0\ndcl_position v0\ndef c0, 2, -1, 0.5, 1.5\nmov oPos, v0\nmov oD0, c0\n", nullptr, clamped},
+      {"vs.1.1\ndcl_position v0\ndef c0, 0, 0, 0, 0\nmov oPos, v0\nrcp oD0, c0.x\n", nullptr,
+       colorOf(0.5f, 1, 0.5f, 0.5f)},
+      {"float4 main(float4 p : POSITION, out float4 c : COLOR0) : POSITION { c = float4(2, -1, 0.5, 1.5); return p; }",
+       "vs_2_0", clamped},
+      {"float4 main(float4 p : POSITION, out float4 c : COLOR0) : POSITION { c = float4(2, -1, 0.5, 1.5); return p; }",
+       "vs_1_1", clamped},
+      {"vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_color0 o1\ndef c0, 2, -1, 0.5, 1.5\nmov o0, v0\n"
+       "mov o1, c0\n", nullptr, unclamped},
+      {"float4 main(float4 p : POSITION, out float4 c : COLOR0) : POSITION { c = float4(2, -1, 0.5, 1.5); return p; }",
+       "vs_3_0", unclamped},
+  };
+  for (const Case& c : cases) {
+    const bool modelThree = std::string(c.profile ? c.profile : c.vertexProgram).find("3_0") != std::string::npos;
+    usePixelProgram(modelThree ? "ps_3_0\ndcl_color0 v0\ndef c0, 0.5, 0.5, 0.5, 0.5\ndef c1, 0, 0.5, 0, 0\n"
+                                 "mad oC0, v0, c0, c1\n"
+                               : "ps_2_0\ndcl v0\ndef c0, 0.5, 0.5, 0.5, 0.5\ndef c1, 0, 0.5, 0, 0\n"
+                                 "mad r0, v0, c0, c1\nmov oC0, r0\n",
+                    true);
+    if (vertexProgram != nullptr) vertexProgram->Release();
+    vertexProgram = nullptr;
+    LPD3DXBUFFER code = build(c.vertexProgram, c.profile, nullptr);
+    ASSERT_NE(code, nullptr) << c.vertexProgram;
+    EXPECT_EQ(device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &vertexProgram),
+              D3D_OK);
+    code->Release();
+    device->SetVertexShader(vertexProgram);
+    std::vector<DWORD> pixels = drawFrame(-1, -1, 1, 1);
+    EXPECT_TRUE(colorNear(at(pixels, kWidth, 16, 16), c.expected, kTolerance))
+        << (c.profile ? c.profile : "") << " " << c.vertexProgram;
+  }
+}
+
 TEST_F(ShaderRenderTest, TexkillDiscardsPixelsWithANegativeComponent) {
   useVertexProgram("vs.1.1\ndcl_position v0\nmov oPos, v0\n", true);
   usePixelProgram("ps_2_0\ndef c0, 1, 1, -1, 1\ndef c1, 1, 0, 0, 1\nmov r1, c0\ntexkill r1\nmov oC0, c1\n", true);
