@@ -90,7 +90,12 @@ class TerminalProgress {
 
 }  // namespace
 
-ShadowDemo::ShadowDemo() = default;
+ShadowDemo::ShadowDemo() : keyNextView(VK_F2), keyPreviousView(VK_F3), keyPassTimings(VK_F4) {
+  // In the order of kDemoActions (demo_controls.cpp).
+  keyActions.add(KeyAction{"Next view: ", &keyNextView});
+  keyActions.add(KeyAction{"Previous view: ", &keyPreviousView});
+  keyActions.add(KeyAction{"Pass timings: ", &keyPassTimings});
+}
 
 ShadowDemo::~ShadowDemo() = default;
 

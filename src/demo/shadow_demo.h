@@ -32,6 +32,11 @@ class ShadowDemo : public D3D9Application {
   void resetView() override;
   // The pass-timings overlay, while it is on.
   void appendStatusText(TextBuffer& text) override;
+  // The demo's keys and console commands (demo_controls.cpp): the next
+  // and the previous view and the pass timings; "view", "view NAME" and
+  // "timings on|off".
+  void onKeyAction(int index) override;
+  bool executeApplicationCommand(const char* name, Tokenizer& arguments, TextBuffer& reply) override;
 
   // The frame's five passes, in the order renderFrame runs them; virtual
   // so that a measuring tool can wrap each one (the program never does).
@@ -72,6 +77,11 @@ class ShadowDemo : public D3D9Application {
   bool offsetMapping = true;
   bool movingLight = true;
   DemoView view = DemoView::Lit;
+  // The demo's key bindings, listed after the framework's on the Controls
+  // page; their defaults (F2, F3, F4) come back on every run.
+  int keyNextView;
+  int keyPreviousView;
+  int keyPassTimings;
   // The live pass-timings overlay: each pass is timed as passSeconds
   // describes, and the smoothed times are shown under the frame rate.
   bool showPassTimings = false;

@@ -1,0 +1,80 @@
+// The demo's own key actions and console commands, through the
+// framework's extension points.
+#include <strings.h>
+
+#include "demo/shadow_demo.h"
+#include "util/tokenizer.h"
+
+namespace {
+
+// The indices of the actions the constructor adds to keyActions.
+enum DemoAction { ACTION_NEXT_VIEW, ACTION_PREVIOUS_VIEW, ACTION_PASS_TIMINGS };
+
+constexpr int kViewCount = static_cast<int>(DemoView::Count);
+
+DemoView viewAfter(DemoView view, int step) {
+  int index = (static_cast<int>(view) + step + kViewCount) % kViewCount;
+  return static_cast<DemoView>(index);
+}
+
+// Every view on a line of its own, the current one marked.
+void appendViewList(TextBuffer& reply, DemoView current) {
+  for (int i = 0; i < kViewCount; i++) {
+    DemoView view = static_cast<DemoView>(i);
+    reply.append(view == current ? "* " : "  ");
+    reply.append(demoViewName(view));
+    if (i + 1 < kViewCount) reply.append("\n");
+  }
+}
+
+}  // namespace
+
+void ShadowDemo::onKeyAction(int index) {
+  switch (index) {
+    case ACTION_NEXT_VIEW:
+      setView(viewAfter(currentView(), 1));
+      break;
+    case ACTION_PREVIOUS_VIEW:
+      setView(viewAfter(currentView(), -1));
+      break;
+    case ACTION_PASS_TIMINGS:
+      showPassTimings = !showPassTimings;
+      break;
+    default:
+      break;
+  }
+}
+
+bool ShadowDemo::executeApplicationCommand(const char* name, Tokenizer& arguments, TextBuffer& reply) {
+  if (strcasecmp(name, "view") == 0) {
+    const char* viewName = arguments.getToken(isWordChar);
+    if (viewName == nullptr) {
+      appendViewList(reply, currentView());
+      return true;
+    }
+    DemoView found;
+    if (findDemoView(viewName, &found)) {
+      setView(found);
+      return true;
+    }
+    reply.append("Unknown view \"");
+    reply.append(viewName);
+    reply.append("\"; the views are:\n");
+    appendViewList(reply, currentView());
+    return true;
+  }
+  if (strcasecmp(name, "timings") == 0) {
+    const char* state = arguments.getToken(isWordChar);
+    if (state == nullptr) {
+      reply.assign("Too few arguments");
+      return false;
+    }
+    if (strcasecmp(state, "on") == 0 || strcasecmp(state, "off") == 0) {
+      showPassTimings = strcasecmp(state, "on") == 0;
+    } else {
+      reply.append("Say timings on or timings off");
+    }
+    return true;
+  }
+  return false;
+}
