@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "framework/controls.h"
@@ -88,6 +89,13 @@ bool ConfigStore::writeRegistry() {
   return true;
 }
 
+bool ConfigStore::hasUnsavedChanges() const {
+  for (unsigned i = 0; i < entries.getCount(); i++) {
+    if (entries[i].dirty) return true;
+  }
+  return false;
+}
+
 int ConfigStore::indexOf(const char* name) const {
   for (unsigned i = 0; i < entries.getCount(); i++) {
     if (strcasecmp(entries[i].name, name) == 0) return static_cast<int>(i);
@@ -141,5 +149,8 @@ void saveConfiguration() {
       configStore.setBool(setting.name, *setting.boolValue);
     }
   }
-  configStore.writeRegistry();  // a failed save loses the changes silently
+  // A failed save loses the changes: the user is told where and why.
+  if (!configStore.writeRegistry() || configStore.hasUnsavedChanges()) {
+    std::fprintf(stderr, "Could not save the settings in %s\n", win32LastErrorText());
+  }
 }

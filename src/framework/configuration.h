@@ -27,6 +27,8 @@ class ConfigStore {
   // Writes every dirty entry; false if the key cannot be created. With
   // nothing dirty the registry is not touched.
   bool writeRegistry();
+  // True while an entry holds a value the registry has not taken.
+  bool hasUnsavedChanges() const;
 
   int getInt(const char* name, int defaultValue) const;
   bool getBool(const char* name, bool defaultValue) const;

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "framework/application.h"
 #include "image/image_buffer.h"
@@ -23,11 +25,34 @@ bool findFreeScreenshotPath(const char* folder, char* path, unsigned pathSize) {
   return false;
 }
 
+// Every failure is said on standard error: a screenshot that silently does
+// not happen looks like one that was taken.
 void Application::saveScreenshot() {
-  char folder[MAX_PATH];
-  if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_DESKTOPDIRECTORY, FALSE)) return;
-  char path[MAX_PATH + 32];
-  if (!findFreeScreenshotPath(folder, path, sizeof path)) return;
+  std::string folder = win32DesktopFolder(false);
+  if (folder.empty()) {
+    std::fprintf(stderr, "Could not take a screenshot: no desktop or home folder is known\n");
+    return;
+  }
+  std::vector<char> path(folder.size() + 32);
+  errno = 0;
+  if (!findFreeScreenshotPath(folder.c_str(), path.data(), static_cast<unsigned>(path.size()))) {
+    if (errno != 0) {
+      std::fprintf(stderr, "Could not take a screenshot in %s: %s\n", folder.c_str(), std::strerror(errno));
+    } else {
+      std::fprintf(stderr, "Could not take a screenshot in %s: Screenshot00.png to Screenshot99.png all exist\n",
+                   folder.c_str());
+    }
+    return;
+  }
   ImageBuffer image;
-  if (captureScreen(image)) image.save(path, true);  // red first in memory
+  if (!captureScreen(image)) {
+    std::fprintf(stderr, "Could not take a screenshot: the window's picture could not be read\n");
+    return;
+  }
+  errno = 0;
+  if (!image.save(path.data(), true)) {  // red first in memory
+    int error = errno;
+    std::fprintf(stderr, "Could not save the screenshot %s: %s\n", path.data(),
+                 error != 0 ? std::strerror(error) : "the image could not be written");
+  }
 }

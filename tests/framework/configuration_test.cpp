@@ -159,6 +159,21 @@ TEST_F(Configuration, WriteWithoutDirtyEntriesLeavesTheRegistryAlone) {
   EXPECT_FALSE(store.readRegistry());  // no key yet
 }
 
+TEST_F(Configuration, ASaveThatFailsSaysWhereAndWhy) {
+  std::string blocked = folder.file("not-a-folder");
+  std::FILE* file = std::fopen(blocked.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);
+  loadConfiguration();
+  testing::internal::CaptureStderr();
+  saveConfiguration();
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Could not save the settings in " + blocked + "/horizon-demo: Not a directory\n"),
+            std::string::npos)
+      << said;
+}
+
 TEST_F(Configuration, FailedWriteReportsFalse) {
   // A configuration folder that is a file cannot hold the registry.
   std::string blocked = folder.file("not-a-folder");

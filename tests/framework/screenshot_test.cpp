@@ -84,6 +84,46 @@ TEST_F(Screenshot, NeverWritesThroughOrOverAnExistingName) {
   EXPECT_FALSE(std::filesystem::exists(target));
 }
 
+TEST_F(Screenshot, EveryFailureIsSaidOnStandardErrorWithThePath) {
+  struct Case {
+    const char* what;
+    std::string desktop;
+    bool allTaken;
+    bool captureSucceeds;
+    std::string said;
+  };
+  // The process file system takes no new files, not even from root.
+  const Case cases[] = {
+      {"unwritable folder", "/proc", false, true, "Could not save the screenshot /proc/Screenshot00.png: "},
+      {"failed capture", desktop.path, false, false, "Could not take a screenshot: the window's picture could not be read\n"},
+      {"every name taken", desktop.path, true, true,
+       "Could not take a screenshot in " + desktop.path + ": Screenshot00.png to Screenshot99.png all exist\n"},
+  };
+  for (const Case& c : cases) {
+    setenv("XDG_DESKTOP_DIR", c.desktop.c_str(), 1);
+    if (c.allTaken) {
+      for (int n = 0; n < 100; n++) touch(name(n));
+    }
+    app->captureSucceeds = c.captureSucceeds;
+    testing::internal::CaptureStderr();
+    app->saveScreenshot();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind(c.said, 0), 0u) << c.what << ": " << said;
+  }
+}
+
+TEST_F(Screenshot, ADesktopPathOfAnyLengthTakesScreenshots) {
+  // Well past the 260 characters of a Windows path.
+  std::string deep = desktop.path;
+  while (deep.size() < 400) deep += "/a-folder-with-a-long-name";
+  std::filesystem::create_directories(deep);
+  setenv("XDG_DESKTOP_DIR", deep.c_str(), 1);
+  testing::internal::CaptureStderr();
+  app->saveScreenshot();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(std::filesystem::exists(deep + "/Screenshot00.png"));
+}
+
 TEST(ScreenshotPath, RefusesAFolderNameThatDoesNotFit) {
   char path[30];  // "/nonexistent/Screenshot00.png" and its NUL, exactly
   EXPECT_TRUE(findFreeScreenshotPath("/nonexistent", path, sizeof path));

@@ -2,6 +2,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -9,6 +10,7 @@
 
 #include "platform/win32/registry_file.h"
 #include "platform/win32/user_folders.h"
+#include "platform/win32/window_table.h"
 #include "platform/win32/win32_registry.h"
 
 namespace {
@@ -89,6 +91,16 @@ bool loadForWriting(const std::string& file, win32::RegistryHive& hive) {
   return true;
 }
 
+// The reason a write failed, for win32LastErrorText: the file and the
+// system's words for errno.
+LSTATUS writeFailure(LSTATUS status, const std::string& file) {
+  int error = errno;
+  std::string text = file.empty() ? std::string("no configuration folder is known (HOME is not set)")
+                                  : file + ": " + std::strerror(error != 0 ? error : EIO);
+  win32::setError(static_cast<DWORD>(status), text);
+  return status;
+}
+
 LSTATUS copyOut(const win32::RegistryValue& value, DWORD* type, BYTE* data, DWORD* dataSize) {
   if (type) *type = value.type;
   if (!dataSize) return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
@@ -127,16 +139,16 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM acc
   std::string folder = win32::registryFolder();
   std::string file = win32::registryFilePath();
   if (file.empty() || !win32::makeFolders(folder) || ::access(folder.c_str(), W_OK | X_OK) != 0) {
-    return ERROR_ACCESS_DENIED;
+    return writeFailure(ERROR_ACCESS_DENIED, file.empty() ? file : folder);
   }
   win32::RegistryHive hive;
-  if (!loadForWriting(file, hive)) return ERROR_ACCESS_DENIED;
+  if (!loadForWriting(file, hive)) return writeFailure(ERROR_ACCESS_DENIED, file);
   const win32::RegistryKey* found = hive.findKey(path);
   if (disposition) *disposition = found ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
   if (!found) {
     hive.keys.push_back(win32::RegistryKey{path, {}});
     if (!win32::replaceFileAtomically(file, win32::formatRegistryText(hive))) {
-      return ERROR_ACCESS_DENIED;
+      return writeFailure(ERROR_ACCESS_DENIED, file);
     }
     found = &hive.keys.back();
   }
@@ -182,7 +194,7 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
 
   std::string file = win32::registryFilePath();
   win32::RegistryHive hive;
-  if (file.empty() || !loadForWriting(file, hive)) return ERROR_ACCESS_DENIED;
+  if (file.empty() || !loadForWriting(file, hive)) return writeFailure(ERROR_ACCESS_DENIED, file);
   win32::RegistryKey* stored = hive.findKey(open->path);
   if (!stored) {
     hive.keys.push_back(win32::RegistryKey{open->path, {}});
@@ -197,7 +209,7 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
     }
   }
   if (!win32::replaceFileAtomically(file, win32::formatRegistryText(hive))) {
-    return ERROR_WRITE_FAULT;
+    return writeFailure(ERROR_WRITE_FAULT, file);
   }
   return ERROR_SUCCESS;
 }

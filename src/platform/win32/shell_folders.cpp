@@ -51,12 +51,17 @@ std::string desktopFolder() {
 
 }  // namespace
 
-BOOL SHGetSpecialFolderPathA(HWND, LPSTR path, int folder, BOOL create) {
-  if (!path || (folder != CSIDL_DESKTOPDIRECTORY && folder != CSIDL_DESKTOP)) return FALSE;
+std::string win32DesktopFolder(bool create) {
   std::string desktop = desktopFolder();
   if (!win32::isFolder(desktop) && !(create && win32::makeFolders(desktop))) {
     desktop = win32::homeFolder();
   }
+  return desktop;
+}
+
+BOOL SHGetSpecialFolderPathA(HWND, LPSTR path, int folder, BOOL create) {
+  if (!path || (folder != CSIDL_DESKTOPDIRECTORY && folder != CSIDL_DESKTOP)) return FALSE;
+  std::string desktop = win32DesktopFolder(create != FALSE);
   if (desktop.empty() || desktop.size() >= MAX_PATH) return FALSE;
   std::memcpy(path, desktop.c_str(), desktop.size() + 1);
   return TRUE;

@@ -33,7 +33,11 @@ bool makeFolders(const std::string& path) {
   if (isFolder(path)) return true;
   std::size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash))) return false;
-  return mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && isFolder(path));
+  if (mkdir(path.c_str(), 0700) == 0) return true;
+  if (errno != EEXIST) return false;
+  if (isFolder(path)) return true;
+  errno = ENOTDIR;  // something other than a folder stands there
+  return false;
 }
 
 }  // namespace win32

@@ -8,6 +8,8 @@
 // the desktop folder only. Other folders are not supported.
 #pragma once
 
+#include <string>
+
 #include "platform/win32/win32_types.h"
 
 #define MAX_PATH 260
@@ -16,3 +18,7 @@
 #define CSIDL_DESKTOPDIRECTORY 0x0010
 
 BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int folder, BOOL create);
+
+// Not a Win32 call: the desktop folder as above, of any length the system
+// allows (MAX_PATH bounds only the call above); empty when none is known.
+std::string win32DesktopFolder(bool create);
