@@ -124,7 +124,7 @@ std::string fixedVertexSource(bool pretransformed) {
   }
   s += "  outColor0 = inColor0;\n  outColor1 = inColor1;\n";
   for (int i = 0; i < 8; ++i) s += "  outTexCoord" + std::to_string(i) + " = inTexCoord" + std::to_string(i) + ";\n";
-  s += "  gl_Position.xy += hd_PixelOffset.xy * gl_Position.w;\n";
+  s += std::string("  ") + shader_blob::kPixelCentreLine + "\n";
   s += "}\n";
   return s;
 }

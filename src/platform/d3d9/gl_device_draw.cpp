@@ -182,6 +182,11 @@ void GlDevice::applyDeviceStateBlock() {
   float offset[4] = {0, 0, 0, 0};
   if (viewport_.Width > 0) offset[0] = 1.0f / static_cast<float>(viewport_.Width);
   if (viewport_.Height > 0) offset[1] = -(1.0f - 2.0f / 256.0f) / static_cast<float>(viewport_.Height);
+  // The depth bias is a distance in the depth range, whatever the depth
+  // buffer's format: the vertex stage adds it exactly, where a polygon
+  // offset would go by the driver's idea of one depth step.
+  float range = viewport_.MaxZ - viewport_.MinZ;
+  if (range > 0.0f) offset[2] = dwordToFloat(renderStates_[D3DRS_DEPTHBIAS]) / range;
   glNamedBufferSubData(deviceBlockBuffer_, 0, sizeof offset, offset);
 }
 
@@ -252,13 +257,12 @@ void GlDevice::applyRenderStates() {
     glDisable(GL_STENCIL_TEST);
   }
 
-  float bias = dwordToFloat(rs[D3DRS_DEPTHBIAS]), slope = dwordToFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
-  if (bias != 0.0f || slope != 0.0f) {
-    // Direct3D's bias is in units of the depth range, OpenGL's in steps of
-    // the depth buffer.
-    float steps = depthStencil_ && depthStencil_->format() == D3DFMT_D16 ? 65535.0f : 16777215.0f;
+  // The constant depth bias is the vertex stage's (applyDeviceStateBlock);
+  // the slope-scaled one is a polygon offset by the depth slope alone.
+  float slope = dwordToFloat(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
+  if (slope != 0.0f) {
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(slope, bias * steps);
+    glPolygonOffset(slope, 0.0f);
   } else {
     glDisable(GL_POLYGON_OFFSET_FILL);
   }

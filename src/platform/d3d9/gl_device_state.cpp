@@ -244,6 +244,7 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
   if (State >= kD3DRenderStateCount) return D3DERR_INVALIDCALL;
   renderStates_[State] = Value;
   renderStatesDirty_ = true;
+  if (State == D3DRS_DEPTHBIAS) deviceBlockDirty_ = true;
   if (State == D3DRS_TEXTUREFACTOR || State == D3DRS_ALPHAREF) fixedBlockDirty_ = true;
   if (State == D3DRS_ALPHATESTENABLE || State == D3DRS_ALPHAFUNC || State == D3DRS_SPECULARENABLE)
     fixedPixelDirty_ = true;

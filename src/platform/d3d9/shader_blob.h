@@ -19,10 +19,11 @@
 //  - The device's own per-draw values are a uniform block at
 //    kDeviceStateBinding:
 //        layout(std140, binding = 2) uniform hd_DeviceState {
-//            vec4 hd_PixelOffset;   // added as gl_Position.xy += hd_PixelOffset.xy * gl_Position.w
+//            vec4 hd_PixelOffset;   // xy: the pixel-centre shift, z: the depth bias
 //        };
-//    Every vertex program ends with that line, which gives Direct3D 9's
-//    pixel-centre convention on the current viewport.
+//    Every vertex program ends with kPixelCentreLine, which gives Direct3D
+//    9's pixel-centre convention on the current viewport and moves depth
+//    by D3DRS_DEPTHBIAS.
 //  - Sampler register sN is texture unit N (binding N).
 //  - Vertex inputs sit at fixed attribute locations by usage (VertexAttribLocation).
 //  - Values passed from the vertex to the pixel stage sit at fixed locations
@@ -48,6 +49,9 @@ constexpr int kPixelConstantBinding = 1;
 constexpr int kDeviceStateBinding = 2;
 constexpr int kVertexConstantRegisters = 256;
 constexpr int kPixelConstantRegisters = 224;
+
+// The last statement of every vertex program.
+constexpr const char* kPixelCentreLine = "gl_Position.xyz += hd_PixelOffset.xyz * gl_Position.w;";
 
 enum VertexAttribLocation {
   kAttribPosition = 0,

@@ -747,7 +747,7 @@ bool Translator::run(std::string& glsl) {
   for (const std::string& line : prologue) s += "    " + line + "\n";
   for (const std::string& line : body_) s += "    " + line + "\n";
   for (const std::string& line : epilogue) s += "    " + line + "\n";
-  if (vertex_) s += "    gl_Position.xy += hd_PixelOffset.xy * gl_Position.w;\n";
+  if (vertex_) s += std::string("    ") + shader_blob::kPixelCentreLine + "\n";
   s += "}\n";
   glsl = std::move(s);
   return true;

@@ -433,7 +433,7 @@ bool spirvToGlsl(const std::vector<std::uint32_t>& spirv, const ShaderProfile& p
     fixups.declarations.push_back(
         "layout(std140, binding = " + std::to_string(shader_blob::kDeviceStateBinding) +
         ") uniform hd_DeviceState\n{\n    vec4 hd_PixelOffset;\n};");
-    fixups.after.push_back("gl_Position.xy += hd_PixelOffset.xy * gl_Position.w;");
+    fixups.after.push_back(shader_blob::kPixelCentreLine);
   }
   if (!applyGlslFixups(glsl, fixups, errors)) return false;
   out.glsl = std::move(glsl);

@@ -89,6 +89,42 @@ TEST_F(DeviceTest, DepthComparisonsFollowTheFunction) {
   }
 }
 
+// D3DRS_DEPTHBIAS moves depth by its value in the 0..1 depth range, on
+// every depth format alike.
+TEST_F(DeviceTest, DepthBiasIsAnOffsetInTheDepthRangeOnEveryFormat) {
+  useVertexColor();
+  struct Case {
+    float z, bias;
+    bool passes;  // LESS against a stored 0.5
+  } cases[] = {
+      {0.6f, -0.09f, false}, {0.6f, -0.11f, true}, {0.4f, 0.09f, true},
+      {0.4f, 0.11f, false},  {0.515f, -0.01f, false}, {0.505f, -0.01f, true},
+  };
+  for (D3DFORMAT format : {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D32}) {
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilSurface(kWidth, kHeight, format, D3DMULTISAMPLE_NONE, 0, FALSE, &depth,
+                                                nullptr),
+              D3D_OK);
+    device->SetDepthStencilSurface(depth);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 0.5f, 0), D3D_OK);
+    for (int i = 0; i < 6; ++i) {
+      DWORD bias;
+      std::memcpy(&bias, &cases[i].bias, sizeof bias);
+      device->SetRenderState(D3DRS_DEPTHBIAS, bias);
+      drawRect(i * 5.0f, 0, i * 5.0f + 5, 8, kRed, cases[i].z);
+    }
+    device->SetRenderState(D3DRS_DEPTHBIAS, 0);
+    std::vector<DWORD> pixels = readBackBuffer();
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(at(pixels, kWidth, i * 5 + 2, 4) == kRed, cases[i].passes)
+          << "format " << format << ", z " << cases[i].z << " biased by " << cases[i].bias;
+    device->SetDepthStencilSurface(nullptr);
+    depth->Release();
+  }
+}
+
 TEST_F(DeviceTest, BlendingFactorsAndOperations) {
   useVertexColor();
   device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);

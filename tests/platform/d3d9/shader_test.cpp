@@ -16,7 +16,7 @@ void main() {
   gl_Position = vec4(inPosition.xy + c[0].xy, inPosition.z, 1.0);
   outTexCoord0 = inTexCoord0;
   outColor0 = c[1];
-  gl_Position.xy += hd_PixelOffset.xy * gl_Position.w;
+  gl_Position.xyz += hd_PixelOffset.xyz * gl_Position.w;
 }
 )";
 

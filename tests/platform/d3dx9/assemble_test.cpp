@@ -104,8 +104,7 @@ TEST(Assemble, VertexProgramFollowsTheDeviceContract) {
   EXPECT_EQ(locations(glsl.outputs), (std::set<int>{0, 1, 8}));
   EXPECT_EQ(glsl.blockBindings.at("hd_VertexRegisters"), shader_blob::kVertexConstantBinding);
   EXPECT_EQ(glsl.blockBindings.at("hd_DeviceState"), shader_blob::kDeviceStateBinding);
-  EXPECT_EQ(d3dx9_test::lastStatementOfMain(out.glsl),
-            "gl_Position.xy += hd_PixelOffset.xy * gl_Position.w;");
+  EXPECT_EQ(d3dx9_test::lastStatementOfMain(out.glsl), shader_blob::kPixelCentreLine);
 }
 
 TEST(Assemble, PixelProgramFollowsTheDeviceContract) {

@@ -62,8 +62,7 @@ TEST(HlslCompile, VertexProgramFollowsTheDeviceContract) {
   EXPECT_EQ(glsl.blockBindings.at("hd_VertexGlobals"), shader_blob::kVertexConstantBinding);
   EXPECT_EQ(glsl.blockBindings.at("hd_DeviceState"), shader_blob::kDeviceStateBinding);
   expectOffsetsMatchTable(out.table, glsl, "hd_VertexGlobals");
-  EXPECT_EQ(d3dx9_test::lastStatementOfMain(out.glsl),
-            "gl_Position.xy += hd_PixelOffset.xy * gl_Position.w;");
+  EXPECT_EQ(d3dx9_test::lastStatementOfMain(out.glsl), shader_blob::kPixelCentreLine);
 }
 
 TEST(HlslCompile, PixelProgramFollowsTheDeviceContract) {
