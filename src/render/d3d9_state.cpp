@@ -155,7 +155,7 @@ void D3D9Backend::setDepthFunc(int func) {
   if (func == -1) {
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
   } else {
-    if (currentDepthFunc == -1) device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    if (currentDepthFunc == -1 || currentDepthFunc == STATE_UNKNOWN) device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     device->SetRenderState(D3DRS_ZFUNC, func);
   }
   currentDepthFunc = func;

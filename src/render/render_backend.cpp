@@ -169,6 +169,19 @@ int RenderBackend::insertShader(const ShaderRecord& record) { return insertRecor
 void RenderBackend::removeTexture(int index) {
   TextureRecord* record = findTexture(index);
   if (record == nullptr) return;
+  int selectedUnit = currentUnit;
+  for (int unit = 0; unit < textureUnitCount; unit++) {
+    if (currentTexture[unit] != index) continue;
+    setTextureUnit(unit);
+    bindTexture(TEXTURE_NONE);
+  }
+  setTextureUnit(selectedUnit);
+  // A colour target gives way to the window's buffer (there is no "none"
+  // for it); a depth target to none.
+  if (currentColorTarget == index || currentDepthTarget == index) {
+    setRenderTarget(currentColorTarget == index ? FRAMEBUFFER : currentColorTarget,
+                    currentDepthTarget == index ? TEXTURE_NONE : currentDepthTarget, currentFace);
+  }
   releaseTexture(*record);
   if (!record->renderTarget) {
     switch (record->kind) {
@@ -189,6 +202,7 @@ void RenderBackend::removeTexture(int index) {
 void RenderBackend::removeShader(int index) {
   ShaderRecord* record = findShader(index);
   if (record == nullptr) return;
+  if (currentShader == index) bindShader(SHADER_NONE);
   releaseShader(*record);
   *record = ShaderRecord();
 }
@@ -227,8 +241,8 @@ void RenderBackend::resetPendingState() {
 void RenderBackend::resetCurrentState() {
   for (int unit = 0; unit < textureUnitCount; unit++) {
     currentTexture[unit] = TEXTURE_NONE;
-    currentColorCombine[unit] = 1;
-    currentAlphaCombine[unit] = 1;
+    currentColorCombine[unit] = STATE_UNKNOWN;
+    currentAlphaCombine[unit] = STATE_UNKNOWN;
   }
   currentShader = SHADER_NONE;
   currentColorTarget = TEXTURE_NONE;
@@ -237,7 +251,7 @@ void RenderBackend::resetCurrentState() {
   currentBlendSrc = -1;
   currentBlendDst = -1;
   currentBlendMode = BM_ADD;
-  currentDepthFunc = -1;
+  currentDepthFunc = STATE_UNKNOWN;  // a device with a depth buffer tests, one without does not
   currentMask = MASK_ALL;
   currentUnit = 0;
   resetPendingState();

@@ -60,6 +60,10 @@ constexpr int MASK_BLUE = 8;
 constexpr int MASK_ALPHA = 16;
 constexpr int MASK_ALL = 31;
 
+// A current value that matches no request: the mirror does not know what
+// the device holds, so the next setter writes the requested value.
+constexpr int32_t STATE_UNKNOWN = INT32_MIN;
+
 // Number of texture units the draw state can cover.
 constexpr int kMaxTextureUnits = 16;
 
@@ -163,6 +167,8 @@ class RenderBackend {
 
   int insertTexture(const TextureRecord& record);
   int insertShader(const ShaderRecord& record);
+  // Both unbind the object wherever the mirror names it first, so a later
+  // object in the same slot is bound when asked for.
   void removeTexture(int index);
   void removeShader(int index);
 
@@ -170,6 +176,8 @@ class RenderBackend {
   void apply();
   void resetPendingState();
   // The mirror of a device in its default state (construction, reset).
+  // Where the mirror cannot name the device's default (a depth test on, a
+  // disabled stage) it holds STATE_UNKNOWN.
   void resetCurrentState();
   // Removes every texture and shader; the tables keep their storage.
   void releaseAll();
@@ -212,7 +220,7 @@ class RenderBackend {
   int32_t pendingBlendDst = -1;
   int32_t currentBlendMode = 0;
   int32_t pendingBlendMode = 0;
-  int32_t currentDepthFunc = -1;  // -1: no depth test
+  int32_t currentDepthFunc = -1;  // -1: no depth test; STATE_UNKNOWN
   int32_t pendingDepthFunc = -1;
   int32_t currentMask = MASK_ALL;
   int32_t pendingMask = MASK_ALL;

@@ -56,8 +56,16 @@ TEST_F(BackendTest, BlendingTogglesWithoutRewritingUnchangedFactors) {
 }
 
 TEST_F(BackendTest, DepthTestTurnsOffAndBackOn) {
-  backend->setDepthFunc(-1);  // the mirror starts with no depth test
-  EXPECT_THAT(device.take(), IsEmpty());
+  // The mirror starts not knowing the device's depth test, so either
+  // request is written.
+  backend->setDepthFunc(-1);
+  EXPECT_THAT(device.take(), ElementsAre(renderState(D3DRS_ZENABLE, D3DZB_FALSE)));
+  backend->resetCurrentState();
+  backend->setDepthFunc(RenderBackend::GEQUAL);
+  EXPECT_THAT(device.take(), ElementsAre(renderState(D3DRS_ZENABLE, D3DZB_TRUE),
+                                         renderState(D3DRS_ZFUNC, D3DCMP_GREATEREQUAL)));
+  backend->setDepthFunc(-1);
+  device.take();
   backend->setDepthFunc(RenderBackend::LESS);
   EXPECT_THAT(device.take(), ElementsAre(renderState(D3DRS_ZENABLE, D3DZB_TRUE),
                                          renderState(D3DRS_ZFUNC, D3DCMP_LESS)));
@@ -130,7 +138,15 @@ TEST_F(BackendTest, BindingWritesTheSamplerStatesThatTravelWithTheTexture) {
 
 TEST_F(BackendTest, CombineModesSetTheirStageStatesInColumnOrder) {
   backend->setTextureUnit(1);
-  // The mirror starts at mode 1 on both sides.
+  // The mirror starts not knowing the stage (the device's is disabled), so
+  // even mode 1 is written; then it is known.
+  backend->setTextureCombine(1, 1);
+  EXPECT_THAT(device.take(), ElementsAre(call("SetTextureStageState", 1, D3DTSS_COLOROP, D3DTOP_MODULATE),
+                                         call("SetTextureStageState", 1, D3DTSS_COLORARG1, D3DTA_CURRENT),
+                                         call("SetTextureStageState", 1, D3DTSS_COLORARG2, D3DTA_TEXTURE),
+                                         call("SetTextureStageState", 1, D3DTSS_ALPHAOP, D3DTOP_MODULATE),
+                                         call("SetTextureStageState", 1, D3DTSS_ALPHAARG1, D3DTA_CURRENT),
+                                         call("SetTextureStageState", 1, D3DTSS_ALPHAARG2, D3DTA_TEXTURE)));
   backend->setTextureCombine(1, 1);
   EXPECT_THAT(device.take(), IsEmpty());
   backend->setTextureCombine(7, 2);  // 2 has no alpha form

@@ -526,4 +526,100 @@ TEST_F(DeviceTest, ShaderThatDoesNotCompileIsLoggedAndRefused) {
   EXPECT_EQ(renderer->getShaderCount(), 0u);
 }
 
+// A 4 x 4 texture of one colour.
+TextureHandle solidTexture(D3D9Backend& renderer, std::vector<std::string>& files, Color colour) {
+  std::string path = writeImageFile(".png", 4, 4, [&](int, int) { return colour; });
+  files.push_back(path);
+  return renderer.loadTexture(path.c_str(), 0);
+}
+
+// A new or reset device has its depth test on and stages 1 and up disabled;
+// the first apply must still set a request for no depth test and for
+// stage 1 modulating, which the device does not hold.
+TEST_F(DeviceTest, TheFirstApplyAfterCreationOrResetSetsStatesTheDeviceHoldsOtherwise) {
+  TextureHandle red = solidTexture(*renderer, files, {255, 0, 0});
+  TextureHandle green = solidTexture(*renderer, files, {0, 255, 0});
+  ASSERT_NE(red, TEXTURE_NONE);
+  ASSERT_NE(green, TEXTURE_NONE);
+  for (const char* when : {"after creation", "after a reset"}) {
+    if (std::string(when) == "after a reset") {
+      clientWidth = 800;
+      clientHeight = 600;
+      app->onResize(800, 600);
+    }
+    app->beginScene();
+    // A stored depth of 0 fails every depth test.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 0.0f, 0);
+    identityTransforms();
+    renderer->pendingDepthFunc = -1;
+    renderer->pendingTexture[0] = red;
+    renderer->pendingTexture[1] = green;
+    renderer->pendingColorCombine[1] = 1;  // red modulated by green: black
+    renderer->apply();
+    drawQuad(-1, 1, 1, -1);
+    readBack();
+    app->presentFrame();
+    Color seen = at(pixelsWidth / 2, pixelsHeight / 2);
+    EXPECT_TRUE(near(seen, Color{0, 0, 0})) << when << ": " << describe(seen);
+    renderer->apply();  // the defaults, for the next round
+  }
+}
+
+// Removing an object unbinds it, so the next one added in its slot is bound
+// when asked for instead of being taken as bound already.
+TEST_F(DeviceTest, AnObjectAddedInARemovedOnesSlotIsBound) {
+  identityTransforms();
+  auto drawAndRead = [&](TextureHandle texture, ShaderHandle shader) {
+    app->beginScene();
+    clear(0xFF0000FF);
+    renderer->pendingDepthFunc = -1;
+    renderer->pendingTexture[0] = texture;
+    renderer->pendingShader = shader;
+    renderer->apply();
+    drawQuad(-1, 1, 1, -1);
+    readBack();
+    app->presentFrame();
+    return at(pixelsWidth / 2, pixelsHeight / 2);
+  };
+  TextureHandle first = solidTexture(*renderer, files, {255, 0, 0});
+  ASSERT_TRUE(near(drawAndRead(first, SHADER_NONE), Color{255, 0, 0}));
+  int alive = d3d9LiveObjectCount();
+  renderer->removeTexture(first);
+  EXPECT_LT(d3d9LiveObjectCount(), alive) << "the device still holds the removed texture";
+  TextureHandle second = solidTexture(*renderer, files, {0, 255, 0});
+  ASSERT_EQ(second, first);
+  Color seen = drawAndRead(second, SHADER_NONE);
+  EXPECT_TRUE(near(seen, Color{0, 255, 0})) << "texture: " << describe(seen);
+  renderer->apply();
+
+  auto colourShader = [&](const char* colour) {
+    std::string path = track(testFilePath(".shd"));
+    writeText(path, (std::string("[Vertex shader]\nvs.1.1\ndcl_position v0\nmov oPos, v0\n"
+                                 "[Fragment shader]\nps.2.0\ndef c0, ") +
+                     colour + "\nmov oC0, c0\n")
+                        .c_str());
+    return renderer->loadShader(path.c_str());
+  };
+  ShaderHandle shader = colourShader("1, 1, 0, 1");
+  ASSERT_NE(shader, SHADER_NONE) << lastEntry();
+  ASSERT_TRUE(near(drawAndRead(TEXTURE_NONE, shader), Color{255, 255, 0}));
+  alive = d3d9LiveObjectCount();
+  renderer->removeShader(shader);
+  EXPECT_LT(d3d9LiveObjectCount(), alive) << "the device still holds the removed programs";
+  ShaderHandle next = colourShader("0, 1, 1, 1");
+  ASSERT_EQ(next, shader);
+  seen = drawAndRead(TEXTURE_NONE, next);
+  EXPECT_TRUE(near(seen, Color{0, 255, 255})) << "shader: " << describe(seen);
+  renderer->apply();
+
+  // A removed render target leaves the window's buffer selected.
+  TextureHandle target = renderer->addRenderTarget(64, 64, FORMAT_RGBA8, false);
+  ASSERT_NE(target, TEXTURE_NONE);
+  renderer->setRenderTarget(target, FRAMEBUFFER, 0);
+  renderer->removeTexture(target);
+  EXPECT_EQ(renderer->currentColorTarget, FRAMEBUFFER);
+  seen = drawAndRead(second, SHADER_NONE);
+  EXPECT_TRUE(near(seen, Color{0, 255, 0})) << "after removing the render target: " << describe(seen);
+}
+
 }  // namespace
