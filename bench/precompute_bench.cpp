@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "demo/horizon_map.h"
-#include "demo/lookup_cube.h"
+#include "precompute/horizon_map.h"
+#include "precompute/lookup_cube.h"
 #include "demo/noise_volume.h"
-#include "demo/reference_horizon_map.h"
-#include "demo/reference_lookup_cube.h"
+#include "precompute/reference_horizon_map.h"
+#include "precompute/reference_lookup_cube.h"
 #include "demo/reference_noise.h"
 #include "image/image_buffer.h"
 #include "image/volume_buffer.h"

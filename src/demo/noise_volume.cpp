@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "demo/noise_volume.h"
-#include "demo/parallel_for.h"
+#include "precompute/parallel_for.h"
 #include "image/volume_buffer.h"
 
 namespace {

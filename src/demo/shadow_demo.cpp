@@ -4,10 +4,10 @@
 #include <memory>
 #include <mutex>
 
-#include "demo/horizon_map.h"
-#include "demo/lookup_cube.h"
+#include "precompute/horizon_map.h"
+#include "precompute/lookup_cube.h"
 #include "demo/noise_volume.h"
-#include "demo/parallel_for.h"
+#include "precompute/parallel_for.h"
 #include "framework/error_log.h"
 #include "framework/menu.h"
 #include "image/image.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/lookup_cube.h"
+#include "precompute/lookup_cube.h"
 #include "framework/error_log.h"
 #include "image/image_buffer.h"
 #include "image/volume_buffer.h"

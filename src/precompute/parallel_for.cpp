@@ -1,4 +1,4 @@
-#include "demo/parallel_for.h"
+#include "precompute/parallel_for.h"
 
 #include <atomic>
 #include <condition_variable>

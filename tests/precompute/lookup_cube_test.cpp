@@ -1,11 +1,11 @@
-#include "demo/lookup_cube.h"
+#include "precompute/lookup_cube.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "demo/reference_lookup_cube.h"
+#include "precompute/reference_lookup_cube.h"
 #include "image/image_buffer.h"
 
 namespace {

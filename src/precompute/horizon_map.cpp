@@ -6,7 +6,7 @@
 // it can beat the slope so far, and a ray stops once even the highest height
 // of the map could no longer beat it. Rows of start texels run on all cores.
 // The result equals the step-by-step ray march byte for byte.
-#include "demo/horizon_map.h"
+#include "precompute/horizon_map.h"
 
 #include <algorithm>
 #include <cassert>
@@ -16,7 +16,7 @@
 #include <mutex>
 #include <vector>
 
-#include "demo/parallel_for.h"
+#include "precompute/parallel_for.h"
 #include "image/image_buffer.h"
 #include "image/volume_buffer.h"
 

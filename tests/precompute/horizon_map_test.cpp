@@ -1,4 +1,4 @@
-#include "demo/horizon_map.h"
+#include "precompute/horizon_map.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "demo/reference_horizon_map.h"
+#include "precompute/reference_horizon_map.h"
 #include "image/image_buffer.h"
 #include "image/volume_buffer.h"
 

@@ -5,7 +5,7 @@
 // filled from the rows or half rows that differ, a pair of mirrored rows
 // (i and size - 1 - i) per task, with the arithmetic of a texel-by-texel fill
 // and its bytes.
-#include "demo/lookup_cube.h"
+#include "precompute/lookup_cube.h"
 
 #include <algorithm>
 #include <cassert>
@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "demo/parallel_for.h"
+#include "precompute/parallel_for.h"
 #include "image/image_buffer.h"
 #include "util/math3d.h"
 

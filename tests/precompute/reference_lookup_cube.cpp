@@ -1,4 +1,4 @@
-#include "demo/reference_lookup_cube.h"
+#include "precompute/reference_lookup_cube.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "demo/reference_horizon_map.h"
+#include "precompute/reference_horizon_map.h"
 
 #include <cmath>
 
