@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "e2e/window_watch.h"
 #include "image/image.h"
 
 namespace fs = std::filesystem;
@@ -17,23 +18,31 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Runs a shell command and returns its output. It goes through a file, not
+// a pipe: a helper the program forks meanwhile (a message box) would
+// inherit a pipe and keep the reader waiting.
 std::string runCommand(const std::string& command) {
+  char path[] = "/tmp/demo-e2e-output-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) return std::string();
+  close(fd);
   std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  pclose(pipe);
+  if (std::system((command + " > " + path + " 2>/dev/null").c_str()) != -1) output = readFile(path);
+  std::remove(path);
   return output;
 }
 
-std::string trim(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  return text;
-}
-
 }  // namespace
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline,
+               std::chrono::milliseconds interval) {
+  auto end = std::chrono::steady_clock::now() + deadline;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(interval);
+  }
+}
 
 int countOccurrences(const std::string& haystack, const std::string& needle) {
   int count = 0;
@@ -49,7 +58,7 @@ std::string readFile(const fs::path& path) {
   return text.str();
 }
 
-DemoSession::DemoSession() {
+DemoSession::DemoSession() : watch(std::make_unique<WindowWatch>()) {
   char pattern[] = "/tmp/demo-e2e-XXXXXX";
   root = mkdtemp(pattern);
   fs::copy(HD_RUN_DIR, root / "run", fs::copy_options::recursive);
@@ -67,43 +76,67 @@ DemoSession::~DemoSession() {
   fs::remove_all(root, ignored);
 }
 
-bool DemoSession::start() {
-  windowId.clear();
+bool DemoSession::launch(const DemoLaunch& how) {
   exitStatus = -1;
+  fs::path folder = how.workingFolder.empty() ? demoFolder() : how.workingFolder;
+  std::vector<std::string> argv = {how.program};
+  argv.insert(argv.end(), how.arguments.begin(), how.arguments.end());
+  std::vector<char*> args;
+  for (std::string& argument : argv) args.push_back(argument.data());
+  args.push_back(nullptr);
   pid = fork();
   if (pid == 0) {
-    if (chdir(demoFolder().c_str()) != 0) _exit(127);
+    if (chdir(folder.c_str()) != 0) _exit(127);
     setenv("HOME", root.c_str(), 1);
     setenv("XDG_CONFIG_HOME", configFolder().c_str(), 1);
     setenv("XDG_DESKTOP_DIR", desktopFolder().c_str(), 1);
     setenv("HD_AUTO_MESSAGE_BOX", "1", 1);
+    for (const auto& [name, value] : how.environment) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
     FILE* log = std::fopen((root / "log.txt").c_str(), "a");
     if (log != nullptr) {
       dup2(fileno(log), 1);
       dup2(fileno(log), 2);
     }
-    execl("./Demo", "./Demo", static_cast<char*>(nullptr));
+    // Nothing of the test's own (its X connection, CTest's pipes) lives on
+    // in the program.
+    close_range(3, ~0u, 0);
+    execvp(args[0], args.data());
     _exit(127);
   }
-  return pid > 0 && waitForWindow();
+  return pid > 0;
 }
 
-bool DemoSession::waitForNewWindow() { return waitForWindow(windowId); }
+bool DemoSession::start() { return launch() && waitForWindow(0); }
 
-bool DemoSession::waitForWindow(std::string previous) {
-  auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (!running()) return false;
-    std::string found = trim(runCommand("xdotool search --pid " + std::to_string(pid) + " 2>/dev/null | tail -n 1"));
-    // Resources load right after the window appears; give the program time
-    // to finish them and draw.
-    if (!found.empty() && found != previous) {
-      windowId = found;
-      if (showsFrames()) return true;
-    }
-    std::this_thread::sleep_for(100ms);
-  }
-  return false;
+bool DemoSession::waitForNewWindow() { return waitForWindow(watch->watched()); }
+
+bool DemoSession::waitForWindow(unsigned long previous) {
+  if (!watch->connected()) return false;
+  auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+  unsigned long window = 0;
+  // Mapped first: a new window is made hidden and shown once it is set up.
+  auto mapped = [&] {
+    window = watch->mappedWindowOf(pid);
+    return !running() || (window != 0 && window != previous);
+  };
+  if (!waitUntil(mapped, kStartDeadline, 50ms) || !running()) return false;
+  watch->watch(window);
+  watch->markNow();
+  // Then drawing: resources load after the window shows, and the window
+  // stays black until the first frame of the scene is presented.
+  auto drawing = [&] {
+    if (!running() || watch->windowGone()) return true;
+    return watch->framesSinceMark() >= 2 && watch->meanBrightness() > 0.02;
+  };
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return waitUntil(drawing, std::max(left, std::chrono::milliseconds(1000)), 50ms) && running() &&
+         !watch->windowGone();
 }
 
 bool DemoSession::running() {
@@ -119,59 +152,58 @@ bool DemoSession::running() {
 }
 
 int DemoSession::waitForExit(std::chrono::seconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (running()) {
-    if (std::chrono::steady_clock::now() > deadline) return -1;
-    std::this_thread::sleep_for(50ms);
-  }
+  if (!waitUntil([this] { return !running(); }, timeout, 20ms)) return -1;
   return exitStatus;
 }
 
-bool DemoSession::showsFrames() {
-  // Resources load right after the window appears; the window stays black
-  // until the first frame is presented.
-  // A window that closed meanwhile sends import to wait for a click that
-  // never comes; bound it.
-  std::string mean =
-      runCommand("timeout 10 import -window " + windowId + " -format '%[fx:mean]' info: 2>/dev/null");
-  return !mean.empty() && std::atof(mean.c_str()) > 0.02;
+bool DemoSession::waitForFrames(int count) {
+  watch->markNow();
+  auto end = std::chrono::steady_clock::now() + kFrameDeadline;
+  while (std::chrono::steady_clock::now() < end) {
+    if (watch->framesSinceMark() >= count) return true;
+    if (!running() || watch->windowGone()) return false;
+    watch->waitForEvents(50);
+  }
+  return false;
 }
 
-void DemoSession::focus() { runCommand("xdotool windowfocus --sync " + windowId + " 2>/dev/null"); }
+void DemoSession::afterInput() { waitForFrames(3); }
+
+void DemoSession::focus() { watch->focus(); }
 
 void DemoSession::keys(const std::string& names) {
   focus();
   std::istringstream list(names);
   std::string name;
   while (list >> name) {
-    runCommand("xdotool key --delay 60 " + name);
-    std::this_thread::sleep_for(120ms);
+    runCommand("xdotool key " + name);
+    afterInput();
   }
 }
 
 void DemoSession::chord(const std::string& modifier, const std::string& key) {
   focus();
   runCommand("xdotool keydown " + modifier);
-  std::this_thread::sleep_for(150ms);
+  afterInput();
   runCommand("xdotool key " + key);
-  std::this_thread::sleep_for(250ms);
+  afterInput();
   runCommand("xdotool keyup " + modifier);
-  std::this_thread::sleep_for(120ms);
+  afterInput();
 }
 
 void DemoSession::type(const std::string& text) {
   focus();
-  runCommand("xdotool type --delay 60 '" + text + "'");
-  std::this_thread::sleep_for(150ms);
+  runCommand("xdotool type --delay 30 '" + text + "'");
+  afterInput();
 }
 
 void DemoSession::click() {
   focus();
-  runCommand("xdotool mousemove --window " + windowId + " 200 200 click 1");
-  std::this_thread::sleep_for(200ms);
+  runCommand("xdotool mousemove --window " + std::to_string(watch->watched()) + " 200 200 click 1");
+  afterInput();
 }
 
-void DemoSession::settle(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+void DemoSession::settle(int frames) { waitForFrames(frames); }
 
 fs::path DemoSession::screenshotPath(int number) const {
   char name[32];
@@ -182,26 +214,27 @@ fs::path DemoSession::screenshotPath(int number) const {
 bool DemoSession::screenshot(ImageBuffer& image, const char* key) {
   int next = 0;
   while (next < 100 && fs::exists(screenshotPath(next))) next++;
+  fs::path file = screenshotPath(next);
   keys(key);
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    // The writer may still be finishing the file: read it once it is whole.
-    if (fs::exists(screenshotPath(next)) && image.loadPNG(screenshotPath(next).c_str(), true, false)) return true;
-    std::this_thread::sleep_for(100ms);
+  // The program writes the file while it handles the key, before the frames
+  // keys() waited for; a few more frames without it mean there is none.
+  int framesWithout = 0;
+  auto end = std::chrono::steady_clock::now() + kFrameDeadline;
+  while (std::chrono::steady_clock::now() < end) {
+    if (fs::exists(file)) {
+      if (image.loadPNG(file.c_str(), true, false)) return true;
+    } else if (framesWithout >= 5) {
+      return false;
+    }
+    if (!running()) return fs::exists(file) && image.loadPNG(file.c_str(), true, false);
+    if (waitForFrames(1)) framesWithout++;
   }
   return false;
 }
 
-bool DemoSession::windowSize(int& width, int& height) {
-  std::string geometry = runCommand("xdotool getwindowgeometry --shell " + windowId + " 2>/dev/null");
-  size_t w = geometry.find("WIDTH="), h = geometry.find("HEIGHT=");
-  if (w == std::string::npos || h == std::string::npos) return false;
-  width = std::atoi(geometry.c_str() + w + 6);
-  height = std::atoi(geometry.c_str() + h + 7);
-  return true;
-}
+bool DemoSession::windowSize(int& width, int& height) { return watch->size(width, height); }
 
-std::string DemoSession::clipboard() { return runCommand("xclip -o -selection clipboard 2>/dev/null"); }
+std::string DemoSession::clipboard() { return runCommand("timeout 20 xclip -o -selection clipboard"); }
 
 std::string DemoSession::log() const { return readFile(root / "log.txt"); }
 
