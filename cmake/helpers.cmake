@@ -4,6 +4,10 @@
 set(HD_SANITIZER_TEST_ENVIRONMENT
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 
+# Seconds a display test case may take: the slowest takes about a tenth of
+# this in the sanitizer build on a loaded machine.
+set(HD_DISPLAY_TEST_TIMEOUT 90)
+
 # hd_library(name SOURCES ... [DEPS ...])
 # A static library for one subsystem, whose headers are included as
 # "<subsystem>/<header>.h" relative to src/.
@@ -14,9 +18,12 @@ function(hd_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# hd_test(name SOURCES ... [DEPS ...] [LABELS ...] [DISPLAY])
+# hd_test(name SOURCES ... [DEPS ...] [LABELS ...] [DISPLAY] [TIMEOUT seconds])
 # A GoogleTest executable whose cases CTest runs one by one. DISPLAY runs
-# each case under its own private Xvfb (see hd_test_needs_display).
+# each case under its own private Xvfb (see hd_test_needs_display) and
+# gives it HD_DISPLAY_TEST_TIMEOUT unless TIMEOUT says otherwise, so a
+# case that hangs (at exit too) is reported as one within a minute and a
+# half, not after CTest's default of 25.
 function(hd_test name)
   cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -29,7 +36,9 @@ function(hd_test name)
   if(ARG_DISPLAY)
     list(APPEND labels display)
   endif()
-  if(NOT ARG_TIMEOUT)
+  if(NOT ARG_TIMEOUT AND ARG_DISPLAY)
+    set(ARG_TIMEOUT ${HD_DISPLAY_TEST_TIMEOUT})
+  elseif(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
   set(properties TIMEOUT ${ARG_TIMEOUT})

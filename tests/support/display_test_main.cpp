@@ -3,12 +3,26 @@
 // share a display, its focus or its clipboard.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+namespace {
+
+constexpr unsigned kExitSeconds = 30;
+
+void reportStuckExit(int) {
+  static const char message[] = "display test: the process did not end within 30 s of its last test\n";
+  ssize_t ignored = write(2, message, sizeof message - 1);
+  (void)ignored;
+  _exit(124);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   bool listing = false;
@@ -35,5 +49,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   testing::InitGoogleMock(&argc, argv);
-  return RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
+  // Ending the process (exit handlers, library teardown) takes well under a
+  // second; one that has not ended long after is stuck, and fails here
+  // instead of holding CTest until its timeout.
+  signal(SIGALRM, reportStuckExit);
+  alarm(kExitSeconds);
+  return result;
 }
