@@ -63,7 +63,9 @@ void Application::onChar(int character) {
 }
 
 void Application::onConsoleKey(int key) {
-  bool ctrlHeld = (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+  // Ctrl as it was when this key was pressed: its release may already be
+  // read from the window system when the key's message is handled.
+  bool ctrlHeld = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   switch (key) {
     case VK_ESCAPE:
       consoleVisible = false;

@@ -161,6 +161,40 @@ TEST_F(Console, CtrlCOrCtrlInsertCopiesTheHistoryWithCrLf) {
   DestroyWindow(window);
 }
 
+// The keys of a quick Ctrl+C all read from the window system before the
+// first of their messages is handled, as when they arrive within one frame.
+Application* keyTarget = nullptr;
+LRESULT CALLBACK forwardKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN) keyTarget->onKeyDown(static_cast<int>(wParam));
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(Console, CtrlCWhoseKeysArriveTogetherCopies) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = forwardKeys;
+  windowClass.lpszClassName = "ConsoleKeys";
+  ASSERT_TRUE(RegisterClassA(&windowClass));
+  HWND window = CreateWindowExA(0, "ConsoleKeys", "", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  app->window = window;
+  keyTarget = app.get();
+  run("pos");
+  using win32::ScriptedWindowSystem;
+  native.system.batches.push_back(
+      {ScriptedWindowSystem::key(VK_CONTROL, true, false, true),
+       ScriptedWindowSystem::key('C', true, false, true),
+       ScriptedWindowSystem::key('C', false, false, true), ScriptedWindowSystem::key(VK_CONTROL, false)});
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  EXPECT_EQ(native.system.clipboard, ">pos\r\n1, 2, 3\r\n");
+  DestroyWindow(window);
+  UnregisterClassA("ConsoleKeys", nullptr);
+}
+
 TEST_F(Console, EditsTheLineAtTheCursor) {
   type("ac");
   app->onKeyDown(VK_LEFT);

@@ -2,7 +2,10 @@
 #include "platform/win32/win32_input.h"
 #include "platform/win32/window_table.h"
 
-SHORT GetAsyncKeyState(int virtualKey) {
+namespace {
+
+// The left and right modifier codes read the one state kept for both.
+SHORT keyStateIn(const bool (&down)[256], int virtualKey) {
   switch (virtualKey) {
     case VK_LSHIFT: case VK_RSHIFT: virtualKey = VK_SHIFT; break;
     case VK_LCONTROL: case VK_RCONTROL: virtualKey = VK_CONTROL; break;
@@ -10,7 +13,17 @@ SHORT GetAsyncKeyState(int virtualKey) {
     default: break;
   }
   if (virtualKey <= 0 || virtualKey >= 256) return 0;
-  return win32::win32State().keyDown[virtualKey] ? static_cast<SHORT>(0x8000) : 0;
+  return down[virtualKey] ? static_cast<SHORT>(0x8000) : 0;
+}
+
+}  // namespace
+
+SHORT GetAsyncKeyState(int virtualKey) {
+  return keyStateIn(win32::win32State().keyDown, virtualKey);
+}
+
+SHORT GetKeyState(int virtualKey) {
+  return keyStateIn(win32::win32State().keyDownAtMessage, virtualKey);
 }
 
 int ShowCursor(BOOL show) {

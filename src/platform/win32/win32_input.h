@@ -8,8 +8,12 @@
 // codes of a US layout. Keys without a Win32 code produce no message.
 //
 // GetAsyncKeyState reports keys as the message queue last saw them (updated
-// whenever PeekMessageA reads native events), high bit set while down. The
-// Ctrl, Shift and Alt codes also answer for their left and right variants.
+// whenever PeekMessageA reads native events), high bit set while down.
+// GetKeyState reports them as of the key message last taken from the queue,
+// so a message's handler sees the keys held when that message was made, even
+// when later presses and releases already wait behind it (keys only; no
+// toggle bit). The Ctrl, Shift and Alt codes also answer for their left and
+// right variants.
 // ShowCursor keeps Win32's display counter: the cursor shows while it is >= 0.
 // SetCursorPos warps the pointer to screen coordinates.
 #pragma once
@@ -100,6 +104,7 @@
 #define MK_MBUTTON 0x0010
 
 SHORT GetAsyncKeyState(int virtualKey);
+SHORT GetKeyState(int virtualKey);
 int ShowCursor(BOOL show);
 BOOL SetCursorPos(int x, int y);
 BOOL GetCursorPos(POINT* point);

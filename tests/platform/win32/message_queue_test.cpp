@@ -133,6 +133,25 @@ TEST_F(MessageQueueTest, KeysNamingNoWindowGoToTheProgramsWindow) {
   EXPECT_EQ(got, expected);
 }
 
+TEST_F(MessageQueueTest, KeyStateIsTheOneOfTheMessageTakenLast) {
+  makeWindow();
+  system.batches.push_back({ScriptedWindowSystem::key(VK_CONTROL, true, false, true),
+                            ScriptedWindowSystem::key('A', true, false, true),
+                            ScriptedWindowSystem::key(VK_CONTROL, false),
+                            ScriptedWindowSystem::key('B', true)});
+  std::vector<bool> ctrlAtMessage;
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE)) {
+    ctrlAtMessage.push_back(GetKeyState(VK_CONTROL) & 0x8000);
+    EXPECT_EQ(GetKeyState(VK_RCONTROL), GetKeyState(VK_CONTROL));
+    EXPECT_FALSE(GetAsyncKeyState(VK_CONTROL) & 0x8000) << "every event is read already";
+  }
+  EXPECT_EQ(ctrlAtMessage, (std::vector<bool>{true, true, false, false}));
+  EXPECT_TRUE(GetKeyState('B') & 0x8000);
+  EXPECT_EQ(GetKeyState(0), 0);
+  EXPECT_EQ(GetKeyState(300), 0);
+}
+
 TEST_F(MessageQueueTest, MouseMessagesCarryClientCoordinatesAndButtons) {
   makeWindow();
   win32::NativeEvent move = ScriptedWindowSystem::mouseMove(40, 70);
