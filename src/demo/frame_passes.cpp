@@ -139,31 +139,84 @@ void ShadowDemo::renderZOnly() {
 
 void ShadowDemo::renderLighting() {
   if (mesh == nullptr) return;
+  const bool measuring = (view == DemoView::Difference || measureDifference) && difference.ready();
+  if (!measuring || view != DemoView::Difference) drawSurfaces(view);
+  if (measuring) {
+    difference.beginSurfaces();
+    drawSurfaces(DemoView::Difference);
+    difference.endSurfaces(view == DemoView::Difference);
+  }
+}
+
+void ShadowDemo::drawSurfaces(DemoView v) {
   // A model with fewer parts than materials draws the parts it has.
   unsigned partCount = mesh->parts.getCount();
   for (unsigned i = 0; i < partCount && i < static_cast<unsigned>(kMaterialCount); i++) {
-    renderer->pendingTexture[0] = baseTextures[i];
-    renderer->pendingTexture[1] = normalMaps[i];
-    if (selfShadowing) {
-      renderer->pendingTexture[2] = horizonLookupCube;
-      renderer->pendingTexture[3] = horizonMaps[i];
-      renderer->pendingTexture[4] = distanceCube;
-      renderer->pendingShader = offsetMapping ? offsetSelfShadowShader : selfShadowShader;
-    } else {
-      renderer->pendingTexture[2] = distanceCube;
-      renderer->pendingShader = offsetMapping ? offsetShader : standardShader;
+    switch (v) {
+      case DemoView::SelfShadow:
+      case DemoView::ExactSelfShadow:
+      case DemoView::Reference:
+      case DemoView::Difference:
+        applySelfShadowViewState(i, v);
+        break;
+      default:
+        applyLitState(i);
+        break;
     }
-    renderer->apply();
-
-    renderer->setShaderConstant4x4f("view_proj_matrix", projectionMatrix * viewMatrix);
-    renderer->setShaderConstant3f("lightPos", lightPos);
-    renderer->setShaderConstant3f("camPos", position);
-    renderer->setShaderConstant1f("scale", kDistanceScale);
-    renderer->setShaderConstant1f("texWorldSize", i == 2 ? 256.0f : 512.0f);
-    renderer->setShaderConstant1f("ambient", kAmbient);
-    renderer->setShaderConstant1f("bias", kShadowBias);
     mesh->getPart(i)->draw(device);
   }
+}
+
+void ShadowDemo::applyLitState(unsigned i) {
+  renderer->pendingTexture[0] = baseTextures[i];
+  renderer->pendingTexture[1] = normalMaps[i];
+  if (selfShadowing) {
+    renderer->pendingTexture[2] = horizonLookupCube;
+    renderer->pendingTexture[3] = horizonMaps[i];
+    renderer->pendingTexture[4] = distanceCube;
+    renderer->pendingShader = offsetMapping ? offsetSelfShadowShader : selfShadowShader;
+  } else {
+    renderer->pendingTexture[2] = distanceCube;
+    renderer->pendingShader = offsetMapping ? offsetShader : standardShader;
+  }
+  renderer->apply();
+
+  renderer->setShaderConstant4x4f("view_proj_matrix", projectionMatrix * viewMatrix);
+  renderer->setShaderConstant3f("lightPos", lightPos);
+  renderer->setShaderConstant3f("camPos", position);
+  renderer->setShaderConstant1f("scale", kDistanceScale);
+  renderer->setShaderConstant1f("texWorldSize", i == 2 ? 256.0f : 512.0f);
+  renderer->setShaderConstant1f("ambient", kAmbient);
+  renderer->setShaderConstant1f("bias", kShadowBias);
+}
+
+// The self-shadow views draw with the self-shadowing textures whatever the
+// option: each shows or uses the self-shadow term. Offset mapping follows
+// its option.
+void ShadowDemo::applySelfShadowViewState(unsigned i, DemoView v) {
+  renderer->pendingTexture[0] = baseTextures[i];
+  renderer->pendingTexture[1] = normalMaps[i];
+  renderer->pendingTexture[2] = horizonLookupCube;
+  renderer->pendingTexture[3] = horizonMaps[i];
+  renderer->pendingTexture[4] = distanceCube;
+  renderer->pendingShader = selfShadowViewsShader;
+  renderer->apply();
+
+  renderer->setShaderConstant4x4f("view_proj_matrix", projectionMatrix * viewMatrix);
+  renderer->setShaderConstant3f("lightPos", lightPos);
+  renderer->setShaderConstant3f("camPos", position);
+  renderer->setShaderConstant1f("scale", kDistanceScale);
+  renderer->setShaderConstant1f("texWorldSize", i == 2 ? 256.0f : 512.0f);
+  renderer->setShaderConstant1f("ambient", kAmbient);
+  renderer->setShaderConstant1f("bias", kShadowBias);
+  float mode = v == DemoView::SelfShadow ? 1 : v == DemoView::ExactSelfShadow ? 2 : v == DemoView::Reference ? 3 : 4;
+  renderer->setShaderConstant1f("view", mode);
+  renderer->setShaderConstant1f("offsetOn", offsetMapping ? 1.0f : 0.0f);
+  const TextureRecord* heights = renderer->findTexture(normalMaps[i]);
+  renderer->setShaderConstant1f("mapSize", heights != nullptr ? static_cast<float>(heights->width) : 256.0f);
+  renderer->setShaderConstant1f("highest", static_cast<float>(highestHeights[i]) / 255.0f);
+  renderer->setShaderConstant1f("heightScale", materialHeightScale(static_cast<int>(i)));
+  renderer->setShaderConstant1f("reach", exactMarchReach);
 }
 
 void ShadowDemo::renderSky() {

@@ -1,6 +1,9 @@
 #include "demo/shadow_demo.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -32,8 +35,10 @@ const Material kMaterials[ShadowDemo::kMaterialCount] = {
     {"../Textures/StoneWall_1-4.dds", "../Textures/StoneWall_1-4Bump.png", "hzMap2.dds", 0.16f},
 };
 
-const char* const kShaderFiles[] = {"standard.shd", "offset.shd",  "selfShadow.shd", "offsetSelfShadow.shd",
-                                    "distance.shd", "zOnly.shd",   "sky.shd"};
+const char* const kShaderFiles[] = {"standard.shd",    "offset.shd",      "selfShadow.shd",
+                                    "offsetSelfShadow.shd", "distance.shd", "zOnly.shd",
+                                    "sky.shd",         "selfShadowViews.shd", "differenceCount.shd"};
+constexpr int kShaderCount = sizeof(kShaderFiles) / sizeof(kShaderFiles[0]);
 
 const char kNoiseCache[] = "nMap.dds";
 
@@ -47,6 +52,12 @@ constexpr int kHorizonSize = 64;
 constexpr int kHorizonDirections = 16;
 constexpr int kLookupCubeSize = 256;
 constexpr int kDistanceCubeSize = 256;
+
+int highestHeight(const ImageBuffer& heights) {
+  const unsigned char* p = heights.getLevelPixels(0);
+  const std::size_t count = std::size_t(heights.getWidth(0)) * heights.getHeight(0);
+  return count > 0 ? *std::max_element(p, p + count) : 0;
+}
 
 // Logs the text, the file's name and a closing quote as one line.
 void logNamedFailure(const char* text, const char* path) {
@@ -166,8 +177,43 @@ bool ShadowDemo::loadMaterial(int m, bool& noticeShown) {
   baseTextures[m] = renderer->loadTexture(material.colorMap, 0);
   if (baseTextures[m] == TEXTURE_NONE) return false;
 
+  highestHeights[m] = highestHeight(*height);
   normalMaps[m] = renderer->addTexture(height.release(), TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA);
   return normalMaps[m] != TEXTURE_NONE;
+}
+
+float ShadowDemo::materialHeightScale(int m) {
+  return m >= 0 && m < kMaterialCount ? kMaterials[m].heightScale : 0;
+}
+
+bool ShadowDemo::replaceMaterialHeights(int m, const ImageBuffer& heights) {
+  if (m < 0 || m >= kMaterialCount || heights.format != FORMAT_I8 || heights.getLevelPixels(0) == nullptr)
+    return false;
+  std::unique_ptr<ImageBuffer> copy(new ImageBuffer());
+  const int w = heights.getWidth(0), h = heights.getHeight(0);
+  auto* bytes = static_cast<unsigned char*>(std::malloc(std::size_t(w) * h));
+  if (bytes == nullptr) return false;
+  std::memcpy(bytes, heights.getLevelPixels(0), std::size_t(w) * h);
+  copy->setPixels(bytes, w, h, FORMAT_I8, true, false);
+
+  std::unique_ptr<VolumeBuffer> horizons(new VolumeBuffer());
+  if (!computeHorizonMap(*horizons, *copy, kHorizonSize, kHorizonSize, kHorizonDirections,
+                         kMaterials[m].heightScale))
+    return false;
+  TextureHandle horizonMap = renderer->addVolumeTexture(horizons.release(), TEX_KEEP_MIPMAPS);
+  if (horizonMap == TEXTURE_NONE) return false;
+  const int highest = highestHeight(*copy);
+  TextureHandle normalMap = renderer->addTexture(copy.release(), TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA);
+  if (normalMap == TEXTURE_NONE) {
+    renderer->removeTexture(horizonMap);
+    return false;
+  }
+  renderer->removeTexture(horizonMaps[m]);
+  renderer->removeTexture(normalMaps[m]);
+  horizonMaps[m] = horizonMap;
+  normalMaps[m] = normalMap;
+  highestHeights[m] = highest;
+  return true;
 }
 
 void ShadowDemo::loadNoiseVolume(bool& noticeShown) {
@@ -192,9 +238,10 @@ bool ShadowDemo::loadResources() {
   distanceCube = renderer->addCubeRenderTarget(kDistanceCubeSize, FORMAT_RGBA8, false);
   distanceDepth = renderer->addRenderTarget(kDistanceCubeSize, kDistanceCubeSize, FORMAT_D16, false);
 
-  ShaderHandle* shaders[] = {&standardShader, &offsetShader, &selfShadowShader, &offsetSelfShadowShader,
-                             &distanceShader, &zOnlyShader,  &skyShader};
-  for (int i = 0; i < 7; i++) {
+  ShaderHandle* shaders[kShaderCount] = {&standardShader, &offsetShader,          &selfShadowShader,
+                                         &offsetSelfShadowShader, &distanceShader, &zOnlyShader,
+                                         &skyShader,      &selfShadowViewsShader, &differenceCountShader};
+  for (int i = 0; i < kShaderCount; i++) {
     *shaders[i] = renderer->loadShader(kShaderFiles[i]);
     if (*shaders[i] == SHADER_NONE) return false;
   }
@@ -212,12 +259,17 @@ bool ShadowDemo::loadResources() {
   initNoise();
   loadNoiseVolume(noticeShown);
 
+  // Without its targets the difference view draws its colours directly
+  // and counts nothing.
+  difference.create(renderer, device, differenceCountShader);
+
   mesh->uploadBuffers(device);
   return true;
 }
 
 bool ShadowDemo::unloadResources() {
   fence.release();
+  difference.release();
   if (mesh != nullptr) mesh->releaseBuffers();
   return true;
 }

@@ -9,6 +9,8 @@
 #pragma once
 
 #include "demo/demo_views.h"
+#include "demo/difference_meter.h"
+#include "demo/exact_self_shadow.h"
 #include "demo/pass_timings.h"
 #include "demo/path_spline.h"
 #include "render/d3d9_application.h"
@@ -57,6 +59,14 @@ class ShadowDemo : public D3D9Application {
   void setView(DemoView next);
   DemoView currentView() const { return view; }
 
+  // Gives material m other heights: a FORMAT_I8 image becomes its normal
+  // map and its horizon map (computed, not cached). False, changing
+  // nothing, for a material outside the list or an image of another format.
+  bool replaceMaterialHeights(int m, const ImageBuffer& heights);
+  // The part's horizon-map height scale: a rise of one height step is this
+  // many texels.
+  static float materialHeightScale(int m);
+
   ShaderHandle standardShader = SHADER_NONE;
   ShaderHandle offsetShader = SHADER_NONE;
   ShaderHandle selfShadowShader = SHADER_NONE;
@@ -64,6 +74,8 @@ class ShadowDemo : public D3D9Application {
   ShaderHandle distanceShader = SHADER_NONE;
   ShaderHandle zOnlyShader = SHADER_NONE;
   ShaderHandle skyShader = SHADER_NONE;
+  ShaderHandle selfShadowViewsShader = SHADER_NONE;
+  ShaderHandle differenceCountShader = SHADER_NONE;
   TextureHandle particleTexture = TEXTURE_NONE;
   TextureHandle horizonLookupCube = TEXTURE_NONE;
   TextureHandle noiseVolume = TEXTURE_NONE;
@@ -72,11 +84,20 @@ class ShadowDemo : public D3D9Application {
   TextureHandle baseTextures[kMaterialCount] = {TEXTURE_NONE, TEXTURE_NONE, TEXTURE_NONE};
   TextureHandle normalMaps[kMaterialCount] = {TEXTURE_NONE, TEXTURE_NONE, TEXTURE_NONE};
   TextureHandle horizonMaps[kMaterialCount] = {TEXTURE_NONE, TEXTURE_NONE, TEXTURE_NONE};
+  // The highest height of each material's map, which ends the exact march
+  // early where nothing farther can rise above the horizon so far.
+  int highestHeights[kMaterialCount] = {255, 255, 255};
   Vector3 lightPos = {0, 0, 0};
   bool selfShadowing = true;
   bool offsetMapping = true;
   bool movingLight = true;
   DemoView view = DemoView::Lit;
+  // How far the exact march walks, in texels.
+  float exactMarchReach = kExactMarchReach;
+  // Counts the disagreeing pixels in every frame, whatever the view (the
+  // difference view always counts them).
+  bool measureDifference = false;
+  DifferenceMeter difference;
   // The demo's key bindings, listed after the framework's on the Controls
   // page; their defaults (F2, F3, F4) come back on every run.
   int keyNextView;
@@ -96,6 +117,10 @@ class ShadowDemo : public D3D9Application {
  private:
   // Draws every part of the mesh with the state already applied.
   void drawAllParts();
+  // The lit pass's surfaces as view v draws them, each part with its state.
+  void drawSurfaces(DemoView v);
+  void applyLitState(unsigned part);
+  void applySelfShadowViewState(unsigned part, DemoView v);
   // Shows the precompute notice the first time it is needed in one
   // loadResources call.
   void showPrecomputeNotice(bool& shown);
