@@ -68,14 +68,23 @@ int main(int argc, char** argv) {
     offscreen.demo().position = Vector3{options.camera[0], options.camera[1], options.camera[2]};
     offscreen.demo().angles = Vector3{options.camera[4], options.camera[3], 0};
   }
+  DifferenceMeter& meter = offscreen.demo().difference;
+  offscreen.demo().measureDifference = options.difference;
   offscreen.warmUp(options.warmUpFrames, options.startTime);
   auto frameTimeAt = [&](int frame) { return options.startTime + static_cast<float>(frame) * options.timeStep; };
 
   offscreen.finish();
+  // A frame's figures are read back while the next is drawn: the last
+  // warm-up frame's before the measured ones, the last measured frame's after.
+  meter.collect();
+  meter.history.clear();
+  meter.keepHistory = options.difference;
   auto start = std::chrono::steady_clock::now();
   for (int frame = 0; frame < options.frames; ++frame)
     offscreen.drawFrame(frameTimeAt(frame), options.timeStep);
   offscreen.finish();
+  meter.collect();
+  meter.keepHistory = false;
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("frames per second: %.2f (%.2f ms a frame)\n", options.frames / seconds,
               1000 * seconds / options.frames);
@@ -107,5 +116,20 @@ int main(int argc, char** argv) {
   for (int pass = 0; pass < PASS_COUNT; ++pass)
     std::printf("  %-14s %8.3f %8.3f\n", kFramePassNames[pass], mean(passTimes[pass]), median(passTimes[pass]));
   std::printf("  %-14s %8.3f %8.3f\n", "all five", mean(sums), median(sums));
+  if (options.difference) {
+    if (meter.history.size() != static_cast<size_t>(options.frames)) {
+      std::fprintf(stderr, "frame_bench: %zu of %d frames counted\n", meter.history.size(), options.frames);
+      return 1;
+    }
+    std::printf("disagreement in %% of the castle's pixels, per measured frame (|horizon map - exact| > 0.25):\n");
+    double sum = 0;
+    for (size_t frame = 0; frame < meter.history.size(); ++frame) {
+      const DifferenceCount& c = meter.history[frame];
+      std::printf("  frame %3zu  %8.4f  (%ld of %ld: %ld lit by the horizon map only, %ld by the exact march only)\n",
+                  frame, c.percent(), c.disagreeing(), c.covered, c.horizonLit, c.horizonShadowed);
+      sum += c.percent();
+    }
+    std::printf("  mean       %8.4f\n", sum / static_cast<double>(meter.history.size()));
+  }
   return failedSaves ? 1 : 0;
 }

@@ -18,7 +18,7 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   FrameBenchOptions o;
   std::string error;
   ASSERT_TRUE(parse({"--run", "/r/Demo", "--size", "320x240", "--frames", "7", "--warmup", "0", "--step", "0.5",
-                     "--start", "10", "--no-self-shadowing", "--no-offset-mapping", "--no-moving-light", "--save",
+                     "--start", "10", "--no-self-shadowing", "--no-offset-mapping", "--no-moving-light", "--difference", "--save",
                      "0,6,3", "--output", "shots/f", "--camera", "800,-310.5,-800,0.5,-0.25"},
                     o, error))
       << error;
@@ -32,6 +32,7 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   EXPECT_FALSE(o.settings.selfShadowing);
   EXPECT_FALSE(o.settings.offsetMapping);
   EXPECT_FALSE(o.settings.movingLight);
+  EXPECT_TRUE(o.difference);
   EXPECT_EQ(o.savedFrames, (std::vector<int>{0, 6, 3}));
   EXPECT_EQ(o.outputPrefix, "shots/f");
   ASSERT_TRUE(o.cameraGiven);
@@ -46,6 +47,7 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   EXPECT_EQ(defaults.frames, 200);
   EXPECT_EQ(defaults.warmUpFrames, 20);
   EXPECT_FALSE(defaults.cameraGiven);
+  EXPECT_FALSE(defaults.difference);
 }
 
 TEST(FrameBenchOptions, BadArgumentsAreRefusedWithTheReason) {

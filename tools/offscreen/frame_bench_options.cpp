@@ -19,6 +19,8 @@ const char kFrameBenchUsage[] =
     "  --save N[,N...]        write these measured frames (from 0) as PNG files\n"
     "  --output PREFIX        saved frames go to PREFIX000.png, ... (default \"frame\")\n"
     "  --camera X,Y,Z,YAW,PITCH  camera position and angles (radians) instead of the start view\n"
+    "  --difference           print the share of the castle's pixels where the horizon map's\n"
+    "                         self-shadow term and the exact one disagree, per measured frame\n"
     "  --help                 this text\n";
 
 namespace {
@@ -120,6 +122,8 @@ bool parseFrameBenchOptions(int argc, const char* const* argv, FrameBenchOptions
         options.settings.offsetMapping = false;
       } else if (option == "--no-moving-light") {
         options.settings.movingLight = false;
+      } else if (option == "--difference") {
+        options.difference = true;
       } else if (option == "--help" || option == "-h") {
         options.help = true;
       } else {

@@ -18,6 +18,9 @@ struct FrameBenchOptions {
   // position x, y, z, then yaw and pitch in radians.
   bool cameraGiven = false;
   float camera[5] = {0, 0, 0, 0, 0};
+  // Counts the pixels where the horizon map's self-shadow term and the
+  // exact one disagree in every measured frame, and prints the figures.
+  bool difference = false;
   bool help = false;
 };
 
