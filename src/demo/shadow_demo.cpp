@@ -9,6 +9,7 @@
 
 #include "precompute/horizon_map.h"
 #include "precompute/lookup_cube.h"
+#include "demo/missing_data.h"
 #include "demo/noise_volume.h"
 #include "precompute/parallel_for.h"
 #include "framework/error_log.h"
@@ -41,6 +42,10 @@ const char* const kShaderFiles[] = {"standard.shd",    "offset.shd",      "selfS
 constexpr int kShaderCount = sizeof(kShaderFiles) / sizeof(kShaderFiles[0]);
 
 const char kNoiseCache[] = "nMap.dds";
+const char kModelFile[] = "../Models/SimpleCastle/Map.tmdl";
+const char kLightPathFile[] = "lightPath.pth";
+const char kFontFile[] = "../Textures/Fonts/Future.font";
+const char kFontTexture[] = "../Textures/Fonts/Future.dds";
 
 const char kPrecomputeText[] =
     "I need to precompute some large volumetric textures now. This process may take a minute or two.\n"
@@ -122,8 +127,9 @@ bool ShadowDemo::initialize() {
   offsetMapping = true;
   movingLight = true;
   mesh = new DeviceMesh();
-  mesh->load("../Models/SimpleCastle/Map.tmdl");
-  lightPath.load("lightPath.pth");
+  // The demo runs without either; the user is told.
+  if (!mesh->load(kModelFile)) reportMissingData(kModelFile, "the demo runs without the castle");
+  if (!lightPath.load(kLightPathFile)) reportMissingData(kLightPathFile, "the light stays where it is");
   return true;
 }
 
@@ -233,7 +239,14 @@ void ShadowDemo::loadNoiseVolume(bool& noticeShown) {
 bool ShadowDemo::loadResources() {
   if (!checkShaderModel(deviceCaps)) return false;
 
-  loadFont("../Textures/Fonts/Future.font", "../Textures/Fonts/Future.dds");
+  if (!loadFont(kFontFile, kFontTexture) && !fontReported) {
+    // Said once, not again for each new window.
+    fontReported = true;
+    const char* failed = font.texture == TEXTURE_NONE && font.getGlyph('A').relativeWidth != 0.0f
+                             ? kFontTexture
+                             : kFontFile;
+    reportMissingData(failed, "the demo runs without text: menus and console are invisible");
+  }
 
   distanceCube = renderer->addCubeRenderTarget(kDistanceCubeSize, FORMAT_RGBA8, false);
   distanceDepth = renderer->addRenderTarget(kDistanceCubeSize, kDistanceCubeSize, FORMAT_D16, false);

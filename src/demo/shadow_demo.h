@@ -106,6 +106,7 @@ class ShadowDemo : public D3D9Application {
   // The live pass-timings overlay: each pass is timed as passSeconds
   // describes, and the smoothed times are shown under the frame rate.
   bool showPassTimings = false;
+  bool fontReported = false;  // a missing font is said once, not per window
   PassTimings passTimings;
   // When set, the device finishes its work before and after each pass and
   // the pass's seconds go here (PASS_COUNT values), as a measuring tool

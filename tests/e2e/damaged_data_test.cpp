@@ -43,11 +43,15 @@ struct DataFile {
   // For shader files: with no section markers left the file is a shader
   // without programs, which the renderer accepts.
   bool emptyIsValid = false;
+  // For files the demo runs without: a line on standard error names the
+  // file whenever its load fails (for the font, only when it is missing: a
+  // short font file loads the glyphs it holds).
+  bool saysWhenDamaged = false;
 };
 
 const DataFile kFiles[] = {
-    {"../Models/SimpleCastle/Map.tmdl", Outcome::Runs},
-    {"lightPath.pth", Outcome::Runs},
+    {"../Models/SimpleCastle/Map.tmdl", Outcome::Runs, false, true},
+    {"lightPath.pth", Outcome::Runs, false, true},
     {"standard.shd", Outcome::ErrorBox, true},
     {"offset.shd", Outcome::ErrorBox, true},
     {"selfShadow.shd", Outcome::ErrorBox, true},
@@ -63,7 +67,7 @@ const DataFile kFiles[] = {
     {"../Textures/StoneWall_1-4Bump.png", Outcome::ErrorBox},
     {"../Textures/Particle.png", Outcome::ErrorBox},
     {"../Textures/Fonts/Future.font", Outcome::Runs},
-    {"../Textures/Fonts/Future.dds", Outcome::Runs},
+    {"../Textures/Fonts/Future.dds", Outcome::Runs, false, true},
     {"hzMap0.dds", Outcome::Recomputed},
     {"hzMap1.dds", Outcome::Recomputed},
     {"hzMap2.dds", Outcome::Recomputed},
@@ -167,6 +171,10 @@ TEST_P(DamagedData, GivesTheErrorBoxOrRunsButNeverCrashes) {
     demo.keys("Escape");
     EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
     EXPECT_EQ(countOccurrences(demo.log(), "Error:"), 0) << demo.log();
+    if (c.file->outcome == Outcome::Runs && (c.damage == Damage::Missing || c.file->saysWhenDamaged)) {
+      std::string said = "Could not load \"" + (demo.demoFolder() / c.file->path).string() + "\": ";
+      EXPECT_EQ(countOccurrences(demo.log(), said), 1) << "nothing says " << said << "\n" << demo.log();
+    }
     return;
   }
 
