@@ -5,10 +5,12 @@
 // left with look-ups and comparisons. A sample needs its division only when
 // it can beat the slope so far, and a ray stops once even the highest height
 // of the map could no longer beat it. Rows of start texels run on all cores.
-// The result equals the step-by-step ray march byte for byte.
+// The result equals the step-by-step ray march byte for byte. Bytes and
+// 16-bit words share the loop; only the unit of a height step differs.
 #include "precompute/horizon_map.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -22,10 +24,11 @@
 
 namespace {
 
-constexpr int kSteps = 256;
 // Slightly below 1: a threshold S * t * kShrink computed in double stays
 // below the exact S * t, so comparing a height difference against it never
-// skips a sample whose slope could exceed S.
+// skips a sample whose slope could exceed S. (It stays below after the
+// extra rounding of the 16-bit unit as well: the margin is 2^-50, each
+// rounding 2^-53.)
 constexpr double kShrink = 1.0 - 0x1p-50;
 
 struct Direction {
@@ -46,19 +49,24 @@ Direction directionOf(int d, int depth) {
   return dir;
 }
 
-// Index of the sample at position v on an axis of `size` texels.
+// Index of the sample at position v on an axis of `size` texels: what
+// adding size while negative, then taking the remainder, gives.
 int wrapSample(double v, int size) {
   int i = static_cast<int>(v + 0.5);
-  while (i < 0) i += size;
+  if (i < 0) {
+    // Long rays on small maps go round many times: no loop of additions.
+    i %= size;
+    return i < 0 ? i + size : i;
+  }
   if (i >= size) i -= size;  // the usual case without a division
   return i < size ? i : i % size;
 }
 
-// The samples of one start coordinate: `start` advanced by `step` kSteps
+// The samples of one start coordinate: `start` advanced by `step` `steps`
 // times, accumulated in double as the ray does.
-void tabulateAxis(double start, float step, int size, int scale, int* out) {
+void tabulateAxis(double start, float step, int size, int scale, int steps, int* out) {
   double v = start;
-  for (int i = 0; i < kSteps; i++) {
+  for (int i = 0; i < steps; i++) {
     v += step;
     out[i] = wrapSample(v, size) * scale;
   }
@@ -67,8 +75,8 @@ void tabulateAxis(double start, float step, int size, int scale, int* out) {
 struct DirectionTables {
   std::vector<int> columns;     // [start column][step]: sample column
   std::vector<int> rowOffsets;  // [start row][step]: sample row times the map width
-  double distance[kSteps];
-  double threshold[kSteps];  // distance * kShrink
+  std::vector<double> distance;
+  std::vector<double> threshold;  // distance * kShrink, in height units
 };
 
 unsigned char horizonByte(float slope, float heightScale) {
@@ -78,21 +86,13 @@ unsigned char horizonByte(float slope, float heightScale) {
   return static_cast<unsigned char>(std::clamp(b, 0, 254));
 }
 
-}  // namespace
-
-bool computeHorizonMap(VolumeBuffer& out, const ImageBuffer& heights, int width, int height,
-                       int depth, float heightScale, int threadCount) {
-  assert(width >= 1 && height >= 1 && depth >= 1);
-  const unsigned char* p = heights.getLevelPixels(0);
-  const int w = heights.getWidth(0);
-  const int h = heights.getHeight(0);
-  if (p == nullptr || heights.format != FORMAT_I8 || heights.width < 1 || heights.height < 1) {
-    return false;
-  }
-
+// The heights of one map: a Sample is unit height units, one height step
+// being unit of them (1 for bytes, 257 for words).
+template <typename Sample, int unit>
+void bake(const Sample* p, int w, int h, const HorizonMapSettings& settings, unsigned char* bytes) {
+  const int width = settings.width, height = settings.height, depth = settings.depth;
+  const int steps = settings.steps;
   const std::size_t sliceSize = std::size_t(width) * height;
-  auto* bytes = static_cast<unsigned char*>(std::malloc(sliceSize * depth));
-  if (bytes == nullptr) std::abort();  // out of memory is fatal
   const int highest = *std::max_element(p, p + std::size_t(w) * h);
 
   // Consecutive tasks take different directions, so the threads build the
@@ -102,30 +102,36 @@ bool computeHorizonMap(VolumeBuffer& out, const ImageBuffer& heights, int width,
   auto tabulate = [&](int d) {
     const Direction dir = directionOf(d, depth);
     DirectionTables& table = tables[d];
-    table.columns.resize(std::size_t(width) * kSteps);
-    table.rowOffsets.resize(std::size_t(height) * kSteps);
+    table.columns.resize(std::size_t(width) * steps);
+    table.rowOffsets.resize(std::size_t(height) * steps);
     for (int k = 0; k < width; k++) {
       double x0 = static_cast<double>(std::int64_t(k) * w) / width;
-      tabulateAxis(x0, dir.dx, w, 1, &table.columns[std::size_t(k) * kSteps]);
+      tabulateAxis(x0, dir.dx, w, 1, steps, &table.columns[std::size_t(k) * steps]);
     }
     for (int j = 0; j < height; j++) {
       double y0 = static_cast<double>(std::int64_t(j) * h) / height;
-      tabulateAxis(y0, dir.dy, h, w, &table.rowOffsets[std::size_t(j) * kSteps]);
+      tabulateAxis(y0, dir.dy, h, w, steps, &table.rowOffsets[std::size_t(j) * steps]);
     }
+    table.distance.resize(steps);
+    table.threshold.resize(steps);
     double t = 0;
-    for (int i = 0; i < kSteps; i++) {
+    for (int i = 0; i < steps; i++) {
       t += dir.length;
       table.distance[i] = t;
-      table.threshold[i] = t * kShrink;
+      table.threshold[i] = t * kShrink * unit;
     }
   };
 
-  parallelFor(depth * height, threadCount, [&](int task) {
+  const int taskCount = depth * height;
+  std::atomic<int> done{0};
+  parallelFor(taskCount, settings.threadCount, [&](int task) {
     const int d = task % depth;
     const int j = task / depth;
     std::call_once(tabulated[d], tabulate, d);
     const DirectionTables& table = tables[d];
-    const int* rowOffsets = &table.rowOffsets[std::size_t(j) * kSteps];
+    const int* rowOffsets = &table.rowOffsets[std::size_t(j) * steps];
+    const double* distance = table.distance.data();
+    const double* threshold = table.threshold.data();
     const double y0 = static_cast<double>(std::int64_t(j) * h) / height;
     const std::size_t startRow = std::size_t(static_cast<int>(y0)) * w;
     unsigned char* outRow = bytes + d * sliceSize + std::size_t(j) * width;
@@ -133,22 +139,59 @@ bool computeHorizonMap(VolumeBuffer& out, const ImageBuffer& heights, int width,
     for (int k = 0; k < width; k++) {
       const double x0 = static_cast<double>(std::int64_t(k) * w) / width;
       const int h0 = p[startRow + static_cast<int>(x0)];
-      const int* columns = &table.columns[std::size_t(k) * kSteps];
+      const int* columns = &table.columns[std::size_t(k) * steps];
       const double reach = highest - h0;  // the largest rise any sample can have
       float slope = 0;
-      for (int i = 0; i < kSteps; i++) {
-        const double bar = slope * table.threshold[i];
+      for (int i = 0; i < steps; i++) {
+        const double bar = slope * threshold[i];
         if (reach <= bar) break;  // this and every later sample is too low
         const int rise = p[rowOffsets[i] + columns[i]] - h0;
         if (rise > bar) {
-          float s = static_cast<float>(rise / table.distance[i]);
+          // In height steps first: exact for bytes, and for words that
+          // are 257 times a byte.
+          float s = static_cast<float>(rise / double(unit) / distance[i]);
           if (s > slope) slope = s;
         }
       }
-      outRow[k] = horizonByte(slope, heightScale);
+      outRow[k] = horizonByte(slope, settings.heightScale);
     }
+    if (settings.progress != nullptr) (*settings.progress)(++done, taskCount);
   });
+}
 
-  out.setPixels(bytes, width, height, depth, FORMAT_I8, true, false);
+}  // namespace
+
+bool computeHorizonMap(VolumeBuffer& out, const ImageBuffer& heights,
+                       const HorizonMapSettings& settings) {
+  assert(settings.width >= 1 && settings.height >= 1 && settings.depth >= 1 && settings.steps >= 1);
+  const unsigned char* p = heights.getLevelPixels(0);
+  const int w = heights.getWidth(0);
+  const int h = heights.getHeight(0);
+  if (p == nullptr || (heights.format != FORMAT_I8 && heights.format != FORMAT_I16) ||
+      heights.width < 1 || heights.height < 1) {
+    return false;
+  }
+
+  const std::size_t size = std::size_t(settings.width) * settings.height * settings.depth;
+  auto* bytes = static_cast<unsigned char*>(std::malloc(size));
+  if (bytes == nullptr) std::abort();  // out of memory is fatal
+  if (heights.format == FORMAT_I8) {
+    bake<unsigned char, 1>(p, w, h, settings, bytes);
+  } else {
+    // The block comes from malloc, aligned for any word.
+    bake<std::uint16_t, 257>(reinterpret_cast<const std::uint16_t*>(p), w, h, settings, bytes);
+  }
+  out.setPixels(bytes, settings.width, settings.height, settings.depth, FORMAT_I8, true, false);
   return true;
+}
+
+bool computeHorizonMap(VolumeBuffer& out, const ImageBuffer& heights, int width, int height,
+                       int depth, float heightScale, int threadCount) {
+  HorizonMapSettings settings;
+  settings.width = width;
+  settings.height = height;
+  settings.depth = depth;
+  settings.heightScale = heightScale;
+  settings.threadCount = threadCount;
+  return computeHorizonMap(out, heights, settings);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -21,6 +23,16 @@ void makeHeights(ImageBuffer& image, int w, int h, Texel texel) {
     for (int x = 0; x < w; x++) bytes[y * w + x] = static_cast<unsigned char>(texel(x, y));
   }
   image.setPixels(bytes, w, h, FORMAT_I8, true, false);
+}
+
+// The same with 16-bit heights.
+template <typename Texel>
+void makeWordHeights(ImageBuffer& image, int w, int h, Texel texel) {
+  auto* words = static_cast<std::uint16_t*>(std::malloc(std::size_t(w) * h * 2));
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) words[y * w + x] = static_cast<std::uint16_t>(texel(x, y));
+  }
+  image.setPixels(reinterpret_cast<unsigned char*>(words), w, h, FORMAT_I16, true, false);
 }
 
 unsigned char at(const VolumeBuffer& v, int k, int j, int d) {
@@ -151,6 +163,110 @@ TEST(HorizonMapTest, ShippedFormEqualsTheRayMarch) {
     referenceHorizonMap(plain.data(), heights.pixels, c.w, c.h, c.W, c.H, c.D, c.scale);
     EXPECT_EQ(std::memcmp(map.pixels, plain.data(), plain.size()), 0) << c.what;
   }
+}
+
+TEST(HorizonMapTest, WordHeightsAndOtherStepCountsEqualTheRayMarch) {
+  struct Case {
+    const char* what;
+    int w, h, W, H, D, steps;
+    float scale;
+    int threads;
+    int (*texel)(int x, int y);
+  };
+  static unsigned seed;
+  const Case cases[] = {
+      {"random words 128 x 96", 128, 96, 32, 24, 16, 256, 0.12f, 0,
+       [](int, int) { return int(randomHeight(seed) * 257 + randomHeight(seed)); }},
+      {"smooth words, 300 x 200, 40 steps", 300, 200, 75, 50, 12, 40, 0.16f, 3,
+       [](int x, int y) { return int(32767.5 + 16000 * std::sin(x * 0.05) * std::cos(y * 0.07)); }},
+      {"words on a 2 x 2 map, 1000 steps", 2, 2, 1, 1, 8, 1000, 0.12f, 1,
+       [](int x, int y) { return x == 1 && y == 0 ? 65535 : 100; }},
+      {"one step", 16, 16, 16, 16, 4, 1, 0.12f, 0,
+       [](int x, int y) { return (x * 7919 + y * 104729) % 65536; }},
+  };
+  for (const Case& c : cases) {
+    seed = 99;
+    ImageBuffer heights;
+    makeWordHeights(heights, c.w, c.h, c.texel);
+    HorizonMapSettings settings;
+    settings.width = c.W;
+    settings.height = c.H;
+    settings.depth = c.D;
+    settings.heightScale = c.scale;
+    settings.steps = c.steps;
+    settings.threadCount = c.threads;
+    VolumeBuffer map;
+    ASSERT_TRUE(computeHorizonMap(map, heights, settings)) << c.what;
+    std::vector<unsigned char> plain(std::size_t(c.W) * c.H * c.D);
+    referenceHorizonMap(plain.data(), reinterpret_cast<const std::uint16_t*>(heights.pixels), c.w,
+                        c.h, c.W, c.H, c.D, c.scale, c.steps);
+    EXPECT_EQ(std::memcmp(map.pixels, plain.data(), plain.size()), 0) << c.what;
+
+    // The same steps over the heights cut to bytes: the byte path takes the
+    // step count too.
+    ImageBuffer bytes;
+    const std::uint16_t* words = reinterpret_cast<const std::uint16_t*>(heights.pixels);
+    makeHeights(bytes, c.w, c.h, [&](int x, int y) { return words[y * c.w + x] >> 8; });
+    ASSERT_TRUE(computeHorizonMap(map, bytes, settings)) << c.what;
+    referenceHorizonMap(plain.data(), bytes.pixels, c.w, c.h, c.W, c.H, c.D, c.scale, c.steps);
+    EXPECT_EQ(std::memcmp(map.pixels, plain.data(), plain.size()), 0) << c.what << ", bytes";
+  }
+}
+
+TEST(HorizonMapTest, WordsOf257TimesAByteGiveTheBytesMap) {
+  static unsigned seed = 5;
+  ImageBuffer bytes, words;
+  makeHeights(bytes, 64, 48, [](int, int) { return int(randomHeight(seed)); });
+  makeWordHeights(words, 64, 48, [&](int x, int y) { return bytes.pixels[y * 64 + x] * 257; });
+  VolumeBuffer fromBytes, fromWords;
+  ASSERT_TRUE(computeHorizonMap(fromBytes, bytes, 16, 12, 16, 0.12f));
+  ASSERT_TRUE(computeHorizonMap(fromWords, words, 16, 12, 16, 0.12f));
+  EXPECT_EQ(std::memcmp(fromBytes.pixels, fromWords.pixels, 16 * 12 * 16), 0);
+}
+
+TEST(HorizonMapTest, WordPrecisionBelowOneByteStillCasts) {
+  // A ramp of 0 ... 255 words along x: cut to bytes it is flat (all 0) and
+  // casts nothing; as words it rises 1/257 step per texel, so every texel
+  // but the highest sees higher ground along +x (slice 0).
+  ImageBuffer words, bytes;
+  makeWordHeights(words, 256, 4, [](int x, int) { return x; });
+  makeHeights(bytes, 256, 4, [](int x, int) { return x >> 8; });
+  VolumeBuffer fine, coarse;
+  HorizonMapSettings settings;
+  settings.width = 256;
+  settings.height = 4;
+  settings.depth = 4;
+  settings.heightScale = 300.0f;  // so that 1/257 of a step is a clear slope
+  ASSERT_TRUE(computeHorizonMap(fine, words, settings));
+  ASSERT_TRUE(computeHorizonMap(coarse, bytes, settings));
+  for (int i = 0; i < 256 * 4 * 4; i++) ASSERT_EQ(coarse.pixels[i], 0) << i;
+  for (int k = 0; k < 255; k++) EXPECT_GT(at(fine, k, 0, 0), 0) << k;
+  EXPECT_EQ(at(fine, 255, 0, 0), 0);  // the top sees only lower ground
+  EXPECT_GT(at(fine, 0, 0, 2), 0);    // the foot sees the top across the edge
+}
+
+TEST(HorizonMapTest, ProgressOfOneCallCountsEveryRow) {
+  ImageBuffer heights;
+  makeHeights(heights, 64, 64, [](int x, int y) { return (x * y) & 255; });
+  std::atomic<int> calls{0}, last{0}, total{0};
+  const ProgressObserver observer = [&](int done, int all) {
+    calls++;
+    int seen = last.load();
+    while (done > seen && !last.compare_exchange_weak(seen, done)) {
+    }
+    total = all;
+  };
+  HorizonMapSettings settings;
+  settings.width = 16;
+  settings.height = 8;
+  settings.depth = 6;
+  settings.threadCount = 3;
+  settings.progress = &observer;
+  VolumeBuffer map;
+  ASSERT_TRUE(computeHorizonMap(map, heights, settings));
+  EXPECT_EQ(calls, 8 * 6);
+  EXPECT_EQ(last, 8 * 6);
+  EXPECT_EQ(total, 8 * 6);
 }
 
 }  // namespace

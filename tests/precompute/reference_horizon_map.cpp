@@ -2,8 +2,15 @@
 
 #include <cmath>
 
-void referenceHorizonMap(unsigned char* out, const unsigned char* p, int w, int h, int W, int H,
-                         int D, float s) {
+namespace {
+
+// A rise of `rise` sample values in height steps.
+double heightSteps(int rise, unsigned char) { return rise; }
+double heightSteps(int rise, std::uint16_t) { return rise / 257.0; }
+
+template <typename Sample>
+void march(unsigned char* out, const Sample* p, int w, int h, int W, int H, int D, float s,
+           int steps) {
   unsigned char* b = out;
   for (int d = 0; d < D; d++) {
     double theta = (2 * d) * double(3.1415927f) / D;
@@ -22,7 +29,7 @@ void referenceHorizonMap(unsigned char* out, const unsigned char* p, int w, int 
         int h0 = p[int(y0) * w + int(x0)];
         float S = 0;
         double t = 0, x = x0, y = y0;
-        for (int step = 0; step < 256; step++) {
+        for (int step = 0; step < steps; step++) {
           x += dx;
           y += dy;
           t += L;
@@ -33,11 +40,23 @@ void referenceHorizonMap(unsigned char* out, const unsigned char* p, int w, int 
           xi %= w;
           yi %= h;
           int hs = p[yi * w + xi];
-          double slope = (hs - h0) / t;
+          double slope = heightSteps(hs - h0, Sample()) / t;
           if (slope > S) S = float(slope);
         }
         *b++ = static_cast<unsigned char>(int(std::sin(std::atan(double(S * s))) * 255));
       }
     }
   }
+}
+
+}  // namespace
+
+void referenceHorizonMap(unsigned char* out, const unsigned char* p, int w, int h, int W, int H,
+                         int D, float s, int steps) {
+  march(out, p, w, h, W, H, D, s, steps);
+}
+
+void referenceHorizonMap(unsigned char* out, const std::uint16_t* p, int w, int h, int W, int H,
+                         int D, float s, int steps) {
+  march(out, p, w, h, W, H, D, s, steps);
 }

@@ -2,6 +2,12 @@
 // definition: the reference the shipped form must match byte for byte.
 #pragma once
 
-// Fills out (W * H * D bytes, slice after slice) from a w x h height map.
+#include <cstdint>
+
+// Fills out (W * H * D bytes, slice after slice) from a w x h height map,
+// each ray taking `steps` steps.
 void referenceHorizonMap(unsigned char* out, const unsigned char* p, int w, int h, int W, int H,
-                         int D, float s);
+                         int D, float s, int steps = 256);
+// The same from 16-bit heights, a value v counting as v / 257 height steps.
+void referenceHorizonMap(unsigned char* out, const std::uint16_t* p, int w, int h, int W, int H,
+                         int D, float s, int steps = 256);
