@@ -1,21 +1,42 @@
-// Colour to gray in place: (77 R + 151 G + 28 B + 128) >> 8 per pixel.
+// Colour to gray in place: (77 R + 151 G + 28 B + 128) >> 8 per pixel, on
+// bytes or on 16-bit words alike.
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "image/image_buffer.h"
 
+namespace {
+
+// The write position never passes the read position.
+template <typename Channel>
+void reduce(unsigned char* pixels, int count, int stride, int r, int b) {
+  for (int i = 0; i < count; ++i) {
+    Channel in[4];
+    memcpy(in, pixels + size_t(i) * size_t(stride) * sizeof(Channel), size_t(stride) * sizeof(Channel));
+    const Channel gray = static_cast<Channel>((77 * uint32_t(in[r]) + 151 * uint32_t(in[1]) +
+                                               28 * uint32_t(in[b]) + 128) >> 8);
+    memcpy(pixels + size_t(i) * sizeof(Channel), &gray, sizeof(Channel));
+  }
+}
+
+}  // namespace
+
 bool ImageBuffer::toGrayscale(bool rgbOrder, bool shrink) {
-  if ((format != FORMAT_RGB8 && format != FORMAT_RGBA8) || !pixels) return false;
+  const bool words = format == FORMAT_RGB16 || format == FORMAT_RGBA16;
+  if ((format != FORMAT_RGB8 && format != FORMAT_RGBA8 && !words) || !pixels) return false;
   const int stride = channelCount(format);
   const int r = rgbOrder ? 0 : 2, b = 2 - r;
   const int count = getPixelCount(0, mipLevelCount);
-  // The write position never passes the read position.
-  for (int i = 0; i < count; ++i) {
-    const unsigned char* in = pixels + size_t(i) * size_t(stride);
-    pixels[i] = static_cast<unsigned char>((77 * in[r] + 151 * in[1] + 28 * in[b] + 128) >> 8);
+  if (words) {
+    reduce<uint16_t>(pixels, count, stride, r, b);
+  } else {
+    reduce<unsigned char>(pixels, count, stride, r, b);
   }
-  format = FORMAT_I8;
+  format = words ? FORMAT_I16 : FORMAT_I8;
+  const size_t bytes = size_t(count) * (words ? 2 : 1);
   if (shrink && ownsPixels) {
-    if (auto* smaller = static_cast<unsigned char*>(realloc(pixels, size_t(count)))) pixels = smaller;
+    if (auto* smaller = static_cast<unsigned char*>(realloc(pixels, bytes))) pixels = smaller;
   }
   return true;
 }

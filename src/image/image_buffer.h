@@ -51,6 +51,10 @@ class ImageBuffer {
   // PNG gray with alpha (or gray with a transparent value) reads as
   // FORMAT_RGBA8 with R = G = B.
   bool loadPNG(const char* path, bool rgbOrder, bool wantMipmaps);
+  // As loadPNG, but a 16-bit file keeps its 16 bits: FORMAT_I16,
+  // FORMAT_RGB16 or FORMAT_RGBA16 (gray with alpha widened as in 8 bits),
+  // little-endian words. Files of 8 bits or fewer read as loadPNG reads them.
+  bool loadPNGFullDepth(const char* path, bool rgbOrder, bool wantMipmaps);
   bool savePNG(const char* path, bool rgbOrder);
   bool loadTGA(const char* path, bool rgbOrder, bool wantMipmaps);
   bool saveTGA(const char* path, bool rgbOrder);
@@ -65,6 +69,7 @@ class ImageBuffer {
   bool convert(int targetFormat);
   bool resize(int newWidth, int newHeight, ResizeFilter filter);
   bool toNormalMap(bool rgbOrder, bool keepHeightInAlpha);
+  // Also FORMAT_RGB16 and FORMAT_RGBA16 to FORMAT_I16, with the same weights.
   bool toGrayscale(bool rgbOrder, bool shrink);
 
   unsigned char* pixels = nullptr;

@@ -12,6 +12,8 @@ class VolumeBuffer;
 bool readDDSImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps);
 bool readDDSVolume(FILE* file, VolumeBuffer& volume);
 bool readPNGImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps);
+// As readPNGImage, but a 16-bit file keeps its 16 bits (ImageBuffer::loadPNGFullDepth).
+bool readPNGImageFullDepth(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps);
 bool readTGAImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps);
 
 // Opens path and runs reader on it; a file that cannot be opened leaves the

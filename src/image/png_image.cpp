@@ -1,6 +1,8 @@
 // PNG files through libpng. Reading decodes to 8 bits per channel with
 // palette and low bit depths expanded, transparency expanded, a bKGD
-// background composited and a gAMA gamma corrected for a 2.2 screen.
+// background composited and a gAMA gamma corrected for a 2.2 screen. The
+// full-depth reader does the same but keeps a 16-bit file's 16 bits, as
+// little-endian words.
 //
 // libpng reports corrupt data by a long jump out of its error callback, so
 // the code between setjmp and the end of decoding keeps everything it
@@ -55,10 +57,19 @@ struct PngRead {
   png_bytep* rows = nullptr;
   unsigned char* decoded = nullptr;  // what libpng writes: the pixel block, or gray+alpha rows
   int width = 0, height = 0, channels = 0;
+  int bytesPerChannel = 1;
 };
 
+// The format of decoded pixels: 1, 3 or 4 channels (2 are widened to 4
+// afterwards) of one or two bytes.
+int decodedFormat(int channels, int bytesPerChannel) {
+  if (bytesPerChannel == 2) return channels == 1 ? FORMAT_I16 : channels == 3 ? FORMAT_RGB16 : FORMAT_RGBA16;
+  return channels == 1 ? FORMAT_I8 : channels == 3 ? FORMAT_RGB8 : FORMAT_RGBA8;
+}
+
 // Header, transforms and rows; false on a libpng error or a refused size.
-bool decodePng(PngRead& s, FILE* file, int64_t fileBytes, bool rgbOrder, bool wantMipmaps) {
+bool decodePng(PngRead& s, FILE* file, int64_t fileBytes, bool rgbOrder, bool wantMipmaps,
+               bool keepWords) {
   if (setjmp(png_jmpbuf(s.png))) return false;
   png_set_user_limits(s.png, kMaxExtent, kMaxExtent);
   png_init_io(s.png, file);
@@ -71,7 +82,8 @@ bool decodePng(PngRead& s, FILE* file, int64_t fileBytes, bool rgbOrder, bool wa
   int64_t rawRowBytes = (int64_t(width) * png_get_channels(s.png, s.info) * bitDepth + 7) / 8;
   if (int64_t(height) * (rawRowBytes + 1) > kMaxInflateRatio * fileBytes) return false;
 
-  if (bitDepth == 16) png_set_strip_16(s.png);
+  if (bitDepth == 16 && !keepWords) png_set_strip_16(s.png);
+  if (bitDepth == 16 && keepWords) png_set_swap(s.png);  // little-endian words
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_expand(s.png);
   if (bitDepth < 8) png_set_expand(s.png);
   if (png_get_valid(s.png, s.info, PNG_INFO_tRNS)) png_set_expand(s.png);
@@ -87,14 +99,15 @@ bool decodePng(PngRead& s, FILE* file, int64_t fileBytes, bool rgbOrder, bool wa
   s.width = int(png_get_image_width(s.png, s.info));
   s.height = int(png_get_image_height(s.png, s.info));
   s.channels = png_get_channels(s.png, s.info);
-  size_t rowBytes = size_t(s.width) * size_t(s.channels);
-  if (png_get_bit_depth(s.png, s.info) != 8 || s.channels < 1 || s.channels > 4 ||
-      png_get_rowbytes(s.png, s.info) != rowBytes)
+  s.bytesPerChannel = keepWords && bitDepth == 16 ? 2 : 1;
+  size_t rowBytes = size_t(s.width) * size_t(s.channels) * size_t(s.bytesPerChannel);
+  if (png_get_bit_depth(s.png, s.info) != 8 * s.bytesPerChannel || s.channels < 1 ||
+      s.channels > 4 || png_get_rowbytes(s.png, s.info) != rowBytes)
     return false;
 
   // Gray with alpha has no format of its own: it is decoded as it is and
   // widened to RGBA afterwards, so the chain is reserved for that format.
-  int format = s.channels == 1 ? FORMAT_I8 : s.channels == 3 ? FORMAT_RGB8 : FORMAT_RGBA8;
+  int format = decodedFormat(s.channels, s.bytesPerChannel);
   int64_t blockSize = readerBlockBytes(s.width, s.height, format, wantMipmaps);
   if (blockSize > kMaxBlockBytes) return false;
   if (s.channels == 2) blockSize = int64_t(rowBytes) * s.height;
@@ -108,22 +121,23 @@ bool decodePng(PngRead& s, FILE* file, int64_t fileBytes, bool rgbOrder, bool wa
   return true;
 }
 
-// Gray and alpha pairs to R = G = B = gray, A = alpha, in a new block.
-unsigned char* widenGrayAlpha(const unsigned char* pairs, int width, int height, bool wantMipmaps) {
-  int64_t bytes = readerBlockBytes(width, height, FORMAT_RGBA8, wantMipmaps);
+// Gray and alpha pairs to R = G = B = gray, A = alpha, in a new block;
+// channels of `size` bytes.
+unsigned char* widenGrayAlpha(const unsigned char* pairs, int width, int height, int size,
+                              bool wantMipmaps) {
+  int64_t bytes = readerBlockBytes(width, height, decodedFormat(4, size), wantMipmaps);
   if (bytes > kMaxBlockBytes) return nullptr;
   auto* rgba = static_cast<unsigned char*>(calloc(size_t(bytes), 1));
   if (!rgba) return nullptr;
   for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i) {
-    rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = pairs[2 * i];
-    rgba[4 * i + 3] = pairs[2 * i + 1];
+    for (int k = 0; k < 4; ++k) {
+      memcpy(rgba + (4 * i + k) * size, pairs + (2 * i + (k == 3)) * size, size_t(size));
+    }
   }
   return rgba;
 }
 
-}  // namespace
-
-bool readPNGImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps) {
+bool readPNG(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps, bool keepWords) {
   image.clear();
   int64_t fileBytes = remainingBytes(file);
   unsigned char signature[8];
@@ -135,11 +149,12 @@ bool readPNGImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmap
   s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, silentError, silentWarning);
   if (!s.png) return false;
   s.info = png_create_info_struct(s.png);
-  bool ok = s.info && decodePng(s, file, fileBytes, rgbOrder, wantMipmaps);
+  bool ok = s.info && decodePng(s, file, fileBytes, rgbOrder, wantMipmaps, keepWords);
   png_destroy_read_struct(&s.png, s.info ? &s.info : nullptr, nullptr);
   free(s.rows);
   if (ok && s.channels == 2) {
-    unsigned char* rgba = widenGrayAlpha(s.decoded, s.width, s.height, wantMipmaps);
+    unsigned char* rgba =
+        widenGrayAlpha(s.decoded, s.width, s.height, s.bytesPerChannel, wantMipmaps);
     free(s.decoded);
     s.decoded = rgba;
     s.channels = 4;
@@ -153,13 +168,27 @@ bool readPNGImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmap
   image.ownsPixels = true;
   image.width = s.width;
   image.height = s.height;
-  image.format = s.channels == 1 ? FORMAT_I8 : s.channels == 3 ? FORMAT_RGB8 : FORMAT_RGBA8;
+  image.format = decodedFormat(s.channels, s.bytesPerChannel);
   image.mipLevelCount = 0;  // load() sets it
   return true;
 }
 
+}  // namespace
+
+bool readPNGImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps) {
+  return readPNG(file, image, rgbOrder, wantMipmaps, false);
+}
+
+bool readPNGImageFullDepth(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps) {
+  return readPNG(file, image, rgbOrder, wantMipmaps, true);
+}
+
 bool ImageBuffer::loadPNG(const char* path, bool rgbOrder, bool wantMipmaps) {
   return readImageFile(path, *this, rgbOrder, wantMipmaps, readPNGImage);
+}
+
+bool ImageBuffer::loadPNGFullDepth(const char* path, bool rgbOrder, bool wantMipmaps) {
+  return readImageFile(path, *this, rgbOrder, wantMipmaps, readPNGImageFullDepth);
 }
 
 namespace {

@@ -126,6 +126,79 @@ TEST_F(PngTest, GrayWithTransparentValueWidensToRgba) {
   EXPECT_EQ(0, memcmp(image.pixels, rgba, 8));
 }
 
+// Big-endian words as PNG stores them.
+Bytes wordsBE(std::initializer_list<int> words) {
+  Bytes out;
+  for (int w : words) out.insert(out.end(), {uint8_t(w >> 8), uint8_t(w)});
+  return out;
+}
+
+Bytes withFilterByte(const Bytes& row) {
+  Bytes out = {0};
+  out.insert(out.end(), row.begin(), row.end());
+  return out;
+}
+
+std::vector<uint16_t> wordsOf(const ImageBuffer& image) {
+  std::vector<uint16_t> words(size_t(image.width) * image.height * channelCount(image.format));
+  memcpy(words.data(), image.pixels, words.size() * 2);
+  return words;
+}
+
+TEST_F(PngTest, FullDepthKeepsSixteenBitsAndTheEightBitReaderCutsThem) {
+  struct Case {
+    const char* what;
+    uint8_t colorType;
+    Bytes row;  // two pixels
+    bool rgbOrder;
+    int format;
+    std::vector<uint16_t> words;
+  };
+  const Case cases[] = {
+      {"gray", 0, wordsBE({0x1234, 0xFFFF}), true, FORMAT_I16, {0x1234, 0xFFFF}},
+      {"rgb", 2, wordsBE({1, 2, 3, 40000, 50000, 60000}), true, FORMAT_RGB16,
+       {1, 2, 3, 40000, 50000, 60000}},
+      {"rgb, blue first", 2, wordsBE({1, 2, 3, 40000, 50000, 60000}), false, FORMAT_RGB16,
+       {3, 2, 1, 60000, 50000, 40000}},
+      {"rgba", 6, wordsBE({1, 2, 3, 4, 5, 6, 7, 8}), true, FORMAT_RGBA16, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"gray with alpha", 4, wordsBE({300, 65535, 9, 0}), true, FORMAT_RGBA16,
+       {300, 300, 300, 65535, 9, 9, 9, 0}},
+  };
+  for (const Case& c : cases) {
+    std::string path = put(pngFile(2, 1, 16, c.colorType, withFilterByte(c.row)));
+    ImageBuffer image;
+    ASSERT_TRUE(image.loadPNGFullDepth(path.c_str(), c.rgbOrder, false)) << c.what;
+    EXPECT_EQ(image.format, c.format) << c.what;
+    EXPECT_EQ(wordsOf(image), c.words) << c.what;
+
+    ImageBuffer cut;
+    ASSERT_TRUE(cut.loadPNG(path.c_str(), c.rgbOrder, false)) << c.what;
+    EXPECT_EQ(cut.format, c.format == FORMAT_I16 ? FORMAT_I8 : c.format == FORMAT_RGB16 ? FORMAT_RGB8 : FORMAT_RGBA8);
+    for (size_t i = 0; i < c.words.size(); ++i) EXPECT_EQ(cut.pixels[i], c.words[i] >> 8) << c.what << i;
+  }
+
+  // With the chain reserved, the chain builds in the block.
+  ImageBuffer chained;
+  ASSERT_TRUE(chained.loadPNGFullDepth(put(pngFile(2, 1, 16, 4, withFilterByte(wordsBE({1, 2, 3, 4})))).c_str(), true, true));
+  chained.mipLevelCount = chained.getFullMipLevelCount();
+  EXPECT_TRUE(chained.buildMipmaps());
+}
+
+TEST_F(PngTest, FullDepthReadsEightBitFilesAsTheEightBitReaderDoes) {
+  const Bytes files[] = {pngFile(2, 1, 8, 4, {0, 100, 200, 7, 0}), pngFile(3, 1, 8, 2, withFilterByte(Bytes(9, 77))),
+                         pngFile(8, 1, 1, 0, {0, 0xA5}),
+                         pngFile(2, 1, 8, 0, {0, 5, 9}, {{"tRNS", {0, 9}}})};
+  for (const Bytes& file : files) {
+    std::string path = put(file);
+    ImageBuffer eight, full;
+    ASSERT_TRUE(eight.loadPNG(path.c_str(), false, false));
+    ASSERT_TRUE(full.loadPNGFullDepth(path.c_str(), false, false));
+    EXPECT_EQ(full.format, eight.format);
+    ASSERT_EQ(full.getDataSize(0, 1), eight.getDataSize(0, 1));
+    EXPECT_EQ(0, memcmp(full.pixels, eight.pixels, size_t(eight.getDataSize(0, 1))));
+  }
+}
+
 TEST_F(PngTest, DamagedFilesAreRejected) {
   Bytes good = pngFile(4, 4, 8, 2, Bytes(4 * 13, 1));
   ImageBuffer probe;

@@ -325,8 +325,36 @@ TEST(ToGrayscale, PacksEveryLevelInPlace) {
   EXPECT_EQ(image.getLevelPixels(1)[0], 28);
 }
 
-TEST(ToGrayscale, RefusesWhatIsNotEightBitColour) {
-  for (int format : {FORMAT_I8, FORMAT_RGB16, FORMAT_RGB32F, FORMAT_DXT1}) {
+TEST(ToGrayscale, WordColourKeepsItsDepth) {
+  struct Row { std::vector<uint16_t> pixel; bool rgbOrder; int gray; };
+  const Row rows[] = {
+      {{65535, 0, 0}, true, (77 * 65535 + 128) >> 8},
+      {{65535, 0, 0}, false, (28 * 65535 + 128) >> 8},
+      {{65535, 65535, 65535, 7}, true, 65535},
+      {{1, 2, 3}, true, (77 + 302 + 84 + 128) >> 8},
+      {{257 * 10, 257 * 20, 257 * 30, 0}, true, (257 * (77 * 10 + 151 * 20 + 28 * 30) + 128) >> 8},
+  };
+  for (const Row& row : rows) {
+    ImageBuffer image;
+    int format = row.pixel.size() == 4 ? FORMAT_RGBA16 : FORMAT_RGB16;
+    image.setPixels(blockOf(row.pixel), 1, 1, format, true, false);
+    ASSERT_TRUE(image.toGrayscale(row.rgbOrder, true));
+    EXPECT_EQ(image.format, FORMAT_I16);
+    uint16_t gray;
+    memcpy(&gray, image.pixels, 2);
+    EXPECT_EQ(gray, row.gray);
+  }
+  // Every pixel of a 3 x 1 image, packed in place.
+  ImageBuffer image;
+  image.setPixels(blockOf(std::vector<uint16_t>{0, 0, 0, 65535, 65535, 65535, 0, 0, 1000}), 3, 1,
+                  FORMAT_RGB16, true, false);
+  ASSERT_TRUE(image.toGrayscale(true, false));
+  const uint16_t expected[] = {0, 65535, (28 * 1000 + 128) >> 8};
+  EXPECT_EQ(0, memcmp(image.pixels, expected, 6));
+}
+
+TEST(ToGrayscale, RefusesWhatIsNotColour) {
+  for (int format : {FORMAT_I8, FORMAT_I16, FORMAT_RG16, FORMAT_RGB32F, FORMAT_DXT1}) {
     ImageBuffer image;
     unsigned char* block = blockOf(std::vector<uint8_t>(64, 1));
     image.setPixels(block, 2, 2, format, true, false);
