@@ -7,14 +7,24 @@
 namespace d3d9gl {
 namespace {
 
-const char* kBlock =
-    "layout(std140, binding = 3) uniform hd_FixedFunction {\n"
-    "  mat4 hd_WorldViewProjection;\n"
-    "  vec4 hd_Viewport;\n"
-    "  vec4 hd_TextureFactor;\n"
-    "  vec4 hd_AlphaReference;\n"
-    "  vec4 hd_StageConstant[8];\n"
-    "};\n";
+using shader_blob::kVaryingColor0;
+using shader_blob::kVaryingTexCoord0;
+using shader_blob::varyingName;
+
+// The layout of FixedFunctionBlock.
+std::string fixedBlock() {
+  return "layout(std140, binding = " + std::to_string(kFixedFunctionBinding) +
+         ") uniform hd_FixedFunction {\n"
+         "  mat4 hd_WorldViewProjection;\n"
+         "  vec4 hd_Viewport;\n"
+         "  vec4 hd_TextureFactor;\n"
+         "  vec4 hd_AlphaReference;\n"
+         "  vec4 hd_StageConstant[" + std::to_string(kFixedStages) + "];\n"
+         "};\n";
+}
+
+// The line break after each contract declaration.
+std::string line(const std::string& declaration) { return declaration + "\n"; }
 
 std::string argument(const StageKey& stage, int stageIndex, std::uint8_t arg) {
   std::string value;
@@ -98,19 +108,16 @@ std::string FixedPixelKey::text() const {
 
 std::string fixedVertexSource(bool pretransformed) {
   std::string s = "#version 450\n";
-  s += kBlock;
-  s += "layout(std140, binding = 2) uniform hd_DeviceState { vec4 hd_PixelOffset; };\n";
-  s += "layout(location = 0) in vec4 inPosition;\n";
-  s += "layout(location = 2) in vec4 inColor0;\n";
-  s += "layout(location = 3) in vec4 inColor1;\n";
+  s += fixedBlock();
+  s += line(shader_blob::deviceStateBlock());
+  s += line(shader_blob::attributeDeclaration(shader_blob::kAttribPosition, "inPosition"));
+  s += line(shader_blob::attributeDeclaration(shader_blob::kAttribColor0, "inColor0"));
+  s += line(shader_blob::attributeDeclaration(shader_blob::kAttribColor1, "inColor1"));
   for (int i = 0; i < 8; ++i)
-    s += "layout(location = " + std::to_string(shader_blob::kAttribTexCoord0 + i) + ") in vec4 inTexCoord" +
-         std::to_string(i) + ";\n";
-  s += "out gl_PerVertex { vec4 gl_Position; };\n";
-  s += "layout(location = 8) out vec4 outColor0;\n";
-  s += "layout(location = 9) out vec4 outColor1;\n";
-  for (int i = 0; i < 8; ++i)
-    s += "layout(location = " + std::to_string(i) + ") out vec4 outTexCoord" + std::to_string(i) + ";\n";
+    s += line(shader_blob::attributeDeclaration(shader_blob::kAttribTexCoord0 + i, "inTexCoord" + std::to_string(i)));
+  s += line(shader_blob::kPerVertexBlock);
+  for (int i = 0; i < 2; ++i) s += line(shader_blob::varyingDeclaration("out", kVaryingColor0 + i));
+  for (int i = 0; i < 8; ++i) s += line(shader_blob::varyingDeclaration("out", kVaryingTexCoord0 + i));
   s += "void main() {\n";
   if (pretransformed) {
     // Screen-space vertices: x, y in pixels of the render target, z in
@@ -122,8 +129,9 @@ std::string fixedVertexSource(bool pretransformed) {
   } else {
     s += "  gl_Position = hd_WorldViewProjection * vec4(inPosition.xyz, 1.0);\n";
   }
-  s += "  outColor0 = inColor0;\n  outColor1 = inColor1;\n";
-  for (int i = 0; i < 8; ++i) s += "  outTexCoord" + std::to_string(i) + " = inTexCoord" + std::to_string(i) + ";\n";
+  for (int i = 0; i < 2; ++i) s += "  " + varyingName(kVaryingColor0 + i) + " = inColor" + std::to_string(i) + ";\n";
+  for (int i = 0; i < 8; ++i)
+    s += "  " + varyingName(kVaryingTexCoord0 + i) + " = inTexCoord" + std::to_string(i) + ";\n";
   s += std::string("  ") + shader_blob::kPixelCentreLine + "\n";
   s += "}\n";
   return s;
@@ -131,28 +139,25 @@ std::string fixedVertexSource(bool pretransformed) {
 
 std::string fixedPixelSource(const FixedPixelKey& key) {
   std::string s = "#version 450\n";
-  s += kBlock;
-  s += "layout(location = 8) in vec4 inColor0;\n";
-  s += "layout(location = 9) in vec4 inColor1;\n";
-  for (int i = 0; i < 8; ++i)
-    s += "layout(location = " + std::to_string(i) + ") in vec4 inTexCoord" + std::to_string(i) + ";\n";
+  s += fixedBlock();
+  for (int i = 0; i < 2; ++i) s += line(shader_blob::varyingDeclaration("in", kVaryingColor0 + i));
+  for (int i = 0; i < 8; ++i) s += line(shader_blob::varyingDeclaration("in", kVaryingTexCoord0 + i));
   for (int i = 0; i < key.stageCount; ++i) {
     const char* sampler = key.stages[i].texture == kTexture2D     ? "sampler2D"
                           : key.stages[i].texture == kTextureCube ? "samplerCube"
                           : key.stages[i].texture == kTexture3D   ? "sampler3D"
                                                                   : nullptr;
-    if (sampler != nullptr)
-      s += "layout(binding = " + std::to_string(i) + ") uniform " + sampler + " hd_Texture" + std::to_string(i) +
-           ";\n";
+    if (sampler != nullptr) s += line(shader_blob::samplerDeclaration(i, sampler, "hd_Texture" + std::to_string(i)));
   }
-  s += "layout(location = 0) out vec4 outColor;\n";
+  s += line(shader_blob::colorOutputDeclaration(0, "outColor"));
   s += "void main() {\n";
-  s += "  vec4 diffuse = inColor0;\n  vec4 specular = inColor1;\n";
+  s += "  vec4 diffuse = " + varyingName(kVaryingColor0) + ";\n";
+  s += "  vec4 specular = " + varyingName(kVaryingColor0 + 1) + ";\n";
   s += "  vec4 current = diffuse;\n  vec4 temp = vec4(0.0);\n";
   for (int i = 0; i < key.stageCount; ++i) {
     const StageKey& stage = key.stages[i];
     std::string n = std::to_string(i);
-    std::string coord = "inTexCoord" + std::to_string(stage.texCoordIndex & 7);
+    std::string coord = varyingName(kVaryingTexCoord0 + (stage.texCoordIndex & 7));
     switch (stage.texture) {
       case kTexture2D: s += "  vec4 texel" + n + " = texture(hd_Texture" + n + ", " + coord + ".xy);\n"; break;
       case kTextureCube:

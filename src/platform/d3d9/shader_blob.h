@@ -28,7 +28,11 @@
 //  - Vertex inputs sit at fixed attribute locations by usage (VertexAttribLocation).
 //  - Values passed from the vertex to the pixel stage sit at fixed locations
 //    (VaryingLocation): TEXCOORDn at n, COLORn at 8 + n; POSITION is gl_Position.
-//  - Pixel output COLOR0 is location 0; DEPTH is gl_FragDepth.
+//  - Pixel output COLORn is location n; DEPTH is gl_FragDepth.
+//
+// The GLSL of these conventions is written here once, and every generator
+// (the assembler, the HLSL compiler's back end, the device's fixed-function
+// programs) takes it from here.
 #pragma once
 
 #include <cstring>
@@ -69,6 +73,39 @@ enum VaryingLocation {
   kVaryingTexCoord0 = 0,  // TEXCOORD0..7 at 0..7
   kVaryingColor0 = 8,     // COLOR0..1 at 8..9
 };
+
+// -- The conventions as GLSL (declarations without their line break) --------
+
+// The device's per-draw block, declared by every vertex program.
+inline std::string deviceStateBlock() {
+  return "layout(std140, binding = " + std::to_string(kDeviceStateBinding) +
+         ") uniform hd_DeviceState\n{\n    vec4 hd_PixelOffset;\n};";
+}
+
+// The vertex stage's built-in outputs.
+constexpr const char* kPerVertexBlock = "out gl_PerVertex\n{\n    vec4 gl_Position;\n    float gl_PointSize;\n};";
+
+// The vec4 passed between the stages at a varying location, and its
+// declaration on either side ("in" or "out").
+inline std::string varyingName(int location) { return "hd_varying" + std::to_string(location); }
+inline std::string varyingDeclaration(const char* direction, int location) {
+  return "layout(location = " + std::to_string(location) + ") " + direction + " vec4 " + varyingName(location) + ";";
+}
+
+// A vec4 vertex input at an attribute location.
+inline std::string attributeDeclaration(int location, const std::string& name) {
+  return "layout(location = " + std::to_string(location) + ") in vec4 " + name + ";";
+}
+
+// A sampler on texture unit N ("sampler2D", "samplerCube", "sampler3D").
+inline std::string samplerDeclaration(int unit, const char* type, const std::string& name) {
+  return "layout(binding = " + std::to_string(unit) + ") uniform " + type + " " + name + ";";
+}
+
+// A pixel colour output COLORn.
+inline std::string colorOutputDeclaration(int n, const std::string& name) {
+  return "layout(location = " + std::to_string(n) + ") out vec4 " + name + ";";
+}
 
 // Packs a GLSL program for the given stage into blob DWORDs.
 inline std::vector<DWORD> encode(DWORD stage, const std::string& glsl) {

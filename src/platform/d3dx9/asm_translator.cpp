@@ -624,19 +624,16 @@ bool Translator::run(std::string& glsl) {
        "\n{\n    vec4 hd_c[" + std::to_string(registers) + "];\n};\n";
   std::vector<std::string> prologue;
   std::vector<std::string> epilogue;
-  auto varyingName = [](int location) { return "hd_varying" + std::to_string(location); };
+  using shader_blob::varyingName;
   auto declareVarying = [&](const char* direction, int location) {
-    s += "layout(location = " + std::to_string(location) + ") " + direction + " vec4 " +
-         varyingName(location) + ";\n";
+    s += shader_blob::varyingDeclaration(direction, location) + "\n";
   };
 
   if (vertex_) {
-    s += "layout(std140, binding = " + std::to_string(shader_blob::kDeviceStateBinding) +
-         ") uniform hd_DeviceState\n{\n    vec4 hd_PixelOffset;\n};\n";
-    s += "out gl_PerVertex\n{\n    vec4 gl_Position;\n    float gl_PointSize;\n};\n";
+    s += shader_blob::deviceStateBlock() + "\n";
+    s += std::string(shader_blob::kPerVertexBlock) + "\n";
     for (const auto& [reg, location] : vertexInputs_) {
-      s += "layout(location = " + std::to_string(location) + ") in vec4 hd_v" +
-           std::to_string(reg) + ";\n";
+      s += shader_blob::attributeDeclaration(location, "hd_v" + std::to_string(reg)) + "\n";
     }
     const std::string initial = "vec4(0.0, 0.0, 0.0, 1.0)";
     if (major_ < 3) {
@@ -680,8 +677,7 @@ bool Translator::run(std::string& glsl) {
       if (usedSamplers_.count(unit) == 0 && major_ == 1) continue;
       const char* glslType = type == SamplerType::Tex2D ? "sampler2D"
                              : type == SamplerType::Cube ? "samplerCube" : "sampler3D";
-      s += "layout(binding = " + std::to_string(unit) + ") uniform " + glslType + " hd_s" +
-           std::to_string(unit) + ";\n";
+      s += shader_blob::samplerDeclaration(unit, glslType, "hd_s" + std::to_string(unit)) + "\n";
     }
     for (int t : texCoordInputs_) {
       declareVarying("in", shader_blob::kVaryingTexCoord0 + t);
@@ -702,12 +698,12 @@ bool Translator::run(std::string& glsl) {
     if (major_ < 2) {
       // Shader model 1 leaves its colour in r0.
       temps_.insert(0);
-      s += "layout(location = 0) out vec4 hd_color0;\n";
+      s += shader_blob::colorOutputDeclaration(0, "hd_color0") + "\n";
       epilogue.push_back("hd_color0 = r0;");
     } else {
       for (int c : pixelColors_) {
         const std::string n = std::to_string(c);
-        s += "layout(location = " + n + ") out vec4 hd_color" + n + ";\n";
+        s += shader_blob::colorOutputDeclaration(c, "hd_color" + n) + "\n";
         prologue.push_back("vec4 hd_oC" + n + " = vec4(0.0);");
         epilogue.push_back("hd_color" + n + " = hd_oC" + n + ";");
       }

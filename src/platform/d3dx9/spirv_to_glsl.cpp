@@ -284,9 +284,8 @@ bool Translator::mapInput(const spvc_reflected_resource& input, GlslFixups& fixu
   } else {
     const int location = varyingLocation(semantic);
     if (location < 0) return fail("pixel input semantic " + key + " is not supported");
-    const std::string varying = "hd_varying" + std::to_string(location);
-    fixups.declarations.push_back("layout(location = " + std::to_string(location) +
-                                  ") in vec4 " + varying + ";");
+    const std::string varying = shader_blob::varyingName(location);
+    fixups.declarations.push_back(shader_blob::varyingDeclaration("in", location));
     fixups.before.push_back(name + " = " + narrowVec4(varying, components) + ";");
   }
   fixups.privatized.push_back(name);
@@ -322,9 +321,8 @@ bool Translator::mapOutput(const spvc_reflected_resource& output, GlslFixups& fi
   } else {
     const int location = varyingLocation(semantic);
     if (location < 0) return fail("vertex output semantic " + key + " is not supported");
-    const std::string varying = "hd_varying" + std::to_string(location);
-    fixups.declarations.push_back("layout(location = " + std::to_string(location) +
-                                  ") out vec4 " + varying + ";");
+    const std::string varying = shader_blob::varyingName(location);
+    fixups.declarations.push_back(shader_blob::varyingDeclaration("out", location));
     std::string value = widenToVec4(name, components);
     if (semantic.name == "COLOR" && profile_.major < 3) value = clampedColorOutput(value);
     fixups.after.push_back(varying + " = " + value + ";");
@@ -427,12 +425,9 @@ bool spirvToGlsl(const std::vector<std::uint32_t>& spirv, const ShaderProfile& p
       return false;
     }
     if (glsl.find("out gl_PerVertex") == std::string::npos) {
-      fixups.declarations.push_back(
-          "out gl_PerVertex\n{\n    vec4 gl_Position;\n    float gl_PointSize;\n};");
+      fixups.declarations.push_back(shader_blob::kPerVertexBlock);
     }
-    fixups.declarations.push_back(
-        "layout(std140, binding = " + std::to_string(shader_blob::kDeviceStateBinding) +
-        ") uniform hd_DeviceState\n{\n    vec4 hd_PixelOffset;\n};");
+    fixups.declarations.push_back(shader_blob::deviceStateBlock());
     fixups.after.push_back(shader_blob::kPixelCentreLine);
   }
   if (!applyGlslFixups(glsl, fixups, errors)) return false;
