@@ -24,22 +24,22 @@ void GLAPIENTRY debugMessage(GLenum source, GLenum type, GLuint, GLenum, GLsizei
   if (type == GL_DEBUG_TYPE_ERROR && source != GL_DEBUG_SOURCE_SHADER_COMPILER) noteGlError(message);
 }
 
-bool backBufferFormatSupported(D3DFORMAT format) {
-  GlFormat gl = glFormat(format);
-  return gl.colorRenderable;
+// The checks that creation and Reset share; fills in the default back
+// buffer format.
+HRESULT checkPresentParameters(D3DPRESENT_PARAMETERS& parameters) {
+  if (parameters.MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_NOTAVAILABLE;
+  if (parameters.BackBufferFormat == D3DFMT_UNKNOWN) parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+  if (!glFormat(parameters.BackBufferFormat).colorRenderable) return D3DERR_INVALIDCALL;
+  if (parameters.EnableAutoDepthStencil && !glFormat(parameters.AutoDepthStencilFormat).depth)
+    return D3DERR_INVALIDCALL;
+  return D3D_OK;
 }
 
 }  // namespace
 
 GlDevice* GlDevice::create(HWND window, D3DPRESENT_PARAMETERS& parameters, HRESULT& result) {
-  result = D3DERR_INVALIDCALL;
-  if (parameters.MultiSampleType != D3DMULTISAMPLE_NONE) {
-    result = D3DERR_NOTAVAILABLE;
-    return nullptr;
-  }
-  if (parameters.BackBufferFormat == D3DFMT_UNKNOWN) parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-  if (!backBufferFormatSupported(parameters.BackBufferFormat)) return nullptr;
-  if (parameters.EnableAutoDepthStencil && !glFormat(parameters.AutoDepthStencilFormat).depth) return nullptr;
+  result = checkPresentParameters(parameters);
+  if (FAILED(result)) return nullptr;
   auto* device = new GlDevice;
   if (!device->initialize(window, parameters)) {
     result = D3DERR_NOTAVAILABLE;
@@ -144,17 +144,21 @@ bool GlDevice::createSwapChain(D3DPRESENT_PARAMETERS& parameters) {
   return true;
 }
 
-GlDevice::~GlDevice() {
-  makeCurrent();
-  // Bindings first: they hold references to resources.
+void GlDevice::releaseBindings() {
   renderTarget_.reset(nullptr);
   depthStencil_.reset(nullptr);
   for (auto& texture : textures_) texture.reset(nullptr);
+  for (auto& stream : streams_) stream = Stream{};
+  indices_.reset(nullptr);
   declaration_.reset(nullptr);
   vertexShader_.reset(nullptr);
   pixelShader_.reset(nullptr);
-  for (auto& stream : streams_) stream.buffer.reset(nullptr);
-  indices_.reset(nullptr);
+}
+
+GlDevice::~GlDevice() {
+  makeCurrent();
+  // Bindings first: they hold references to resources.
+  releaseBindings();
   backBuffer_.reset(nullptr);
   autoDepth_.reset(nullptr);
   fvfDeclarations_.clear();
@@ -215,23 +219,13 @@ HRESULT GlDevice::GetDeviceCaps(D3DCAPS9* pCaps) {
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
   if (pPresentationParameters == nullptr || !makeCurrent()) return D3DERR_INVALIDCALL;
   D3DPRESENT_PARAMETERS parameters = *pPresentationParameters;
-  if (parameters.MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_NOTAVAILABLE;
-  if (parameters.BackBufferFormat == D3DFMT_UNKNOWN) parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-  if (!backBufferFormatSupported(parameters.BackBufferFormat)) return D3DERR_INVALIDCALL;
-  if (parameters.EnableAutoDepthStencil && !glFormat(parameters.AutoDepthStencilFormat).depth)
-    return D3DERR_INVALIDCALL;
+  HRESULT checked = checkPresentParameters(parameters);
+  if (FAILED(checked)) return checked;
 
   inScene_ = false;
   // A reset device holds nothing: its bindings go first, then every
   // default-pool object must already be gone.
-  renderTarget_.reset(nullptr);
-  depthStencil_.reset(nullptr);
-  for (auto& texture : textures_) texture.reset(nullptr);
-  for (auto& stream : streams_) stream.buffer.reset(nullptr);
-  indices_.reset(nullptr);
-  vertexShader_.reset(nullptr);
-  pixelShader_.reset(nullptr);
-  declaration_.reset(nullptr);
+  releaseBindings();
   bool busy = backBuffer_->ownReferences() > 1 || (autoDepth_ && autoDepth_->ownReferences() > 1);
   for (DeviceChild* child = children_; child != nullptr && !busy; child = child->next_)
     if (child->pool() == D3DPOOL_DEFAULT && child != backBuffer_.get() && child != autoDepth_.get()) busy = true;
@@ -268,7 +262,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   // The window's framebuffer has row 0 at the bottom.
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  renderStatesDirty_ = true;
+  gl_.invalidate(GlStateCache::kRenderStates);  // the colour mask is the apply step's
   GLenum filter = (static_cast<int>(w) == dw && static_cast<int>(h) == dh) ? GL_NEAREST : GL_LINEAR;
   glBlitNamedFramebuffer(presentFramebuffer_, 0, 0, 0, static_cast<GLint>(w), static_cast<GLint>(h), 0, dh, dw, 0,
                          GL_COLOR_BUFFER_BIT, filter);

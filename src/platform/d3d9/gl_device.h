@@ -11,13 +11,13 @@
 #include "platform/d3d9/d3d9_interfaces.h"
 #include "platform/d3d9/fixed_function.h"
 #include "platform/d3d9/gl_resources.h"
+#include "platform/d3d9/gl_state_cache.h"
 #include "platform/d3d9/ref_counted.h"
 
 struct SDL_Window;
 
 namespace d3d9gl {
 
-constexpr int kMaxSamplers = 16;
 constexpr int kMaxStreams = 16;
 constexpr int kSamplerStateCount = 14;
 constexpr int kStageStateCount = 33;
@@ -116,7 +116,11 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
 
   bool initialize(HWND window, D3DPRESENT_PARAMETERS& parameters);
   bool createSwapChain(D3DPRESENT_PARAMETERS& parameters);
+  // Direct3D's defaults for every state; the bindings are the swap chain's.
   void resetStates();
+  // Drops every reference the device state holds (targets, textures,
+  // streams, indices, declaration, shaders).
+  void releaseBindings();
   void setDefaultViewport(const GlSurface& target);
 
   // Brings OpenGL in line with the device state before a clear or draw.
@@ -166,20 +170,10 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   ConstantFile pixelFile_{pixelConstants_, 224};
   bool inScene_ = false;
 
-  // What OpenGL currently has, where it differs from the device state.
-  bool renderStatesDirty_ = true;
-  bool framebufferDirty_ = true;
-  bool fixedBlockDirty_ = true;
-  bool deviceBlockDirty_ = true;
-  bool streamsDirty_ = true;       // stream or index buffer bindings changed
-  bool fixedPixelDirty_ = true;     // texture stages, textures or alpha test changed
-  Ref<GlVertexDeclaration> appliedDeclaration_;
-  DWORD enabledAttributes_ = 0;     // bit per attribute location
-  GLuint fixedPixelProgram_ = 0;
-  GLintptr userBufferOffset_ = 0;
-  bool samplersDirty_[kMaxSamplers] = {};
-  unsigned long long boundTextures_[kMaxSamplers] = {};  // TextureStorage ids
-  GLuint vertexProgram_ = 0, pixelProgram_ = 0;
+  // What OpenGL currently holds of that state, and the device's own OpenGL
+  // objects.
+  GlStateCache gl_;
+  GLintptr userBufferOffset_ = 0;  // where DrawPrimitiveUP writes next
   GLuint framebuffer_ = 0;
   GLuint presentFramebuffer_ = 0;
   GLuint vertexArray_ = 0;

@@ -140,7 +140,7 @@ UINT attributeBytes(const VertexAttribute& a) {
 }  // namespace
 
 bool GlDevice::prepareFramebuffer() {
-  if (framebufferDirty_) {
+  if (gl_.stale(GlStateCache::kFramebuffer)) {
     const GlSurface& color = *renderTarget_;
     if (color.layer() >= 0)
       glNamedFramebufferTextureLayer(framebuffer_, GL_COLOR_ATTACHMENT0, color.texture(),
@@ -155,18 +155,18 @@ bool GlDevice::prepareFramebuffer() {
       glNamedFramebufferRenderbuffer(framebuffer_, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
       glNamedFramebufferRenderbuffer(framebuffer_, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     }
-    framebufferDirty_ = false;
+    gl_.markCurrent(GlStateCache::kFramebuffer);
     if (glCheckNamedFramebufferStatus(framebuffer_, GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      framebufferDirty_ = true;
+      gl_.invalidate(GlStateCache::kFramebuffer);
       return false;
     }
   }
-  if (deviceBlockDirty_) {
+  if (gl_.stale(GlStateCache::kDeviceBlock)) {
     glViewport(static_cast<GLint>(viewport_.X), static_cast<GLint>(viewport_.Y),
                static_cast<GLsizei>(viewport_.Width), static_cast<GLsizei>(viewport_.Height));
     glDepthRangef(viewport_.MinZ, viewport_.MaxZ);
     applyDeviceStateBlock();
-    deviceBlockDirty_ = false;
+    gl_.markCurrent(GlStateCache::kDeviceBlock);
   }
   return true;
 }
@@ -191,7 +191,7 @@ void GlDevice::applyDeviceStateBlock() {
 }
 
 void GlDevice::applyRenderStates() {
-  if (!renderStatesDirty_) return;
+  if (!gl_.stale(GlStateCache::kRenderStates)) return;
   const DWORD* rs = renderStates_;
   if (rs[D3DRS_ZENABLE] != D3DZB_FALSE)
     glEnable(GL_DEPTH_TEST);
@@ -266,12 +266,12 @@ void GlDevice::applyRenderStates() {
   } else {
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
-  renderStatesDirty_ = false;
+  gl_.markCurrent(GlStateCache::kRenderStates);
 }
 
 void GlDevice::applySamplers() {
   for (int i = 0; i < kMaxSamplers; ++i) {
-    if (!samplersDirty_[i]) continue;
+    if (!gl_.samplerStale(i)) continue;
     const DWORD* ss = samplerStates_[i];
     GLuint s = samplers_[i];
     glSamplerParameteri(s, GL_TEXTURE_WRAP_S, addressMode(ss[D3DSAMP_ADDRESSU]));
@@ -287,7 +287,7 @@ void GlDevice::applySamplers() {
     float border[4];
     colorFloats(ss[D3DSAMP_BORDERCOLOR], border);
     glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, border);
-    samplersDirty_[i] = false;
+    gl_.markSamplerCurrent(i);
   }
 }
 
@@ -300,12 +300,12 @@ void GlDevice::applyTextures() {
       name = storage.name();
       id = storage.id();
     }
-    if (id == boundTextures_[i]) continue;
+    if (id == gl_.boundTextures[i]) continue;
     // Unbind every target of the unit, so a program sampling it as another
     // kind sees no stale texture.
     glBindTextures(static_cast<GLuint>(i), 1, nullptr);
     if (name != 0) glBindTextureUnit(static_cast<GLuint>(i), name);
-    boundTextures_[i] = id;
+    gl_.boundTextures[i] = id;
   }
 }
 
@@ -367,21 +367,21 @@ void GlDevice::applyPrograms(const GlVertexDeclaration& declaration) {
   if (pixelShader_) {
     pixel = pixelShader_->program();
   } else {
-    if (fixedPixelDirty_) {
+    if (gl_.stale(GlStateCache::kFixedPixelProgram)) {
       FixedPixelKey key = fixedPixelKey();
-      fixedPixelProgram_ = fixedProgram(GL_FRAGMENT_SHADER, key.text(), [&] { return fixedPixelSource(key); });
-      fixedPixelDirty_ = false;
+      gl_.fixedPixelProgram = fixedProgram(GL_FRAGMENT_SHADER, key.text(), [&] { return fixedPixelSource(key); });
+      gl_.markCurrent(GlStateCache::kFixedPixelProgram);
     }
-    pixel = fixedPixelProgram_;
+    pixel = gl_.fixedPixelProgram;
   }
   // A program in use by the pipeline stays alive, so its name is not
   // reused while it is remembered here.
-  if (vertex != vertexProgram_) glUseProgramStages(pipeline_, GL_VERTEX_SHADER_BIT, vertex);
-  if (pixel != pixelProgram_) glUseProgramStages(pipeline_, GL_FRAGMENT_SHADER_BIT, pixel);
-  vertexProgram_ = vertex;
-  pixelProgram_ = pixel;
+  if (vertex != gl_.vertexProgram) glUseProgramStages(pipeline_, GL_VERTEX_SHADER_BIT, vertex);
+  if (pixel != gl_.pixelProgram) glUseProgramStages(pipeline_, GL_FRAGMENT_SHADER_BIT, pixel);
+  gl_.vertexProgram = vertex;
+  gl_.pixelProgram = pixel;
 
-  if (fixedBlockDirty_ && (!vertexShader_ || !pixelShader_)) {
+  if (gl_.stale(GlStateCache::kFixedBlock) && (!vertexShader_ || !pixelShader_)) {
     FixedFunctionBlock block{};
     D3DMATRIX wv, wvp;
     multiply(world_, view_, wv);
@@ -395,7 +395,7 @@ void GlDevice::applyPrograms(const GlVertexDeclaration& declaration) {
     block.alphaReference[0] = static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xFF);
     for (int i = 0; i < kFixedStages; ++i) colorFloats(stageStates_[i][D3DTSS_CONSTANT], block.stageConstant[i]);
     glNamedBufferSubData(fixedBlockBuffer_, 0, sizeof block, &block);
-    fixedBlockDirty_ = false;
+    gl_.markCurrent(GlStateCache::kFixedBlock);
   }
 }
 
@@ -409,7 +409,7 @@ void GlDevice::applyConstants() {
 }
 
 void GlDevice::applyVertexInput(const GlVertexDeclaration& declaration) {
-  if (appliedDeclaration_.get() != &declaration) {
+  if (gl_.declaration.get() != &declaration) {
     DWORD enabled = 0;
     for (const VertexAttribute& a : declaration.attributes()) {
       enabled |= 1u << a.location;
@@ -418,13 +418,13 @@ void GlDevice::applyVertexInput(const GlVertexDeclaration& declaration) {
     }
     for (GLuint location = 0; location < 16; ++location) {
       DWORD bit = 1u << location;
-      if ((enabled & bit) && !(enabledAttributes_ & bit)) glEnableVertexArrayAttrib(vertexArray_, location);
-      if (!(enabled & bit) && (enabledAttributes_ & bit)) glDisableVertexArrayAttrib(vertexArray_, location);
+      if ((enabled & bit) && !(gl_.enabledAttributes & bit)) glEnableVertexArrayAttrib(vertexArray_, location);
+      if (!(enabled & bit) && (gl_.enabledAttributes & bit)) glDisableVertexArrayAttrib(vertexArray_, location);
     }
-    enabledAttributes_ = enabled;
-    appliedDeclaration_ = const_cast<GlVertexDeclaration*>(&declaration);
+    gl_.enabledAttributes = enabled;
+    gl_.declaration = const_cast<GlVertexDeclaration*>(&declaration);
   }
-  if (streamsDirty_) {
+  if (gl_.stale(GlStateCache::kStreams)) {
     for (int s = 0; s < kMaxStreams; ++s) {
       const Stream& stream = streams_[s];
       GLuint name = stream.buffer ? stream.buffer->storage().name() : 0;
@@ -432,7 +432,7 @@ void GlDevice::applyVertexInput(const GlVertexDeclaration& declaration) {
                                 static_cast<GLsizei>(stream.stride));
     }
     glVertexArrayElementBuffer(vertexArray_, indices_ ? indices_->storage().name() : 0);
-    streamsDirty_ = false;
+    gl_.markCurrent(GlStateCache::kStreams);
   }
 }
 
@@ -538,7 +538,7 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primitive
   GLsizeiptr bytes = static_cast<GLsizeiptr>(count) * VertexStreamZeroStride;
   if (streams_[0].buffer) {
     streams_[0] = Stream{};
-    streamsDirty_ = true;
+    gl_.invalidate(GlStateCache::kStreams);
   }
   if (!prepareDraw(declaration)) return D3DERR_INVALIDCALL;
   if (userBufferOffset_ + bytes > static_cast<GLintptr>(userBufferSize_)) {

@@ -70,7 +70,6 @@ void GlDevice::resetStates() {
     ss[D3DSAMP_MAGFILTER] = ss[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
     ss[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
     ss[D3DSAMP_MAXANISOTROPY] = 1;
-    samplersDirty_[s] = true;
   }
   for (int t = 0; t < kFixedStages; ++t) {
     DWORD* ts = stageStates_[t];
@@ -85,14 +84,9 @@ void GlDevice::resetStates() {
   world_ = view_ = projection_ = identity();
   for (auto& m : textureTransforms_) m = identity();
 
+  releaseBindings();
   renderTarget_ = backBuffer_;
   depthStencil_ = autoDepth_;
-  for (auto& texture : textures_) texture.reset(nullptr);
-  for (auto& stream : streams_) stream = Stream{};
-  indices_.reset(nullptr);
-  declaration_.reset(nullptr);
-  vertexShader_.reset(nullptr);
-  pixelShader_.reset(nullptr);
   std::memset(vertexConstants_, 0, sizeof vertexConstants_);
   std::memset(pixelConstants_, 0, sizeof pixelConstants_);
   vertexFile_.dirtyFirst = 0;
@@ -101,12 +95,12 @@ void GlDevice::resetStates() {
   pixelFile_.dirtyEnd = pixelFile_.registers;
   inScene_ = false;
   setDefaultViewport(*renderTarget_);
-  renderStatesDirty_ = framebufferDirty_ = fixedBlockDirty_ = streamsDirty_ = fixedPixelDirty_ = true;
+  gl_.invalidate(GlStateCache::kAll);
 }
 
 void GlDevice::setDefaultViewport(const GlSurface& target) {
   viewport_ = D3DVIEWPORT9{0, 0, target.width(), target.height(), 0.0f, 1.0f};
-  deviceBlockDirty_ = fixedBlockDirty_ = true;
+  gl_.invalidate(GlStateCache::kDeviceBlock | GlStateCache::kFixedBlock);
 }
 
 // -- Scenes and targets ------------------------------------------------------
@@ -129,7 +123,7 @@ HRESULT GlDevice::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pR
       surface->ownerDevice() != this)
     return D3DERR_INVALIDCALL;
   renderTarget_ = surface;
-  framebufferDirty_ = true;
+  gl_.invalidate(GlStateCache::kFramebuffer);
   setDefaultViewport(*surface);
   return D3D_OK;
 }
@@ -149,7 +143,7 @@ HRESULT GlDevice::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) {
       (surface == nullptr || surface->kind() != GlSurface::Kind::DepthStencil || surface->device() != this))
     return D3DERR_INVALIDCALL;
   depthStencil_ = surface;
-  framebufferDirty_ = true;
+  gl_.invalidate(GlStateCache::kFramebuffer);
   return D3D_OK;
 }
 
@@ -183,7 +177,8 @@ HRESULT GlDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLO
     glStencilMask(0xFF);
     glClearStencil(static_cast<GLint>(Stencil & 0xFF));
   }
-  renderStatesDirty_ = true;
+  // The masks above are OpenGL state the apply step owns.
+  gl_.invalidate(GlStateCache::kRenderStates);
   if (bits == 0) return D3D_OK;
   // Clears reach only the viewport, and of it only the rectangles given.
   LONG vx1 = static_cast<LONG>(viewport_.X), vy1 = static_cast<LONG>(viewport_.Y);
@@ -213,7 +208,7 @@ HRESULT GlDevice::SetViewport(const D3DVIEWPORT9* pViewport) {
       !(v.MaxZ >= 0.0f && v.MaxZ <= 1.0f))
     return D3DERR_INVALIDCALL;
   viewport_ = v;
-  deviceBlockDirty_ = fixedBlockDirty_ = true;
+  gl_.invalidate(GlStateCache::kDeviceBlock | GlStateCache::kFixedBlock);
   return D3D_OK;
 }
 
@@ -227,7 +222,7 @@ HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMa
   D3DMATRIX* slot = transformSlot(State, world_, view_, projection_, textureTransforms_);
   if (slot == nullptr || pMatrix == nullptr) return D3DERR_INVALIDCALL;
   *slot = *pMatrix;
-  fixedBlockDirty_ = true;
+  gl_.invalidate(GlStateCache::kFixedBlock);
   return D3D_OK;
 }
 
@@ -243,11 +238,11 @@ HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) 
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
   if (State >= kD3DRenderStateCount) return D3DERR_INVALIDCALL;
   renderStates_[State] = Value;
-  renderStatesDirty_ = true;
-  if (State == D3DRS_DEPTHBIAS) deviceBlockDirty_ = true;
-  if (State == D3DRS_TEXTUREFACTOR || State == D3DRS_ALPHAREF) fixedBlockDirty_ = true;
+  gl_.invalidate(GlStateCache::kRenderStates);
+  if (State == D3DRS_DEPTHBIAS) gl_.invalidate(GlStateCache::kDeviceBlock);
+  if (State == D3DRS_TEXTUREFACTOR || State == D3DRS_ALPHAREF) gl_.invalidate(GlStateCache::kFixedBlock);
   if (State == D3DRS_ALPHATESTENABLE || State == D3DRS_ALPHAFUNC || State == D3DRS_SPECULARENABLE)
-    fixedPixelDirty_ = true;
+    gl_.invalidate(GlStateCache::kFixedPixelProgram);
   return D3D_OK;
 }
 
@@ -260,15 +255,15 @@ HRESULT GlDevice::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) {
 HRESULT GlDevice::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) {
   if (Sampler >= kMaxSamplers || Type == 0 || Type >= kSamplerStateCount) return D3DERR_INVALIDCALL;
   samplerStates_[Sampler][Type] = Value;
-  samplersDirty_[Sampler] = true;
+  gl_.invalidateSampler(static_cast<int>(Sampler));
   return D3D_OK;
 }
 
 HRESULT GlDevice::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) {
   if (Stage >= kFixedStages || Type == 0 || Type >= kStageStateCount) return D3DERR_INVALIDCALL;
   stageStates_[Stage][Type] = Value;
-  if (Type == D3DTSS_CONSTANT) fixedBlockDirty_ = true;
-  fixedPixelDirty_ = true;
+  if (Type == D3DTSS_CONSTANT) gl_.invalidate(GlStateCache::kFixedBlock);
+  gl_.invalidate(GlStateCache::kFixedPixelProgram);
   return D3D_OK;
 }
 
@@ -276,7 +271,7 @@ HRESULT GlDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
   if (Stage >= kMaxSamplers) return D3DERR_INVALIDCALL;
   if (pTexture != nullptr && (textureBase(pTexture) == nullptr || textureBase(pTexture)->device() != this))
     return D3DERR_INVALIDCALL;
-  if (Stage < kFixedStages && textures_[Stage].get() != pTexture) fixedPixelDirty_ = true;
+  if (Stage < kFixedStages && textures_[Stage].get() != pTexture) gl_.invalidate(GlStateCache::kFixedPixelProgram);
   textures_[Stage] = pTexture;
   return D3D_OK;
 }
@@ -311,7 +306,7 @@ HRESULT GlDevice::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pSt
   streams_[StreamNumber].buffer = buffer;
   streams_[StreamNumber].offset = OffsetInBytes;
   streams_[StreamNumber].stride = Stride;
-  streamsDirty_ = true;
+  gl_.invalidate(GlStateCache::kStreams);
   return D3D_OK;
 }
 
@@ -319,7 +314,7 @@ HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer9* pIndexData) {
   auto* buffer = dynamic_cast<GlIndexBuffer*>(pIndexData);
   if (pIndexData != nullptr && (buffer == nullptr || buffer->device() != this)) return D3DERR_INVALIDCALL;
   indices_ = buffer;
-  streamsDirty_ = true;
+  gl_.invalidate(GlStateCache::kStreams);
   return D3D_OK;
 }
 
