@@ -66,3 +66,8 @@ int d3d9LiveObjectCount();
 
 // OpenGL errors reported by the driver since the process started.
 int d3d9GlErrorCount();
+
+// The last call that failed with D3DERR_INVALIDCALL and why ("SetTexture:
+// an index ... is out of range"); "" before the first. Debug builds also
+// print each on standard error.
+const char* d3d9LastInvalidCall();

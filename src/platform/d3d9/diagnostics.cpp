@@ -10,6 +10,29 @@
 namespace {
 int liveObjects = 0;
 int glErrors = 0;
+char lastInvalidCall[160] = "";
+
+const char* reasonText(d3d9gl::Invalid reason) {
+  using d3d9gl::Invalid;
+  switch (reason) {
+    case Invalid::NullPointer: return "a pointer it needs is null";
+    case Invalid::OutOfRange: return "an index, level, stage, register or state type is out of range";
+    case Invalid::UnknownValue: return "a value it does not take";
+    case Invalid::Unsupported: return "a format, size, pool or usage the device cannot make";
+    case Invalid::ForeignObject: return "an object of another device or not of this layer";
+    case Invalid::WrongKind: return "an object of the wrong kind";
+    case Invalid::NoContext: return "the device is gone or its OpenGL context cannot be made current";
+    case Invalid::SceneOrder: return "out of order with BeginScene and EndScene";
+    case Invalid::LockOrder: return "locked twice, or unlocked without a lock";
+    case Invalid::ResourcesAlive: return "default-pool objects are still alive";
+    case Invalid::NothingBound: return "no declaration, vertex buffer or index buffer to draw with";
+    case Invalid::PastTheEnd: return "a range reaches past its end";
+    case Invalid::BadDescription: return "a description that is not well formed";
+    case Invalid::NoDepthBuffer: return "there is no depth or stencil buffer";
+    case Invalid::OpenGLFailed: return "OpenGL refused it";
+  }
+  return "?";
+}
 }  // namespace
 
 namespace d3d9gl {
@@ -27,7 +50,17 @@ void noteGlError(const char* message) {
 #endif
 }
 
+HRESULT invalidCall(Invalid reason, const char* call) {
+  std::snprintf(lastInvalidCall, sizeof lastInvalidCall, "%s: %s", call, reasonText(reason));
+#ifndef NDEBUG
+  std::fprintf(stderr, "D3DERR_INVALIDCALL from %s\n", lastInvalidCall);
+#endif
+  return D3DERR_INVALIDCALL;
+}
+
 }  // namespace d3d9gl
+
+const char* d3d9LastInvalidCall() { return lastInvalidCall; }
 
 int d3d9LiveObjectCount() { return liveObjects; }
 int d3d9GlErrorCount() { return glErrors; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/diagnostics.h"
 #include "platform/d3d9/gl_device.h"
 #include "platform/d3d9/ref_counted.h"
 
@@ -69,7 +70,8 @@ class GlDirect3D final : public RefCounted<IDirect3D9> {
   UINT GetAdapterCount() override { return 1; }
 
   HRESULT GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode) override {
-    if (Adapter != 0 || pMode == nullptr) return D3DERR_INVALIDCALL;
+    if (pMode == nullptr) return invalidCall(Invalid::NullPointer);
+    if (Adapter != 0) return invalidCall(Invalid::UnknownValue);
     SDL_DisplayMode mode;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0) return D3DERR_NOTAVAILABLE;
     pMode->Width = static_cast<UINT>(mode.w);
@@ -80,7 +82,8 @@ class GlDirect3D final : public RefCounted<IDirect3D9> {
   }
 
   HRESULT GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9* pCaps) override {
-    if (Adapter != 0 || DeviceType != D3DDEVTYPE_HAL || pCaps == nullptr) return D3DERR_INVALIDCALL;
+    if (pCaps == nullptr) return invalidCall(Invalid::NullPointer);
+    if (Adapter != 0 || DeviceType != D3DDEVTYPE_HAL) return invalidCall(Invalid::UnknownValue);
     fillCaps(*pCaps);
     return D3D_OK;
   }
@@ -88,10 +91,10 @@ class GlDirect3D final : public RefCounted<IDirect3D9> {
   HRESULT CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD,
                        D3DPRESENT_PARAMETERS* pPresentationParameters,
                        IDirect3DDevice9** ppReturnedDeviceInterface) override {
-    if (ppReturnedDeviceInterface == nullptr) return D3DERR_INVALIDCALL;
+    if (ppReturnedDeviceInterface == nullptr) return invalidCall(Invalid::NullPointer);
     *ppReturnedDeviceInterface = nullptr;
-    if (Adapter != 0 || DeviceType != D3DDEVTYPE_HAL || pPresentationParameters == nullptr)
-      return D3DERR_INVALIDCALL;
+    if (pPresentationParameters == nullptr) return invalidCall(Invalid::NullPointer);
+    if (Adapter != 0 || DeviceType != D3DDEVTYPE_HAL) return invalidCall(Invalid::UnknownValue);
     HWND window = pPresentationParameters->hDeviceWindow ? pPresentationParameters->hDeviceWindow : hFocusWindow;
     HRESULT result;
     *ppReturnedDeviceInterface = GlDevice::create(window, *pPresentationParameters, result);

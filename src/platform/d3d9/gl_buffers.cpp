@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/d3d9/diagnostics.h"
 #include "platform/d3d9/gl_resources.h"
 
 namespace d3d9gl {
@@ -26,9 +27,11 @@ void BufferStorage::destroy() {
 }
 
 HRESULT BufferStorage::lock(UINT offset, UINT size, void** data, DWORD flags) {
-  if (data == nullptr || locked_ || offset > length_) return D3DERR_INVALIDCALL;
+  if (data == nullptr) return invalidCall(Invalid::NullPointer);
+  if (locked_) return invalidCall(Invalid::LockOrder);
+  if (offset > length_) return invalidCall(Invalid::PastTheEnd);
   if (size == 0) size = length_ - offset;
-  if (size > length_ - offset) return D3DERR_INVALIDCALL;
+  if (size > length_ - offset) return invalidCall(Invalid::PastTheEnd);
   locked_ = true;
   flags_ = flags;
   lockOffset_ = offset;
@@ -38,7 +41,7 @@ HRESULT BufferStorage::lock(UINT offset, UINT size, void** data, DWORD flags) {
 }
 
 HRESULT BufferStorage::unlock() {
-  if (!locked_) return D3DERR_INVALIDCALL;
+  if (!locked_) return invalidCall(Invalid::LockOrder);
   locked_ = false;
   if ((flags_ & D3DLOCK_READONLY) == 0 && name_ != 0 && lockSize_ > 0)
     glNamedBufferSubData(name_, lockOffset_, lockSize_, copy_.get() + lockOffset_);
@@ -50,12 +53,12 @@ HRESULT GlVertexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData,
 }
 
 HRESULT GlVertexBuffer::Unlock() {
-  if (!makeCurrent()) return D3DERR_INVALIDCALL;
+  if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   return storage_.unlock();
 }
 
 HRESULT GlVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* pDesc) {
-  if (pDesc == nullptr) return D3DERR_INVALIDCALL;
+  if (pDesc == nullptr) return invalidCall(Invalid::NullPointer);
   *pDesc = D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage_, pool_, storage_.length(), fvf_};
   return D3D_OK;
 }
@@ -65,12 +68,12 @@ HRESULT GlIndexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, 
 }
 
 HRESULT GlIndexBuffer::Unlock() {
-  if (!makeCurrent()) return D3DERR_INVALIDCALL;
+  if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   return storage_.unlock();
 }
 
 HRESULT GlIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* pDesc) {
-  if (pDesc == nullptr) return D3DERR_INVALIDCALL;
+  if (pDesc == nullptr) return invalidCall(Invalid::NullPointer);
   *pDesc = D3DINDEXBUFFER_DESC{format_, D3DRTYPE_INDEXBUFFER, usage_, pool_, storage_.length()};
   return D3D_OK;
 }

@@ -29,9 +29,9 @@ void GLAPIENTRY debugMessage(GLenum source, GLenum type, GLuint, GLenum, GLsizei
 HRESULT checkPresentParameters(D3DPRESENT_PARAMETERS& parameters) {
   if (parameters.MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_NOTAVAILABLE;
   if (parameters.BackBufferFormat == D3DFMT_UNKNOWN) parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-  if (!glFormat(parameters.BackBufferFormat).colorRenderable) return D3DERR_INVALIDCALL;
+  if (!glFormat(parameters.BackBufferFormat).colorRenderable) return invalidCall(Invalid::Unsupported);
   if (parameters.EnableAutoDepthStencil && !glFormat(parameters.AutoDepthStencilFormat).depth)
-    return D3DERR_INVALIDCALL;
+    return invalidCall(Invalid::Unsupported);
   return D3D_OK;
 }
 
@@ -211,13 +211,14 @@ void GlDevice::unregisterChild(DeviceChild* child) {
 }
 
 HRESULT GlDevice::GetDeviceCaps(D3DCAPS9* pCaps) {
-  if (pCaps == nullptr) return D3DERR_INVALIDCALL;
+  if (pCaps == nullptr) return invalidCall(Invalid::NullPointer);
   fillCaps(*pCaps);
   return D3D_OK;
 }
 
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
-  if (pPresentationParameters == nullptr || !makeCurrent()) return D3DERR_INVALIDCALL;
+  if (pPresentationParameters == nullptr) return invalidCall(Invalid::NullPointer);
+  if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   D3DPRESENT_PARAMETERS parameters = *pPresentationParameters;
   HRESULT checked = checkPresentParameters(parameters);
   if (FAILED(checked)) return checked;
@@ -231,11 +232,11 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
     if (child->pool() == D3DPOOL_DEFAULT && child != backBuffer_.get() && child != autoDepth_.get()) busy = true;
   if (busy) {
     resetStates();
-    return D3DERR_INVALIDCALL;
+    return invalidCall(Invalid::ResourcesAlive);
   }
   if (!createSwapChain(parameters)) {
     resetStates();  // on the swap chain it had
-    return D3DERR_INVALIDCALL;
+    return invalidCall(Invalid::Unsupported);
   }
   *pPresentationParameters = parameters;
   resetStates();
@@ -243,7 +244,8 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
 }
 
 HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
-  if (inScene_ || !makeCurrent()) return D3DERR_INVALIDCALL;
+  if (inScene_) return invalidCall(Invalid::SceneOrder);
+  if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   UINT w = backBuffer_->width(), h = backBuffer_->height();
   if (frontTexture_ == 0 || frontWidth_ != w || frontHeight_ != h || frontFormat_ != backBuffer_->format()) {
     if (frontTexture_ != 0) glDeleteTextures(1, &frontTexture_);
@@ -272,9 +274,10 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
 
 HRESULT GlDevice::GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) {
   auto* dest = dynamic_cast<GlSurface*>(pDestSurface);
-  if (iSwapChain != 0 || dest == nullptr || dest->kind() != GlSurface::Kind::Plain ||
-      dest->format() != D3DFMT_A8R8G8B8 || !makeCurrent())
-    return D3DERR_INVALIDCALL;
+  if (iSwapChain != 0) return invalidCall(Invalid::OutOfRange);
+  if (dest == nullptr) return invalidCall(pDestSurface == nullptr ? Invalid::NullPointer : Invalid::ForeignObject);
+  if (dest->kind() != GlSurface::Kind::Plain || dest->format() != D3DFMT_A8R8G8B8) return invalidCall(Invalid::WrongKind);
+  if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   // The screen is black but for the window's client area.
   UINT destWidth = dest->width(), destHeight = dest->height(), pitch = dest->plainPitch();
   BYTE* bits = dest->plainBits();
@@ -307,11 +310,12 @@ HRESULT GlDevice::GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSu
 HRESULT GlDevice::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) {
   auto* source = dynamic_cast<GlSurface*>(pRenderTarget);
   auto* dest = dynamic_cast<GlSurface*>(pDestSurface);
-  if (source == nullptr || dest == nullptr || !source->isRenderTarget() || dest->kind() != GlSurface::Kind::Plain ||
-      source->ownerDevice() != this ||
-      source->width() != dest->width() || source->height() != dest->height() || source->format() != dest->format() ||
-      !makeCurrent())
-    return D3DERR_INVALIDCALL;
+  if (pRenderTarget == nullptr || pDestSurface == nullptr) return invalidCall(Invalid::NullPointer);
+  if (source == nullptr || dest == nullptr || source->ownerDevice() != this) return invalidCall(Invalid::ForeignObject);
+  if (!source->isRenderTarget() || dest->kind() != GlSurface::Kind::Plain) return invalidCall(Invalid::WrongKind);
+  if (source->width() != dest->width() || source->height() != dest->height() || source->format() != dest->format())
+    return invalidCall(Invalid::WrongKind);
+  if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   const GlFormat& gl = source->gl();
   GLsizei bytes = static_cast<GLsizei>(dest->plainPitch() * dest->height());
   glGetTextureSubImage(source->texture(), static_cast<GLint>(source->level()), 0, 0,
@@ -328,15 +332,15 @@ template <class Texture>
 HRESULT makeTexture(GlDevice* device, GLenum target, UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
                     D3DFORMAT format, D3DPOOL pool, Texture** out) {
   *out = nullptr;
-  if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+  if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return invalidCall(Invalid::Unsupported);
   if (usage & D3DUSAGE_DEPTHSTENCIL) return D3DERR_NOTAVAILABLE;
-  if (!device->makeCurrent()) return D3DERR_INVALIDCALL;
+  if (!device->makeCurrent()) return invalidCall(Invalid::NoContext);
   auto* texture = new Texture;
   texture->attachTo(device, pool);
   if (!texture->storage().create(target, format, width, height, depth, levels,
                                  usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC), pool)) {
     texture->Release();
-    return D3DERR_INVALIDCALL;
+    return invalidCall(Invalid::Unsupported);
   }
   *out = texture;
   return D3D_OK;
@@ -346,7 +350,7 @@ HRESULT makeTexture(GlDevice* device, GLenum target, UINT width, UINT height, UI
 
 HRESULT GlDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                 IDirect3DTexture9** ppTexture, HANDLE*) {
-  if (ppTexture == nullptr) return D3DERR_INVALIDCALL;
+  if (ppTexture == nullptr) return invalidCall(Invalid::NullPointer);
   GlTexture* texture = nullptr;
   HRESULT hr = makeTexture(this, GL_TEXTURE_2D, Width, Height, 1, Levels, Usage, Format, Pool, &texture);
   *ppTexture = texture;
@@ -355,7 +359,7 @@ HRESULT GlDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usag
 
 HRESULT GlDevice::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                     IDirect3DCubeTexture9** ppCubeTexture, HANDLE*) {
-  if (ppCubeTexture == nullptr) return D3DERR_INVALIDCALL;
+  if (ppCubeTexture == nullptr) return invalidCall(Invalid::NullPointer);
   GlCubeTexture* texture = nullptr;
   HRESULT hr =
       makeTexture(this, GL_TEXTURE_CUBE_MAP, EdgeLength, EdgeLength, 1, Levels, Usage, Format, Pool, &texture);
@@ -366,9 +370,9 @@ HRESULT GlDevice::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D
 HRESULT GlDevice::CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage,
                                       D3DFORMAT Format, D3DPOOL Pool, IDirect3DVolumeTexture9** ppVolumeTexture,
                                       HANDLE*) {
-  if (ppVolumeTexture == nullptr) return D3DERR_INVALIDCALL;
+  if (ppVolumeTexture == nullptr) return invalidCall(Invalid::NullPointer);
   *ppVolumeTexture = nullptr;
-  if (Usage & D3DUSAGE_RENDERTARGET) return D3DERR_INVALIDCALL;
+  if (Usage & D3DUSAGE_RENDERTARGET) return invalidCall(Invalid::Unsupported);
   GlVolumeTexture* texture = nullptr;
   HRESULT hr = makeTexture(this, GL_TEXTURE_3D, Width, Height, Depth, Levels, Usage, Format, Pool, &texture);
   *ppVolumeTexture = texture;
@@ -377,9 +381,10 @@ HRESULT GlDevice::CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT 
 
 HRESULT GlDevice::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                      IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE*) {
-  if (ppVertexBuffer == nullptr) return D3DERR_INVALIDCALL;
+  if (ppVertexBuffer == nullptr) return invalidCall(Invalid::NullPointer);
   *ppVertexBuffer = nullptr;
-  if (Length == 0 || !makeCurrent()) return D3DERR_INVALIDCALL;
+  if (Length == 0) return invalidCall(Invalid::Unsupported);
+  if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   auto* buffer = new GlVertexBuffer(Usage, FVF, Pool);
   buffer->attachTo(this, Pool);
   if (!buffer->storage().create(Length)) {
@@ -392,10 +397,10 @@ HRESULT GlDevice::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOO
 
 HRESULT GlDevice::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                     IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE*) {
-  if (ppIndexBuffer == nullptr) return D3DERR_INVALIDCALL;
+  if (ppIndexBuffer == nullptr) return invalidCall(Invalid::NullPointer);
   *ppIndexBuffer = nullptr;
-  if (Length == 0 || (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32) || !makeCurrent())
-    return D3DERR_INVALIDCALL;
+  if (Length == 0 || (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32)) return invalidCall(Invalid::Unsupported);
+  if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   auto* buffer = new GlIndexBuffer(Usage, Format, Pool);
   buffer->attachTo(this, Pool);
   if (!buffer->storage().create(Length)) {
@@ -409,44 +414,46 @@ HRESULT GlDevice::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, 
 HRESULT GlDevice::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
                                             D3DMULTISAMPLE_TYPE MultiSample, DWORD, BOOL,
                                             IDirect3DSurface9** ppSurface, HANDLE*) {
-  if (ppSurface == nullptr) return D3DERR_INVALIDCALL;
+  if (ppSurface == nullptr) return invalidCall(Invalid::NullPointer);
   *ppSurface = nullptr;
   if (MultiSample != D3DMULTISAMPLE_NONE) return D3DERR_NOTAVAILABLE;
-  if (!makeCurrent()) return D3DERR_INVALIDCALL;
+  if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   *ppSurface = GlSurface::depthStencil(this, Width, Height, Format);
-  return *ppSurface != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+  return *ppSurface != nullptr ? D3D_OK : invalidCall(Invalid::Unsupported);
 }
 
 HRESULT GlDevice::CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
                                               IDirect3DSurface9** ppSurface, HANDLE*) {
-  if (ppSurface == nullptr) return D3DERR_INVALIDCALL;
+  if (ppSurface == nullptr) return invalidCall(Invalid::NullPointer);
   *ppSurface = nullptr;
-  if (Pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+  if (Pool == D3DPOOL_MANAGED) return invalidCall(Invalid::Unsupported);
   *ppSurface = GlSurface::plain(this, Width, Height, Format, Pool);
-  return *ppSurface != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+  return *ppSurface != nullptr ? D3D_OK : invalidCall(Invalid::Unsupported);
 }
 
 HRESULT GlDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
                                           IDirect3DVertexDeclaration9** ppDecl) {
-  if (ppDecl == nullptr) return D3DERR_INVALIDCALL;
+  if (ppDecl == nullptr) return invalidCall(Invalid::NullPointer);
   *ppDecl = GlVertexDeclaration::create(pVertexElements);
-  return *ppDecl != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+  return *ppDecl != nullptr ? D3D_OK : invalidCall(Invalid::BadDescription);
 }
 
 HRESULT GlDevice::CreateVertexShader(const DWORD* pFunction, IDirect3DVertexShader9** ppShader) {
-  if (ppShader == nullptr) return D3DERR_INVALIDCALL;
+  if (ppShader == nullptr) return invalidCall(Invalid::NullPointer);
   *ppShader = nullptr;
-  if (pFunction == nullptr || !makeCurrent()) return D3DERR_INVALIDCALL;
+  if (pFunction == nullptr) return invalidCall(Invalid::NullPointer);
+  if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   *ppShader = GlVertexShader::create(this, pFunction);
-  return *ppShader != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+  return *ppShader != nullptr ? D3D_OK : invalidCall(Invalid::BadDescription);
 }
 
 HRESULT GlDevice::CreatePixelShader(const DWORD* pFunction, IDirect3DPixelShader9** ppShader) {
-  if (ppShader == nullptr) return D3DERR_INVALIDCALL;
+  if (ppShader == nullptr) return invalidCall(Invalid::NullPointer);
   *ppShader = nullptr;
-  if (pFunction == nullptr || !makeCurrent()) return D3DERR_INVALIDCALL;
+  if (pFunction == nullptr) return invalidCall(Invalid::NullPointer);
+  if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   *ppShader = GlPixelShader::create(this, pFunction);
-  return *ppShader != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+  return *ppShader != nullptr ? D3D_OK : invalidCall(Invalid::BadDescription);
 }
 
 }  // namespace d3d9gl

@@ -1,4 +1,34 @@
 // The OpenGL implementation of IDirect3DDevice9.
+//
+// What it implements: one swap chain (a back buffer of the present
+// parameters' size and format with its automatic depth buffer, copied to
+// the window by Present), Reset, one render target and one depth-stencil
+// surface at a time, the viewport, clears, World/View/Projection and
+// texture transforms, every render state of the pipeline it draws (depth,
+// stencil, blending, culling, fill mode, colour write masks, depth bias and
+// slope-scaled bias, alpha test, texture factor), 16 samplers, 8
+// fixed-function texture stages, 16 vertex streams with declarations or FVF
+// codes, index buffers, vertex and pixel shaders from shader blobs with
+// their float constant files, draws from buffers and from user memory,
+// event queries, and reading back render targets and the front buffer.
+//
+// What it refuses: multisampling (D3DERR_NOTAVAILABLE), render targets
+// other than 0, depth-stencil textures, volume render targets, vertex
+// texture samplers (the shader compilers refuse them), the managed pool
+// for plain surfaces, query types other than events.
+//
+// Where it departs from Direct3D 9 on purpose:
+//  - Releasing the device before its children frees it at once: the
+//    children stay valid objects that have lost their OpenGL storage.
+//  - No multisampling, and no scissor test (neither SetScissorRect nor its
+//    render state is offered).
+//  - Lighting, fog and user clip planes are not emulated (see d3d9.h).
+//
+// State rules: the Direct3D state lives in the members below and is
+// brought into OpenGL lazily before each clear or draw; GlStateCache
+// (gl_state_cache.h) says what OpenGL holds and which parts are stale.
+// Every refused call goes through invalidCall (diagnostics.h) with its
+// reason.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -125,7 +155,7 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
 
   // Brings OpenGL in line with the device state before a clear or draw.
   bool prepareFramebuffer();
-  bool prepareDraw(const GlVertexDeclaration*& declaration);
+  HRESULT prepareDraw(const GlVertexDeclaration*& declaration);
   void applyRenderStates();
   void applyTextures();
   void applySamplers();

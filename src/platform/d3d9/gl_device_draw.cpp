@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/d3d9/diagnostics.h"
 #include "platform/d3d9/dword_float.h"
 #include "platform/d3d9/gl_device.h"
 #include "platform/d3d9/shader_blob.h"
@@ -436,16 +437,18 @@ void GlDevice::applyVertexInput(const GlVertexDeclaration& declaration) {
   }
 }
 
-bool GlDevice::prepareDraw(const GlVertexDeclaration*& declaration) {
+HRESULT GlDevice::prepareDraw(const GlVertexDeclaration*& declaration) {
   declaration = declaration_.get();
-  if (declaration == nullptr || !makeCurrent() || !prepareFramebuffer()) return false;
+  if (declaration == nullptr) return invalidCall(Invalid::NothingBound);
+  if (!makeCurrent()) return invalidCall(Invalid::NoContext);
+  if (!prepareFramebuffer()) return invalidCall(Invalid::OpenGLFailed);
   applyRenderStates();
   applySamplers();
   applyTextures();
   applyVertexInput(*declaration);
   applyPrograms(*declaration);
   applyConstants();
-  return true;
+  return D3D_OK;
 }
 
 // Checks that vertices first .. first + count - 1 of every stream the
@@ -464,10 +467,11 @@ static bool streamsHold(const GlVertexDeclaration& declaration, const Ref<GlVert
 HRESULT GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitives, bool indexed, INT baseVertex, UINT start) {
   GLenum mode;
   UINT count;
-  if (!primitiveMode(type, primitives, mode, count)) return D3DERR_INVALIDCALL;
+  if (!primitiveMode(type, primitives, mode, count)) return invalidCall(Invalid::UnknownValue);
   if (primitives == 0) return D3D_OK;
   const GlVertexDeclaration* declaration = nullptr;
-  if (!prepareDraw(declaration)) return D3DERR_INVALIDCALL;
+  HRESULT prepared = prepareDraw(declaration);
+  if (FAILED(prepared)) return prepared;
 
   Ref<GlVertexBuffer> buffers[kMaxStreams];
   UINT offsets[kMaxStreams], strides[kMaxStreams];
@@ -477,14 +481,14 @@ HRESULT GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitives, bool indexed, INT
     strides[s] = streams_[s].stride;
   }
   if (!indexed) {
-    if (!streamsHold(*declaration, buffers, offsets, strides, start, count)) return D3DERR_INVALIDCALL;
+    if (!streamsHold(*declaration, buffers, offsets, strides, start, count)) return invalidCall(Invalid::PastTheEnd);
     glDrawArrays(mode, static_cast<GLint>(start), static_cast<GLsizei>(count));
     return D3D_OK;
   }
-  if (!indices_ || indices_->storage().name() == 0) return D3DERR_INVALIDCALL;
+  if (!indices_ || indices_->storage().name() == 0) return invalidCall(Invalid::NothingBound);
   UINT indexSize = indices_->format() == D3DFMT_INDEX16 ? 2 : 4;
   ULONGLONG indexEnd = (static_cast<ULONGLONG>(start) + count) * indexSize;
-  if (indexEnd > indices_->storage().length()) return D3DERR_INVALIDCALL;
+  if (indexEnd > indices_->storage().length()) return invalidCall(Invalid::PastTheEnd);
   // The vertices the indices reach must exist.
   const BYTE* data = indices_->storage().data() + static_cast<std::size_t>(start) * indexSize;
   UINT lowest = 0xFFFFFFFFu, highest = 0;
@@ -503,7 +507,7 @@ HRESULT GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitives, bool indexed, INT
   long long first = static_cast<long long>(lowest) + baseVertex;
   if (first < 0 || !streamsHold(*declaration, buffers, offsets, strides, static_cast<ULONGLONG>(first),
                                 static_cast<ULONGLONG>(highest) - lowest + 1))
-    return D3DERR_INVALIDCALL;
+    return invalidCall(Invalid::PastTheEnd);
   glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(start) * indexSize), baseVertex);
   return D3D_OK;
@@ -522,15 +526,15 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primitive
                                   const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) {
   GLenum mode;
   UINT count;
-  if (!primitiveMode(PrimitiveType, PrimitiveCount, mode, count) || pVertexStreamZeroData == nullptr ||
-      VertexStreamZeroStride == 0 || VertexStreamZeroStride > kMaxStride)
-    return D3DERR_INVALIDCALL;
+  if (!primitiveMode(PrimitiveType, PrimitiveCount, mode, count)) return invalidCall(Invalid::UnknownValue);
+  if (pVertexStreamZeroData == nullptr) return invalidCall(Invalid::NullPointer);
+  if (VertexStreamZeroStride == 0 || VertexStreamZeroStride > kMaxStride) return invalidCall(Invalid::OutOfRange);
   const GlVertexDeclaration* declaration = declaration_.get();
-  if (declaration == nullptr) return D3DERR_INVALIDCALL;
+  if (declaration == nullptr) return invalidCall(Invalid::NothingBound);
   for (const VertexAttribute& a : declaration->attributes())
-    if (a.stream != 0 || a.offset + attributeBytes(a) > VertexStreamZeroStride) return D3DERR_INVALIDCALL;
+    if (a.stream != 0 || a.offset + attributeBytes(a) > VertexStreamZeroStride) return invalidCall(Invalid::PastTheEnd);
   if (PrimitiveCount == 0) return D3D_OK;
-  if (!makeCurrent()) return D3DERR_INVALIDCALL;
+  if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   // The vertices go through a stream buffer of the device's own, bound as
   // stream 0 for this draw; afterwards stream 0 is empty, as Direct3D leaves
   // it. Writes go after the data of earlier draws, unsynchronized, and the
@@ -540,7 +544,8 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primitive
     streams_[0] = Stream{};
     gl_.invalidate(GlStateCache::kStreams);
   }
-  if (!prepareDraw(declaration)) return D3DERR_INVALIDCALL;
+  HRESULT prepared = prepareDraw(declaration);
+  if (FAILED(prepared)) return prepared;
   if (userBufferOffset_ + bytes > static_cast<GLintptr>(userBufferSize_)) {
     userBufferSize_ = std::max<UINT>(userBufferSize_ * 2, std::max<UINT>(1u << 20, static_cast<UINT>(bytes)));
     glNamedBufferData(userBuffer_, userBufferSize_, nullptr, GL_STREAM_DRAW);
@@ -548,7 +553,7 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primitive
   }
   void* target = glMapNamedBufferRange(userBuffer_, userBufferOffset_, bytes,
                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-  if (target == nullptr) return D3DERR_INVALIDCALL;
+  if (target == nullptr) return invalidCall(Invalid::OpenGLFailed);
   std::memcpy(target, pVertexStreamZeroData, static_cast<std::size_t>(bytes));
   glUnmapNamedBuffer(userBuffer_);
   glVertexArrayVertexBuffer(vertexArray_, 0, userBuffer_, userBufferOffset_, static_cast<GLsizei>(VertexStreamZeroStride));

@@ -2,6 +2,7 @@
 // sampler and texture stage states, bindings and shader constants.
 #include <cstring>
 
+#include "platform/d3d9/diagnostics.h"
 #include "platform/d3d9/dword_float.h"
 #include "platform/d3d9/gl_device.h"
 
@@ -106,22 +107,23 @@ void GlDevice::setDefaultViewport(const GlSurface& target) {
 // -- Scenes and targets ------------------------------------------------------
 
 HRESULT GlDevice::BeginScene() {
-  if (inScene_) return D3DERR_INVALIDCALL;
+  if (inScene_) return invalidCall(Invalid::SceneOrder);
   inScene_ = true;
   return D3D_OK;
 }
 
 HRESULT GlDevice::EndScene() {
-  if (!inScene_) return D3DERR_INVALIDCALL;
+  if (!inScene_) return invalidCall(Invalid::SceneOrder);
   inScene_ = false;
   return D3D_OK;
 }
 
 HRESULT GlDevice::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) {
   auto* surface = dynamic_cast<GlSurface*>(pRenderTarget);
-  if (RenderTargetIndex != 0 || surface == nullptr || !surface->isRenderTarget() || surface->texture() == 0 ||
-      surface->ownerDevice() != this)
-    return D3DERR_INVALIDCALL;
+  if (RenderTargetIndex != 0) return invalidCall(Invalid::OutOfRange);
+  if (pRenderTarget == nullptr) return invalidCall(Invalid::NullPointer);
+  if (surface == nullptr || surface->ownerDevice() != this) return invalidCall(Invalid::ForeignObject);
+  if (!surface->isRenderTarget() || surface->texture() == 0) return invalidCall(Invalid::WrongKind);
   renderTarget_ = surface;
   gl_.invalidate(GlStateCache::kFramebuffer);
   setDefaultViewport(*surface);
@@ -129,7 +131,7 @@ HRESULT GlDevice::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pR
 }
 
 HRESULT GlDevice::GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) {
-  if (ppRenderTarget == nullptr) return D3DERR_INVALIDCALL;
+  if (ppRenderTarget == nullptr) return invalidCall(Invalid::NullPointer);
   *ppRenderTarget = nullptr;
   if (RenderTargetIndex != 0) return D3DERR_NOTFOUND;
   *ppRenderTarget = renderTarget_.get();
@@ -139,16 +141,16 @@ HRESULT GlDevice::GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** p
 
 HRESULT GlDevice::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) {
   auto* surface = dynamic_cast<GlSurface*>(pNewZStencil);
-  if (pNewZStencil != nullptr &&
-      (surface == nullptr || surface->kind() != GlSurface::Kind::DepthStencil || surface->device() != this))
-    return D3DERR_INVALIDCALL;
+  if (pNewZStencil != nullptr && (surface == nullptr || surface->device() != this))
+    return invalidCall(Invalid::ForeignObject);
+  if (pNewZStencil != nullptr && surface->kind() != GlSurface::Kind::DepthStencil) return invalidCall(Invalid::WrongKind);
   depthStencil_ = surface;
   gl_.invalidate(GlStateCache::kFramebuffer);
   return D3D_OK;
 }
 
 HRESULT GlDevice::GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) {
-  if (ppZStencilSurface == nullptr) return D3DERR_INVALIDCALL;
+  if (ppZStencilSurface == nullptr) return invalidCall(Invalid::NullPointer);
   *ppZStencilSurface = depthStencil_.get();
   if (!depthStencil_) return D3DERR_NOTFOUND;
   depthStencil_->AddRef();
@@ -156,10 +158,11 @@ HRESULT GlDevice::GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) 
 }
 
 HRESULT GlDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) {
-  if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_) return D3DERR_INVALIDCALL;
-  if ((Flags & D3DCLEAR_STENCIL) && !depthStencil_->gl().stencil) return D3DERR_INVALIDCALL;
-  if (Count > 0 && pRects == nullptr) return D3DERR_INVALIDCALL;
-  if (!makeCurrent() || !prepareFramebuffer()) return D3DERR_INVALIDCALL;
+  if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_) return invalidCall(Invalid::NoDepthBuffer);
+  if ((Flags & D3DCLEAR_STENCIL) && !depthStencil_->gl().stencil) return invalidCall(Invalid::NoDepthBuffer);
+  if (Count > 0 && pRects == nullptr) return invalidCall(Invalid::NullPointer);
+  if (!makeCurrent()) return invalidCall(Invalid::NoContext);
+  if (!prepareFramebuffer()) return invalidCall(Invalid::OpenGLFailed);
   GLbitfield bits = 0;
   if (Flags & D3DCLEAR_TARGET) {
     bits |= GL_COLOR_BUFFER_BIT;
@@ -201,26 +204,27 @@ HRESULT GlDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLO
 // -- Viewport and transforms -------------------------------------------------
 
 HRESULT GlDevice::SetViewport(const D3DVIEWPORT9* pViewport) {
-  if (pViewport == nullptr) return D3DERR_INVALIDCALL;
+  if (pViewport == nullptr) return invalidCall(Invalid::NullPointer);
   const D3DVIEWPORT9& v = *pViewport;
   if (static_cast<ULONGLONG>(v.X) + v.Width > renderTarget_->width() ||
       static_cast<ULONGLONG>(v.Y) + v.Height > renderTarget_->height() || !(v.MinZ >= 0.0f && v.MinZ <= 1.0f) ||
       !(v.MaxZ >= 0.0f && v.MaxZ <= 1.0f))
-    return D3DERR_INVALIDCALL;
+    return invalidCall(Invalid::OutOfRange);
   viewport_ = v;
   gl_.invalidate(GlStateCache::kDeviceBlock | GlStateCache::kFixedBlock);
   return D3D_OK;
 }
 
 HRESULT GlDevice::GetViewport(D3DVIEWPORT9* pViewport) {
-  if (pViewport == nullptr) return D3DERR_INVALIDCALL;
+  if (pViewport == nullptr) return invalidCall(Invalid::NullPointer);
   *pViewport = viewport_;
   return D3D_OK;
 }
 
 HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) {
   D3DMATRIX* slot = transformSlot(State, world_, view_, projection_, textureTransforms_);
-  if (slot == nullptr || pMatrix == nullptr) return D3DERR_INVALIDCALL;
+  if (slot == nullptr) return invalidCall(Invalid::OutOfRange);
+  if (pMatrix == nullptr) return invalidCall(Invalid::NullPointer);
   *slot = *pMatrix;
   gl_.invalidate(GlStateCache::kFixedBlock);
   return D3D_OK;
@@ -228,7 +232,8 @@ HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMa
 
 HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) {
   D3DMATRIX* slot = transformSlot(State, world_, view_, projection_, textureTransforms_);
-  if (slot == nullptr || pMatrix == nullptr) return D3DERR_INVALIDCALL;
+  if (slot == nullptr) return invalidCall(Invalid::OutOfRange);
+  if (pMatrix == nullptr) return invalidCall(Invalid::NullPointer);
   *pMatrix = *slot;
   return D3D_OK;
 }
@@ -236,7 +241,7 @@ HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) 
 // -- States ------------------------------------------------------------------
 
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
-  if (State >= kD3DRenderStateCount) return D3DERR_INVALIDCALL;
+  if (State >= kD3DRenderStateCount) return invalidCall(Invalid::OutOfRange);
   renderStates_[State] = Value;
   gl_.invalidate(GlStateCache::kRenderStates);
   if (State == D3DRS_DEPTHBIAS) gl_.invalidate(GlStateCache::kDeviceBlock);
@@ -247,20 +252,21 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
 }
 
 HRESULT GlDevice::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) {
-  if (State >= kD3DRenderStateCount || pValue == nullptr) return D3DERR_INVALIDCALL;
+  if (State >= kD3DRenderStateCount) return invalidCall(Invalid::OutOfRange);
+  if (pValue == nullptr) return invalidCall(Invalid::NullPointer);
   *pValue = renderStates_[State];
   return D3D_OK;
 }
 
 HRESULT GlDevice::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) {
-  if (Sampler >= kMaxSamplers || Type == 0 || Type >= kSamplerStateCount) return D3DERR_INVALIDCALL;
+  if (Sampler >= kMaxSamplers || Type == 0 || Type >= kSamplerStateCount) return invalidCall(Invalid::OutOfRange);
   samplerStates_[Sampler][Type] = Value;
   gl_.invalidateSampler(static_cast<int>(Sampler));
   return D3D_OK;
 }
 
 HRESULT GlDevice::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) {
-  if (Stage >= kFixedStages || Type == 0 || Type >= kStageStateCount) return D3DERR_INVALIDCALL;
+  if (Stage >= kFixedStages || Type == 0 || Type >= kStageStateCount) return invalidCall(Invalid::OutOfRange);
   stageStates_[Stage][Type] = Value;
   if (Type == D3DTSS_CONSTANT) gl_.invalidate(GlStateCache::kFixedBlock);
   gl_.invalidate(GlStateCache::kFixedPixelProgram);
@@ -268,9 +274,9 @@ HRESULT GlDevice::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Typ
 }
 
 HRESULT GlDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
-  if (Stage >= kMaxSamplers) return D3DERR_INVALIDCALL;
+  if (Stage >= kMaxSamplers) return invalidCall(Invalid::OutOfRange);
   if (pTexture != nullptr && (textureBase(pTexture) == nullptr || textureBase(pTexture)->device() != this))
-    return D3DERR_INVALIDCALL;
+    return invalidCall(Invalid::ForeignObject);
   if (Stage < kFixedStages && textures_[Stage].get() != pTexture) gl_.invalidate(GlStateCache::kFixedPixelProgram);
   textures_[Stage] = pTexture;
   return D3D_OK;
@@ -280,7 +286,7 @@ HRESULT GlDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
 
 HRESULT GlDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) {
   auto* declaration = dynamic_cast<GlVertexDeclaration*>(pDecl);
-  if (pDecl != nullptr && declaration == nullptr) return D3DERR_INVALIDCALL;
+  if (pDecl != nullptr && declaration == nullptr) return invalidCall(Invalid::ForeignObject);
   declaration_ = declaration;
   return D3D_OK;
 }
@@ -290,7 +296,7 @@ HRESULT GlDevice::SetFVF(DWORD FVF) {
   if (found == fvfDeclarations_.end()) {
     Ref<GlVertexDeclaration> declaration;
     declaration.adopt(GlVertexDeclaration::fromFvf(FVF));
-    if (!declaration) return D3DERR_INVALIDCALL;
+    if (!declaration) return invalidCall(Invalid::UnknownValue);
     found = fvfDeclarations_.emplace(FVF, declaration).first;
   }
   declaration_ = found->second;
@@ -300,9 +306,8 @@ HRESULT GlDevice::SetFVF(DWORD FVF) {
 HRESULT GlDevice::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pStreamData, UINT OffsetInBytes,
                                   UINT Stride) {
   auto* buffer = dynamic_cast<GlVertexBuffer*>(pStreamData);
-  if (StreamNumber >= kMaxStreams || Stride > kMaxStride ||
-      (pStreamData != nullptr && (buffer == nullptr || buffer->device() != this)))
-    return D3DERR_INVALIDCALL;
+  if (StreamNumber >= kMaxStreams || Stride > kMaxStride) return invalidCall(Invalid::OutOfRange);
+  if (pStreamData != nullptr && (buffer == nullptr || buffer->device() != this)) return invalidCall(Invalid::ForeignObject);
   streams_[StreamNumber].buffer = buffer;
   streams_[StreamNumber].offset = OffsetInBytes;
   streams_[StreamNumber].stride = Stride;
@@ -312,7 +317,7 @@ HRESULT GlDevice::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pSt
 
 HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer9* pIndexData) {
   auto* buffer = dynamic_cast<GlIndexBuffer*>(pIndexData);
-  if (pIndexData != nullptr && (buffer == nullptr || buffer->device() != this)) return D3DERR_INVALIDCALL;
+  if (pIndexData != nullptr && (buffer == nullptr || buffer->device() != this)) return invalidCall(Invalid::ForeignObject);
   indices_ = buffer;
   gl_.invalidate(GlStateCache::kStreams);
   return D3D_OK;
@@ -320,14 +325,14 @@ HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer9* pIndexData) {
 
 HRESULT GlDevice::SetVertexShader(IDirect3DVertexShader9* pShader) {
   auto* shader = dynamic_cast<GlVertexShader*>(pShader);
-  if (pShader != nullptr && (shader == nullptr || shader->device() != this)) return D3DERR_INVALIDCALL;
+  if (pShader != nullptr && (shader == nullptr || shader->device() != this)) return invalidCall(Invalid::ForeignObject);
   vertexShader_ = shader;
   return D3D_OK;
 }
 
 HRESULT GlDevice::SetPixelShader(IDirect3DPixelShader9* pShader) {
   auto* shader = dynamic_cast<GlPixelShader*>(pShader);
-  if (pShader != nullptr && (shader == nullptr || shader->device() != this)) return D3DERR_INVALIDCALL;
+  if (pShader != nullptr && (shader == nullptr || shader->device() != this)) return invalidCall(Invalid::ForeignObject);
   pixelShader_ = shader;
   return D3D_OK;
 }
@@ -336,8 +341,9 @@ namespace {
 
 HRESULT setConstants(float* file, int registers, int& dirtyFirst, int& dirtyEnd, UINT start, const float* data,
                      UINT count) {
-  if (data == nullptr || start > static_cast<UINT>(registers) || count > static_cast<UINT>(registers) - start)
-    return D3DERR_INVALIDCALL;
+  if (data == nullptr) return invalidCall(Invalid::NullPointer);
+  if (start > static_cast<UINT>(registers) || count > static_cast<UINT>(registers) - start)
+    return invalidCall(Invalid::OutOfRange);
   if (count == 0) return D3D_OK;
   std::memcpy(file + start * 4, data, count * 4 * sizeof(float));
   int first = static_cast<int>(start), end = static_cast<int>(start + count);
@@ -352,8 +358,9 @@ HRESULT setConstants(float* file, int registers, int& dirtyFirst, int& dirtyEnd,
 }
 
 HRESULT getConstants(const float* file, int registers, UINT start, float* data, UINT count) {
-  if (data == nullptr || start > static_cast<UINT>(registers) || count > static_cast<UINT>(registers) - start)
-    return D3DERR_INVALIDCALL;
+  if (data == nullptr) return invalidCall(Invalid::NullPointer);
+  if (start > static_cast<UINT>(registers) || count > static_cast<UINT>(registers) - start)
+    return invalidCall(Invalid::OutOfRange);
   std::memcpy(data, file + start * 4, count * 4 * sizeof(float));
   return D3D_OK;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/d3d9/diagnostics.h"
 #include "platform/d3d9/gl_resources.h"
 #include "platform/d3d9/shader_blob.h"
 
@@ -42,7 +43,7 @@ void ShaderProgram::releaseGl() {
 }
 
 HRESULT ShaderProgram::getFunction(void* data, UINT* size) const {
-  if (size == nullptr) return D3DERR_INVALIDCALL;
+  if (size == nullptr) return invalidCall(Invalid::NullPointer);
   UINT bytes = static_cast<UINT>(blob_.size() * sizeof(DWORD));
   if (data != nullptr) {
     if (*size < bytes) return D3DERR_MOREDATA;

@@ -1,6 +1,7 @@
 // Textures of the three kinds and their level surfaces.
 #include <cassert>
 
+#include "platform/d3d9/diagnostics.h"
 #include "platform/d3d9/gl_device.h"
 #include "platform/d3d9/gl_resources.h"
 
@@ -28,8 +29,9 @@ void describeLevel(const TextureStorage& storage, UINT level, D3DSURFACE_DESC* d
 
 HRESULT lockRect(DeviceChild& owner, TextureStorage& storage, UINT face, UINT level, D3DLOCKED_RECT* out,
                  const RECT* rect, DWORD flags) {
-  if (out == nullptr || level >= storage.levels()) return D3DERR_INVALIDCALL;
-  if (!owner.makeCurrent()) return D3DERR_INVALIDCALL;
+  if (out == nullptr) return invalidCall(Invalid::NullPointer);
+  if (level >= storage.levels()) return invalidCall(Invalid::OutOfRange);
+  if (!owner.makeCurrent()) return invalidCall(Invalid::NoContext);
   D3DBOX box = boxFromRect(rect, storage.levelWidth(level), storage.levelHeight(level));
   LockedLevel locked;
   HRESULT hr = storage.lock(face, level, &box, flags, locked);
@@ -40,7 +42,7 @@ HRESULT lockRect(DeviceChild& owner, TextureStorage& storage, UINT face, UINT le
 }
 
 HRESULT unlockLevel(DeviceChild& owner, TextureStorage& storage, UINT face, UINT level) {
-  if (!owner.makeCurrent()) return D3DERR_INVALIDCALL;
+  if (!owner.makeCurrent()) return invalidCall(Invalid::NoContext);
   return storage.unlock(face, level);
 }
 
@@ -65,15 +67,16 @@ GlSurface* TextureBase::levelSurface(IUnknown* container, UINT face, UINT level)
 // -- 2D ----------------------------------------------------------------------
 
 HRESULT GlTexture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) {
-  if (pDesc == nullptr || Level >= storage_.levels()) return D3DERR_INVALIDCALL;
+  if (pDesc == nullptr) return invalidCall(Invalid::NullPointer);
+  if (Level >= storage_.levels()) return invalidCall(Invalid::OutOfRange);
   describeLevel(storage_, Level, pDesc);
   return D3D_OK;
 }
 
 HRESULT GlTexture::GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel) {
-  if (ppSurfaceLevel == nullptr) return D3DERR_INVALIDCALL;
+  if (ppSurfaceLevel == nullptr) return invalidCall(Invalid::NullPointer);
   *ppSurfaceLevel = levelSurface(static_cast<IDirect3DTexture9*>(this), 0, Level);
-  if (*ppSurfaceLevel == nullptr) return D3DERR_INVALIDCALL;
+  if (*ppSurfaceLevel == nullptr) return invalidCall(Invalid::OutOfRange);
   (*ppSurfaceLevel)->AddRef();
   return D3D_OK;
 }
@@ -87,16 +90,17 @@ HRESULT GlTexture::UnlockRect(UINT Level) { return unlockLevel(*this, storage_, 
 // -- Cube --------------------------------------------------------------------
 
 HRESULT GlCubeTexture::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) {
-  if (pDesc == nullptr || Level >= storage_.levels()) return D3DERR_INVALIDCALL;
+  if (pDesc == nullptr) return invalidCall(Invalid::NullPointer);
+  if (Level >= storage_.levels()) return invalidCall(Invalid::OutOfRange);
   describeLevel(storage_, Level, pDesc);
   return D3D_OK;
 }
 
 HRESULT GlCubeTexture::GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level,
                                          IDirect3DSurface9** ppCubeMapSurface) {
-  if (ppCubeMapSurface == nullptr) return D3DERR_INVALIDCALL;
+  if (ppCubeMapSurface == nullptr) return invalidCall(Invalid::NullPointer);
   *ppCubeMapSurface = levelSurface(static_cast<IDirect3DCubeTexture9*>(this), FaceType, Level);
-  if (*ppCubeMapSurface == nullptr) return D3DERR_INVALIDCALL;
+  if (*ppCubeMapSurface == nullptr) return invalidCall(Invalid::OutOfRange);
   (*ppCubeMapSurface)->AddRef();
   return D3D_OK;
 }
@@ -113,7 +117,8 @@ HRESULT GlCubeTexture::UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level) {
 // -- Volume ------------------------------------------------------------------
 
 HRESULT GlVolumeTexture::GetLevelDesc(UINT Level, D3DVOLUME_DESC* pDesc) {
-  if (pDesc == nullptr || Level >= storage_.levels()) return D3DERR_INVALIDCALL;
+  if (pDesc == nullptr) return invalidCall(Invalid::NullPointer);
+  if (Level >= storage_.levels()) return invalidCall(Invalid::OutOfRange);
   pDesc->Format = storage_.format();
   pDesc->Type = D3DRTYPE_VOLUME;
   pDesc->Usage = storage_.usage();
@@ -125,7 +130,8 @@ HRESULT GlVolumeTexture::GetLevelDesc(UINT Level, D3DVOLUME_DESC* pDesc) {
 }
 
 HRESULT GlVolumeTexture::LockBox(UINT Level, D3DLOCKED_BOX* pLockedVolume, const D3DBOX* pBox, DWORD Flags) {
-  if (pLockedVolume == nullptr || !makeCurrent()) return D3DERR_INVALIDCALL;
+  if (pLockedVolume == nullptr) return invalidCall(Invalid::NullPointer);
+  if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   LockedLevel locked;
   HRESULT hr = storage_.lock(0, Level, pBox, Flags, locked);
   if (FAILED(hr)) return hr;
@@ -228,7 +234,7 @@ ULONG GlSurface::Release() {
 }
 
 HRESULT GlSurface::GetDesc(D3DSURFACE_DESC* pDesc) {
-  if (pDesc == nullptr) return D3DERR_INVALIDCALL;
+  if (pDesc == nullptr) return invalidCall(Invalid::NullPointer);
   if (kind_ == Kind::TextureLevel) {
     describeLevel(*storage_, level_, pDesc);
     return D3D_OK;
@@ -247,22 +253,23 @@ HRESULT GlSurface::GetDesc(D3DSURFACE_DESC* pDesc) {
 }
 
 HRESULT GlSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) {
-  if (pLockedRect == nullptr) return D3DERR_INVALIDCALL;
+  if (pLockedRect == nullptr) return invalidCall(Invalid::NullPointer);
   if (kind_ == Kind::TextureLevel) {
     D3DBOX box = boxFromRect(pRect, width_, height_);
     LockedLevel locked;
-    if (!owner_->makeCurrent()) return D3DERR_INVALIDCALL;
+    if (!owner_->makeCurrent()) return invalidCall(Invalid::NoContext);
     HRESULT hr = storage_->lock(face_, level_, &box, Flags, locked);
     if (FAILED(hr)) return hr;
     pLockedRect->pBits = locked.bits;
     pLockedRect->Pitch = locked.rowPitch;
     return D3D_OK;
   }
-  if (kind_ != Kind::Plain || locked_) return D3DERR_INVALIDCALL;
+  if (kind_ != Kind::Plain) return invalidCall(Invalid::WrongKind);
+  if (locked_) return invalidCall(Invalid::LockOrder);
   D3DBOX box = boxFromRect(pRect, width_, height_);
   if (box.Left >= box.Right || box.Top >= box.Bottom || box.Right > width_ || box.Bottom > height_)
-    return D3DERR_INVALIDCALL;
-  if (gl_.compressed && ((box.Left | box.Top) & 3) != 0) return D3DERR_INVALIDCALL;
+    return invalidCall(Invalid::BadDescription);
+  if (gl_.compressed && ((box.Left | box.Top) & 3) != 0) return invalidCall(Invalid::BadDescription);
   UINT pitch = plainPitch();
   std::size_t offset = gl_.compressed ? static_cast<std::size_t>(box.Top / 4) * pitch + (box.Left / 4) * gl_.bytesPerUnit
                                       : static_cast<std::size_t>(box.Top) * pitch + box.Left * gl_.bytesPerUnit;
@@ -274,7 +281,8 @@ HRESULT GlSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWOR
 
 HRESULT GlSurface::UnlockRect() {
   if (kind_ == Kind::TextureLevel) return unlockLevel(*owner_, *storage_, face_, level_);
-  if (kind_ != Kind::Plain || !locked_) return D3DERR_INVALIDCALL;
+  if (kind_ != Kind::Plain) return invalidCall(Invalid::WrongKind);
+  if (!locked_) return invalidCall(Invalid::LockOrder);
   locked_ = false;
   return D3D_OK;
 }

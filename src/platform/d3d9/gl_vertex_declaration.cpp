@@ -2,6 +2,7 @@
 // locations the shader programs use for each usage.
 #include <cstring>
 
+#include "platform/d3d9/diagnostics.h"
 #include "platform/d3d9/gl_resources.h"
 #include "platform/d3d9/shader_blob.h"
 
@@ -156,7 +157,7 @@ GlVertexDeclaration* GlVertexDeclaration::fromFvf(DWORD fvf) {
 }
 
 HRESULT GlVertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* pElement, UINT* pNumElements) {
-  if (pNumElements == nullptr) return D3DERR_INVALIDCALL;
+  if (pNumElements == nullptr) return invalidCall(Invalid::NullPointer);
   *pNumElements = static_cast<UINT>(elements_.size());
   if (pElement != nullptr) std::memcpy(pElement, elements_.data(), elements_.size() * sizeof(D3DVERTEXELEMENT9));
   return D3D_OK;

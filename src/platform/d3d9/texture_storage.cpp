@@ -1,3 +1,4 @@
+#include "platform/d3d9/diagnostics.h"
 #include "platform/d3d9/texture_storage.h"
 
 #include <cstring>
@@ -74,14 +75,16 @@ std::size_t TextureStorage::levelBytes(UINT level) const {
 
 HRESULT TextureStorage::lock(UINT face, UINT level, const D3DBOX* box, DWORD flags, LockedLevel& out) {
   Level* entry = levelEntry(face, level);
-  if (entry == nullptr || entry->locked || isRenderTarget()) return D3DERR_INVALIDCALL;
+  if (entry == nullptr) return invalidCall(Invalid::OutOfRange);
+  if (entry->locked) return invalidCall(Invalid::LockOrder);
+  if (isRenderTarget()) return invalidCall(Invalid::WrongKind);
   UINT w = levelWidth(level), h = levelHeight(level), d = levelDepth(level);
   UINT left = 0, top = 0, front = 0;
   if (box != nullptr) {
     if (box->Left >= box->Right || box->Top >= box->Bottom || box->Front >= box->Back || box->Right > w ||
         box->Bottom > h || box->Back > d)
-      return D3DERR_INVALIDCALL;
-    if (gl_.compressed && ((box->Left | box->Top) & 3) != 0) return D3DERR_INVALIDCALL;
+      return invalidCall(Invalid::BadDescription);
+    if (gl_.compressed && ((box->Left | box->Top) & 3) != 0) return invalidCall(Invalid::BadDescription);
     left = box->Left;
     top = box->Top;
     front = box->Front;
@@ -109,7 +112,8 @@ HRESULT TextureStorage::lock(UINT face, UINT level, const D3DBOX* box, DWORD fla
 
 HRESULT TextureStorage::unlock(UINT face, UINT level) {
   Level* entry = levelEntry(face, level);
-  if (entry == nullptr || !entry->locked) return D3DERR_INVALIDCALL;
+  if (entry == nullptr) return invalidCall(Invalid::OutOfRange);
+  if (!entry->locked) return invalidCall(Invalid::LockOrder);
   entry->locked = false;
   if ((entry->flags & D3DLOCK_READONLY) == 0) upload(face, level, entry->copy.get());
   return D3D_OK;

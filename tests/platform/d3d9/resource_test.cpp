@@ -298,4 +298,27 @@ TEST_F(DeviceTest, CreateCallsWithoutAnOutputPointerCreateNothing) {
   }
 }
 
+// Every refused call leaves its name and the reason behind.
+TEST_F(DeviceTest, RefusedCallsSayWhy) {
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  const struct {
+    std::function<HRESULT()> call;
+    const char* text;
+  } cases[] = {
+      {[&] { return device->SetTexture(16, nullptr); }, "SetTexture: an index, level, stage"},
+      {[&] { return device->GetViewport(nullptr); }, "GetViewport: a pointer it needs is null"},
+      {[&] { return device->EndScene(); }, "EndScene: out of order"},
+      {[&] { return device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1); }, "no declaration, vertex buffer"},
+      {[&] { return texture->UnlockRect(0); }, "locked twice, or unlocked without a lock"},
+      {[&] { return device->SetRenderTarget(0, nullptr); }, "SetRenderTarget: a pointer it needs is null"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.call(), D3DERR_INVALIDCALL) << c.text;
+    EXPECT_NE(std::string(d3d9LastInvalidCall()).find(c.text), std::string::npos)
+        << "expected '" << c.text << "' in '" << d3d9LastInvalidCall() << "'";
+  }
+  texture->Release();
+}
+
 }  // namespace
