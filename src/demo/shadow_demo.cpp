@@ -64,6 +64,19 @@ int highestHeight(const ImageBuffer& heights) {
   return count > 0 ? *std::max_element(p, p + count) : 0;
 }
 
+// A cache is used only when it is exactly what would be computed: one byte
+// per texel in one level of the given size. Any other (a hand-made file, an
+// older program's) is computed again, as a damaged one is.
+bool loadCache(VolumeBuffer& volume, const char* path, int width, int height, int depth) {
+  if (!volume.loadDDS(path)) return false;
+  if (volume.width == width && volume.height == height && volume.depth == depth &&
+      volume.format == FORMAT_I8 && volume.mipLevelCount == 1) {
+    return true;
+  }
+  volume.release();
+  return false;
+}
+
 // Logs the text, the file's name and a closing quote as one line.
 void logNamedFailure(const char* text, const char* path) {
   TextBuffer message(text);
@@ -167,7 +180,7 @@ bool ShadowDemo::loadMaterial(int m, bool& noticeShown) {
   }
 
   std::unique_ptr<VolumeBuffer> horizons(new VolumeBuffer());
-  if (!horizons->loadDDS(material.horizonCache)) {
+  if (!loadCache(*horizons, material.horizonCache, kHorizonSize, kHorizonSize, kHorizonDirections)) {
     showPrecomputeNotice(noticeShown);
     TerminalProgress progress(material.horizonCache);
     if (!computeHorizonMap(*horizons, *height, kHorizonSize, kHorizonSize, kHorizonDirections,
@@ -224,7 +237,7 @@ bool ShadowDemo::replaceMaterialHeights(int m, const ImageBuffer& heights) {
 
 void ShadowDemo::loadNoiseVolume(bool& noticeShown) {
   VolumeBuffer* noise = new VolumeBuffer();
-  if (!noise->loadDDS(kNoiseCache)) {
+  if (!loadCache(*noise, kNoiseCache, NOISE_VOLUME_SIZE, NOISE_VOLUME_SIZE, NOISE_VOLUME_SIZE)) {
     showPrecomputeNotice(noticeShown);
     {
       TerminalProgress progress(kNoiseCache);

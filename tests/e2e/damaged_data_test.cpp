@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "e2e/demo_session.h"
+#include "image/volume_buffer.h"
 
 namespace fs = std::filesystem;
 
@@ -188,6 +189,43 @@ TEST_P(DamagedData, GivesTheErrorBoxOrRunsButNeverCrashes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedData, testing::ValuesIn(cases()), caseName);
+
+// Whole, valid volume files of another shape than the program computes: a
+// cache that is not exactly what would be computed is computed again.
+TEST(CacheShape, ACacheOfAnotherShapeIsComputedAgain) {
+  struct Shape {
+    const char* file;
+    int width, height, depth, format;
+    bool mipmaps;
+  };
+  const Shape shapes[] = {
+      {"hzMap0.dds", 64, 64, 1, FORMAT_I8, false},
+      {"hzMap1.dds", 32, 32, 16, FORMAT_I8, false},
+      {"hzMap2.dds", 64, 64, 16, FORMAT_I8, true},
+      {"nMap.dds", 128, 128, 128, FORMAT_RGBA8, false},
+  };
+  DemoSession demo;
+  ASSERT_TRUE(demo.start()) << demo.log();
+  demo.keys("Escape");
+  ASSERT_EQ(demo.waitForExit(), 0) << demo.log();
+  std::string good[4];
+  for (int i = 0; i < 4; i++) {
+    fs::path cache = demo.demoFolder() / shapes[i].file;
+    good[i] = readFile(cache);
+    ASSERT_GT(good[i].size(), 128u) << cache;
+    const Shape& shape = shapes[i];
+    int bytes = shape.width * shape.height * shape.depth * (shape.format == FORMAT_RGBA8 ? 4 : 1);
+    auto* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes)));
+    std::memset(pixels, 100, static_cast<size_t>(bytes));
+    VolumeBuffer wrong;
+    wrong.setPixels(pixels, shape.width, shape.height, shape.depth, shape.format, true, shape.mipmaps);
+    ASSERT_TRUE(wrong.saveDDS(cache.c_str())) << cache;
+  }
+  ASSERT_TRUE(demo.start()) << demo.log();
+  for (int i = 0; i < 4; i++) EXPECT_EQ(readFile(demo.demoFolder() / shapes[i].file), good[i]) << shapes[i].file << " was used as it was";
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
+}
 
 // The settings file damaged the same ways reads as the defaults, and the
 // program writes it whole at exit.
