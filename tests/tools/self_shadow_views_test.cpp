@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo/exact_self_shadow.h"
+#include "demo/mesh.h"
 #include "e2e/picture_checks.h"
 #include "image/image_buffer.h"
 #include "tools/offscreen/offscreen_demo.h"
@@ -173,6 +174,211 @@ TEST_F(SelfShadowViews, HalvingTheExactMarchsReachChangesTheFigure) {
   EXPECT_LE(half.horizonLit, full.horizonLit);
   EXPECT_GE(half.horizonShadowed, full.horizonShadowed);
   EXPECT_GT(half.horizonShadowed - half.horizonLit, full.horizonShadowed - full.horizonLit);
+}
+
+
+// A model of three quads, one per material, kQuadSpacing apart along x, each
+// facing the camera at z = kQuadDistance and filling a square window from a
+// camera at (m * kQuadSpacing, 0, 0) looking along +z. Direct3D puts pixel
+// (x, y) at texture coordinate (x, y) / size on a quad that fills the
+// frame, so with the texture shifted pixel (x, y) sees the height map's
+// position (x + 0.3, y + 0.45): never on a texel's edge, nor (with
+// different shifts) on a diagonal through texel corners.
+constexpr int kQuadPixels = 256;
+constexpr float kQuadDistance = 100;
+constexpr float kQuadSpacing = 1000;
+constexpr double kShiftX = 0.3, kShiftY = 0.45;
+constexpr double kLightDistance = 1e6;
+
+struct QuadVertex {
+  float position[3], normal[3], uv[2], tangent[3], binormal[3];
+};
+
+bool writeQuadModel(const fs::path& path) {
+  Mesh model;
+  const float a = kQuadDistance * std::tan(0.75f);  // half the frame at the quad
+  const float u0 = static_cast<float>(kShiftX / 256), v0 = static_cast<float>(kShiftY / 256);
+  for (int m = 0; m < ShadowDemo::kMaterialCount; m++) {
+    const float cx = m * kQuadSpacing;
+    auto vertex = [&](float sx, float sy, float u, float v) {
+      return QuadVertex{{cx + sx * a, sy * a, kQuadDistance}, {0, 0, -1}, {u0 + u, v0 + v}, {1, 0, 0}, {0, -1, 0}};
+    };
+    // Clockwise on the screen, as the culling keeps.
+    const QuadVertex quad[6] = {vertex(-1, 1, 0, 0), vertex(1, 1, 1, 0),  vertex(1, -1, 1, 1),
+                                vertex(-1, 1, 0, 0), vertex(1, -1, 1, 1), vertex(-1, -1, 0, 1)};
+    MeshPart* part = model.createPart();
+    part->vertexCount = 6;
+    part->vertexSize = sizeof(QuadVertex);
+    part->vertices = static_cast<unsigned char*>(std::malloc(sizeof quad));
+    std::memcpy(part->vertices, quad, sizeof quad);
+    part->attributes.add({SEMANTIC_POSITION, DATA_FLOATS, 3, offsetof(QuadVertex, position), 0});
+    part->attributes.add({SEMANTIC_NORMAL, DATA_FLOATS, 3, offsetof(QuadVertex, normal), 0});
+    part->attributes.add({SEMANTIC_TEXCOORD, DATA_FLOATS, 2, offsetof(QuadVertex, uv), 0});
+    part->attributes.add({SEMANTIC_TEXCOORD, DATA_FLOATS, 3, offsetof(QuadVertex, tangent), 1});
+    part->attributes.add({SEMANTIC_TEXCOORD, DATA_FLOATS, 3, offsetof(QuadVertex, binormal), 2});
+    model.parts.add(part);
+  }
+  return model.save(path.c_str());
+}
+
+// The tangent-space direction of a light at this azimuth and elevation
+// (radians), and the world position that gives it at the quad's middle.
+Vector3 tangentDirection(double azimuth, double elevation) {
+  return Vector3{static_cast<float>(std::cos(elevation) * std::cos(azimuth)),
+                 static_cast<float>(std::cos(elevation) * std::sin(azimuth)), static_cast<float>(std::sin(elevation))};
+}
+
+class QuadViews : public SelfShadowViews {
+ protected:
+  void SetUp() override {
+    SelfShadowViews::SetUp();
+    fs::remove(root / "Models");
+    fs::create_directories(root / "Models/SimpleCastle");
+    ASSERT_TRUE(writeQuadModel(root / "Models/SimpleCastle/Map.tmdl"));
+    ASSERT_NO_FATAL_FAILURE(open(kQuadPixels, kQuadPixels));
+  }
+
+  // Material m's quad in view, lit from far away along the tangent-space
+  // direction d.
+  void aim(int m, const Vector3& d) {
+    demo().position = Vector3{m * kQuadSpacing, 0, 0};
+    demo().angles = Vector3{0, 0, 0};
+    const double L = kLightDistance;
+    demo().lightPos = Vector3{static_cast<float>(m * kQuadSpacing + L * d.x), static_cast<float>(-L * d.y),
+                              static_cast<float>(kQuadDistance - L * d.z)};
+  }
+
+  // The tangent-space direction towards the light at pixel (x, y), as the
+  // vertex shader's interpolation gives it.
+  Vector3 lightAt(int m, int x, int y) const {
+    const double a = kQuadDistance * std::tan(0.75);
+    const Vector3& l = offscreen->demo().lightPos;
+    const double px = m * kQuadSpacing + (2.0 * x / kQuadPixels - 1) * a;
+    const double py = (1 - 2.0 * y / kQuadPixels) * a;
+    return Vector3{static_cast<float>(l.x - px), static_cast<float>(-(l.y - py)),
+                   static_cast<float>(-(l.z - kQuadDistance))};
+  }
+};
+
+struct HeightMap {
+  ImageBuffer image;
+  HeightField field() const {
+    HeightField f;
+    f.heights = image.getLevelPixels(0);
+    f.width = image.width;
+    f.height = image.height;
+    return f;
+  }
+};
+
+const char* const kHeightMaps[ShadowDemo::kMaterialCount] = {"brick01Bump.png", "laying_rock7Bump.png",
+                                                             "StoneWall_1-4Bump.png"};
+
+// For each material and each light direction of the table (the 16
+// directions of the horizon map's slices and the 16 between them, at a low,
+// a middle and a high elevation), the device's exact term at every third
+// pixel against the CPU march at the same position and light. They match
+// within 3 of 255 (the soft edge multiplies the sines' float rounding by
+// 6 * 255). The few others must lie in the soft edge, or be a ray that
+// passes a texel corner so closely that moving its start by 1/100 texel
+// gives the device's answer.
+TEST_F(QuadViews, TheDevicesExactMarchMatchesTheCpuMarch) {
+  demo().setView(DemoView::ExactSelfShadow);
+  demo().offsetMapping = false;
+  const double pi = 3.14159265358979;
+  for (int m = 0; m < ShadowDemo::kMaterialCount; m++) {
+    HeightMap heights;
+    ASSERT_TRUE(heights.image.load((fs::path(HD_RUN_DIR) / "Textures" / kHeightMaps[m]).c_str(), true, 0));
+    ASSERT_EQ(heights.image.width, 256);
+    const HeightField field = heights.field();
+    const double scale = ShadowDemo::materialHeightScale(m);
+    long probes = 0, matches = 0, unexplained = 0;
+    for (double elevation : {0.12, 0.35, 0.9}) {
+      for (int step = 0; step < 32; step++) {
+        aim(m, tangentDirection(2 * pi * step / 32, elevation));
+        ImageBuffer image;
+        ASSERT_NO_FATAL_FAILURE(frame(image));
+        for (int y = 1; y < kQuadPixels; y += 3) {
+          for (int x = 1; x < kQuadPixels; x += 3) {
+            const Vector3 light = lightAt(m, x, y);
+            const double px = x + kShiftX, py = y + kShiftY;
+            const int shown = image.pixels[3 * (y * kQuadPixels + x)];
+            auto near = [&](double term) { return std::fabs(shown - term * 255) <= 3; };
+            const double term = exactSelfShadowTerm(field, px, py, light, scale);
+            probes++;
+            if (near(term)) {
+              matches++;
+              continue;
+            }
+            const bool inEdge = (term > 0 && term < 1) || (shown > 0 && shown < 255);
+            const double nudge = 0.01;
+            const bool cornerPassed = near(exactSelfShadowTerm(field, px + nudge, py, light, scale)) ||
+                                      near(exactSelfShadowTerm(field, px - nudge, py, light, scale)) ||
+                                      near(exactSelfShadowTerm(field, px, py + nudge, light, scale)) ||
+                                      near(exactSelfShadowTerm(field, px, py - nudge, light, scale));
+            if (!inEdge && !cornerPassed && ++unexplained <= 5)
+              ADD_FAILURE() << "material " << m << ", elevation " << elevation << ", azimuth step " << step
+                            << ", pixel " << x << "," << y << ": " << shown << " against " << term * 255;
+          }
+        }
+      }
+    }
+    EXPECT_GE(matches, probes * 99 / 100) << "material " << m << ": " << matches << " of " << probes;
+    EXPECT_EQ(unexplained, 0) << "material " << m;
+  }
+}
+
+// One texel of height 255 at (100, 130) on flat ground, material 0 (height
+// scale 0.12: the spike rises 30.6 texels). The light looks along +u at an
+// elevation whose sine is 0.87.
+//
+// The horizon map's rays start at every fourth texel, at (4i, 4j); along
+// +u they stay in rows 4j, and 130 is not one: in slice 0 its horizons are
+// all 0, and its term is saturate(0.87 * 6 + 0.5) = 1 everywhere.
+//
+// The exact march from pixel (x, 130), at (x + 0.3, 130.45), meets the spike's chord
+// 100 - x - 0.3 ... 101 - x - 0.3, at t = k + 0.2 with k = 100 - x: the
+// horizon's sine is 30.6 / sqrt((k + 0.2)^2 + 30.6^2) and the term
+// (0.87 - sine) * 6 + 0.5. It is under 0.75, a disagreement, while the sine
+// is over 0.87 - 1/24 = 0.82833: for k + 0.2 under 20.70, k = 1 ... 20.
+// From the other side of the spike the ray meets it 236 or more texels away,
+// and every other row and the spike itself are lit alike. So 20 of the
+// 65536 pixels disagree, all of them where the horizon map lights what the
+// exact march shadows.
+TEST_F(QuadViews, OneTallSpikeGivesTheDisagreementDerivedByHand) {
+  std::vector<unsigned char> bytes(256 * 256, 0);
+  bytes[130 * 256 + 100] = 255;
+  ImageBuffer spike;
+  auto* copy = static_cast<unsigned char*>(std::malloc(bytes.size()));
+  std::memcpy(copy, bytes.data(), bytes.size());
+  spike.setPixels(copy, 256, 256, FORMAT_I8, true, false);
+  ASSERT_TRUE(demo().replaceMaterialHeights(0, spike));
+
+  demo().setView(DemoView::Difference);
+  demo().offsetMapping = false;
+  aim(0, tangentDirection(0, std::asin(0.87)));
+  ImageBuffer image;
+  ASSERT_NO_FATAL_FAILURE(frame(image));
+  offscreen->finish();
+  ASSERT_TRUE(demo().difference.collect());
+  const DifferenceCount count = demo().difference.latest();
+  EXPECT_EQ(count.covered, 256 * 256);
+  EXPECT_EQ(count.horizonLit, 20);
+  EXPECT_EQ(count.horizonShadowed, 0);
+  EXPECT_NEAR(count.percent(), 100.0 * 20 / 65536, 1e-9);
+  // And they are the 20 pixels left of the spike in its row.
+  for (int x = 70; x < 110; x++) {
+    const unsigned char* p = image.pixels + 3 * (130 * 256 + x);
+    const bool warm = p[0] == 255 && p[2] < 40;
+    EXPECT_EQ(warm, x >= 80 && x < 100) << "pixel " << x;
+  }
+  // The CPU march agrees on the boundary: k = 20 is shadowed, k = 21 not.
+  HeightField field;
+  field.heights = bytes.data();
+  field.width = field.height = 256;
+  const double scale = ShadowDemo::materialHeightScale(0);
+  EXPECT_LT(exactSelfShadowTerm(field, 80.3, 130.45, lightAt(0, 80, 130), scale), 0.75);
+  EXPECT_GT(exactSelfShadowTerm(field, 79.3, 130.45, lightAt(0, 79, 130), scale), 0.75);
 }
 
 }  // namespace
