@@ -155,4 +155,8 @@ class Application {
   void runCommandLine();
   void copyConsoleToClipboard();
   void drawStatusLines(const char* text);
+
+  // The root page's own commands, known by identity rather than by text.
+  const MenuEntry* toggleFullscreenEntry = nullptr;
+  const MenuEntry* exitEntry = nullptr;
 };

@@ -171,7 +171,7 @@ bool MenuTree::goBack() {
 
 void Application::buildMenus() {
   MenuPage* root = menu->root;
-  root->addEntry("Toggle Fullscreen");
+  toggleFullscreenEntry = root->entries[static_cast<unsigned>(root->addEntry("Toggle Fullscreen"))];
 
   configureMenu = new MenuPage;
   displayModeMenu = new MenuPage;
@@ -204,7 +204,7 @@ void Application::buildMenus() {
   configureMenu->setSubmenu(configureMenu->addEntry("Controls"), controlsMenu);
 
   root->setSubmenu(root->addEntry("Configure"), configureMenu);
-  root->addEntry("Exit");
+  exitEntry = root->entries[static_cast<unsigned>(root->addEntry("Exit"))];
 }
 
 bool Application::onMenuItem() {
@@ -260,16 +260,14 @@ void Application::onMenuEnter() {
     }
     return;
   }
-  if (page == menu->root) {
-    if (std::strcmp(entry->text, "Exit") == 0) {
-      requestClose();
-      return;
-    }
-    if (std::strcmp(entry->text, "Toggle Fullscreen") == 0) {
-      toggleFullscreen();
-      requestClose();
-      return;
-    }
+  if (entry == exitEntry) {
+    requestClose();
+    return;
+  }
+  if (entry == toggleFullscreenEntry) {
+    toggleFullscreen();
+    requestClose();
+    return;
   }
   onMenuItem();
 }

@@ -183,8 +183,9 @@ TEST_F(Menu, MenuAndConsoleKeysRefuseTheKeysTheMenuAndConsoleNeed) {
   EXPECT_TRUE(awaitingKey);
 }
 
-TEST_F(Menu, ExitAndToggleFullscreenActOnlyOnTheRootPage) {
-  // On another page the same texts are plain commands for onMenuItem.
+TEST_F(Menu, ExitAndToggleFullscreenAreTheFrameworksOwnEntries) {
+  // On another page, or added to the root by the application, the same
+  // texts are plain commands for onMenuItem.
   app->configureMenu->addEntry("Exit");
   app->configureMenu->addEntry("Toggle Fullscreen");
   app->menu->current = app->configureMenu;
@@ -204,6 +205,12 @@ TEST_F(Menu, ExitAndToggleFullscreenActOnlyOnTheRootPage) {
   press({VK_RETURN});
   EXPECT_EQ(takeCloseRequests(), 1);
   EXPECT_EQ(app->menuItems, 2);
+
+  app->menu->root->addEntry("Exit");
+  app->menu->root->selected = 4;
+  press({VK_RETURN});
+  EXPECT_EQ(takeCloseRequests(), 0);
+  EXPECT_EQ(app->menuItems, 3);
 }
 
 TEST_F(Menu, KeysOnAPageWithoutEntriesDoNothingButEscape) {
