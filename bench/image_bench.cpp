@@ -97,7 +97,7 @@ void LoadGrayPng256(benchmark::State& state) {
   }
   for (auto _ : state) {
     ImageBuffer image;
-    benchmark::DoNotOptimize(image.load(path.c_str(), true, 0));
+    benchmark::DoNotOptimize(image.load(path.c_str(), ORDER_RGB, MIPMAPS_NONE));
   }
   std::filesystem::remove(path);
 }
@@ -115,7 +115,7 @@ void LoadDxt1Dds512(benchmark::State& state) {
   }
   for (auto _ : state) {
     ImageBuffer image;
-    benchmark::DoNotOptimize(image.load(path.c_str(), false, 2));
+    benchmark::DoNotOptimize(image.load(path.c_str(), ORDER_BGR, MIPMAPS_BUILD));
   }
   std::filesystem::remove(path);
 }

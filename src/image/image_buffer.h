@@ -10,6 +10,18 @@
 #include <cstdint>
 
 #include "image/pixel_format.h"
+
+// The rgbOrder argument: colour bytes R, G, B(, A) in memory, or B, G, R(, A).
+constexpr bool ORDER_RGB = true;
+constexpr bool ORDER_BGR = false;
+
+// What load does about the mip chain (an int argument: below 0 reads as
+// MIPMAPS_NONE).
+enum MipmapMode : int {
+  MIPMAPS_NONE = 0,     // level 0 only
+  MIPMAPS_RESERVE = 1,  // power-of-two size and room for the chain, filled by the caller
+  MIPMAPS_BUILD = 2,    // power-of-two size and the chain built
+};
 #include "image/resize_filter.h"
 
 class ImageBuffer {
@@ -58,8 +70,7 @@ class ImageBuffer {
   bool savePNG(const char* path, bool rgbOrder);
   bool loadTGA(const char* path, bool rgbOrder, bool wantMipmaps);
   bool saveTGA(const char* path, bool rgbOrder);
-  // By extension (image_file.cpp). mipmapMode 0: level 0 only; 1: power-of-
-  // two size, chain left to the caller; 2: chain built as well.
+  // By extension (image_file.cpp); mipmapMode is a MipmapMode.
   bool load(const char* path, bool rgbOrder, int mipmapMode);
   bool save(const char* path, bool rgbOrder);
 

@@ -19,7 +19,7 @@ bool ImageBuffer::load(const char* path, bool rgbOrder, int mipmapMode) {
   const char* extension = strrchr(path, '.');
   clear();  // first, so a failed load never keeps the previous picture
   if (!extension) return false;
-  const bool wantMipmaps = mipmapMode > 0;
+  const bool wantMipmaps = mipmapMode > MIPMAPS_NONE;
   bool loaded;
   if (strcasecmp(extension, ".dds") == 0) loaded = loadDDS(path, rgbOrder, wantMipmaps);
   else if (strcasecmp(extension, ".png") == 0) loaded = loadPNG(path, rgbOrder, wantMipmaps);
@@ -27,7 +27,7 @@ bool ImageBuffer::load(const char* path, bool rgbOrder, int mipmapMode) {
   else return false;
   if (!loaded) return false;
 
-  if (mipmapMode <= 0) {
+  if (mipmapMode <= MIPMAPS_NONE) {
     mipLevelCount = 1;
     return true;
   }
@@ -36,7 +36,7 @@ bool ImageBuffer::load(const char* path, bool rgbOrder, int mipmapMode) {
   if (powerWidth != width || powerHeight != height)
     resize(powerWidth, powerHeight, RESIZE_BILINEAR);
   if (mipLevelCount == 0) mipLevelCount = getFullMipLevelCount();
-  if (mipmapMode == 2) buildMipmaps();
+  if (mipmapMode == MIPMAPS_BUILD) buildMipmaps();
   return true;
 }
 

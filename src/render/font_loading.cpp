@@ -8,6 +8,6 @@
 bool Application::loadFont(const char* fontPath, const char* texturePath) {
   assert(renderer != nullptr && "the font texture needs a device");
   if (!font.load(fontPath)) return false;
-  font.texture = renderer->loadTexture(texturePath, 0);
+  font.texture = renderer->loadTexture(texturePath, TEX_PLAIN);
   return font.texture != TEXTURE_NONE;
 }

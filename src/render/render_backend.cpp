@@ -80,7 +80,8 @@ TextureHandle RenderBackend::addTexture(ImageBuffer* image, unsigned flags) {
 
 TextureHandle RenderBackend::loadTexture(const char* path, unsigned flags) {
   ImageBuffer* image = new ImageBuffer;
-  int mipmapMode = (flags & TEX_NORMALMAP) ? 1 : 2;
+  // A height map gets its levels after the normal-map conversion.
+  MipmapMode mipmapMode = (flags & TEX_NORMALMAP) ? MIPMAPS_RESERVE : MIPMAPS_BUILD;
   if (!image->load(path, rgbOrder, mipmapMode)) {
     logCouldNotLoad(path);
     delete image;

@@ -44,6 +44,7 @@ enum TextureKind : int32_t {
 
 // Flags of addTexture, loadTexture and addVolumeTexture; other bits are
 // ignored.
+constexpr unsigned TEX_PLAIN = 0;            // none: a colour map, filtered, wrapped, mip chain built
 constexpr unsigned TEX_NORMALMAP = 1;        // 2D: a height map, made a normal map
 constexpr unsigned TEX_HEIGHT_IN_ALPHA = 2;  // with TEX_NORMALMAP: height kept in alpha
 constexpr unsigned TEX_KEEP_MIPMAPS = 4;     // volume: the chain is already complete

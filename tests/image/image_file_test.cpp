@@ -42,32 +42,32 @@ TEST_F(ImageFileTest, ExtensionsIgnoreCaseAndOnlyTheLastDotCounts) {
   std::string dds = write("upper.DDS", 4, 4, FORMAT_RGBA8, 9);
   std::string tga = write("upper.TgA", 4, 4, FORMAT_RGB8, 9);
   ImageBuffer image;
-  EXPECT_TRUE(image.load(dds.c_str(), false, 0));
-  EXPECT_TRUE(image.load(tga.c_str(), false, 0));
+  EXPECT_TRUE(image.load(dds.c_str(), ORDER_BGR, MIPMAPS_NONE));
+  EXPECT_TRUE(image.load(tga.c_str(), ORDER_BGR, MIPMAPS_NONE));
 
   std::string dotted = dir.file("a.b");
   std::filesystem::create_directory(dotted);
   write("a.b/file.png", 2, 2, FORMAT_I8, 1);
-  EXPECT_FALSE(image.load((dotted + "/file").c_str(), true, 0));  // extension ".b/file"
-  EXPECT_FALSE(image.load(dir.file("noextension").c_str(), true, 0));
-  EXPECT_FALSE(image.load(dir.file("x.bmp").c_str(), true, 0));
+  EXPECT_FALSE(image.load((dotted + "/file").c_str(), ORDER_RGB, MIPMAPS_NONE));  // extension ".b/file"
+  EXPECT_FALSE(image.load(dir.file("noextension").c_str(), ORDER_RGB, MIPMAPS_NONE));
+  EXPECT_FALSE(image.load(dir.file("x.bmp").c_str(), ORDER_RGB, MIPMAPS_NONE));
 }
 
 TEST_F(ImageFileTest, FailedLoadLeavesNoPixels) {
   std::string png = write("ok.png", 2, 2, FORMAT_I8, 1);
   ImageBuffer image;
-  ASSERT_TRUE(image.load(png.c_str(), true, 0));
-  EXPECT_FALSE(image.load(dir.file("missing.png").c_str(), true, 0));
+  ASSERT_TRUE(image.load(png.c_str(), ORDER_RGB, MIPMAPS_NONE));
+  EXPECT_FALSE(image.load(dir.file("missing.png").c_str(), ORDER_RGB, MIPMAPS_NONE));
   EXPECT_EQ(image.pixels, nullptr);
   EXPECT_EQ(image.width, 0);
-  EXPECT_FALSE(image.load("nodot", true, 0));
+  EXPECT_FALSE(image.load("nodot", ORDER_RGB, MIPMAPS_NONE));
   EXPECT_EQ(image.pixels, nullptr);
 }
 
 TEST_F(ImageFileTest, OddPngIsResizedAndGetsAFullChain) {
   std::string png = write("odd.png", 300, 200, FORMAT_RGB8, 77);
   ImageBuffer image;
-  ASSERT_TRUE(image.load(png.c_str(), true, 2));
+  ASSERT_TRUE(image.load(png.c_str(), ORDER_RGB, MIPMAPS_BUILD));
   EXPECT_EQ(image.width, 256);
   EXPECT_EQ(image.height, 256);
   EXPECT_EQ(image.format, FORMAT_RGB8);
@@ -82,7 +82,7 @@ TEST_F(ImageFileTest, OddPngIsResizedAndGetsAFullChain) {
 TEST_F(ImageFileTest, ModeOneReservesTheChainOfAPowerOfTwoImage) {
   std::string png = write("square.png", 256, 256, FORMAT_I8, 3);
   ImageBuffer image;
-  ASSERT_TRUE(image.load(png.c_str(), true, 1));
+  ASSERT_TRUE(image.load(png.c_str(), ORDER_RGB, MIPMAPS_RESERVE));
   EXPECT_EQ(image.mipLevelCount, 9);
   EXPECT_EQ(image.getLevelPixels(0)[0], 3);
   // What the renderer does next: the chain must fit in the reserved block.
@@ -94,7 +94,7 @@ TEST_F(ImageFileTest, ModeOneReservesTheChainOfAPowerOfTwoImage) {
 TEST_F(ImageFileTest, ModeOneOnAResizedImageHasOneLevel) {
   std::string tga = write("odd.tga", 6, 3, FORMAT_RGBA8, 5);
   ImageBuffer image;
-  ASSERT_TRUE(image.load(tga.c_str(), true, 1));
+  ASSERT_TRUE(image.load(tga.c_str(), ORDER_RGB, MIPMAPS_RESERVE));
   EXPECT_EQ(image.width, 8);
   EXPECT_EQ(image.height, 4);
   EXPECT_EQ(image.mipLevelCount, 1);
@@ -106,7 +106,7 @@ TEST_F(ImageFileTest, ModeZeroKeepsOneLevelAndTheSize) {
   std::string dds = dir.file("chain.dds");
   ASSERT_TRUE(source.save(dds.c_str(), false));
   ImageBuffer image;
-  ASSERT_TRUE(image.load(dds.c_str(), false, 0));
+  ASSERT_TRUE(image.load(dds.c_str(), ORDER_BGR, MIPMAPS_NONE));
   EXPECT_EQ(image.mipLevelCount, 1);
   EXPECT_EQ(image.width, 12);
   EXPECT_EQ(image.height, 5);
@@ -120,7 +120,7 @@ TEST_F(ImageFileTest, CompressedDdsKeepsTheFileLevels) {
   std::string dds = dir.file("dxt.dds");
   ASSERT_TRUE(source.save(dds.c_str(), false));
   ImageBuffer image;
-  ASSERT_TRUE(image.load(dds.c_str(), false, 2));
+  ASSERT_TRUE(image.load(dds.c_str(), ORDER_BGR, MIPMAPS_BUILD));
   EXPECT_EQ(image.mipLevelCount, 4);
   EXPECT_EQ(0, memcmp(image.pixels, source.pixels, 56));
 }

@@ -16,7 +16,7 @@ class FontFile : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(font_.load(runTreeFile("Textures/Fonts/Future.font").c_str()));
-    ASSERT_TRUE(page_.load(runTreeFile("Textures/Fonts/Future.dds").c_str(), true, 0));
+    ASSERT_TRUE(page_.load(runTreeFile("Textures/Fonts/Future.dds").c_str(), ORDER_RGB, MIPMAPS_NONE));
     ASSERT_EQ(page_.format, FORMAT_RGBA8);
     ASSERT_EQ(page_.width, 512);
     ASSERT_EQ(page_.height, 512);

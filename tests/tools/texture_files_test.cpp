@@ -48,7 +48,7 @@ TEST_P(MaterialFiles, ColourMapIsDxt1WithAFullMipChain) {
 // than a typical step between neighbouring rows or columns inside the map.
 TEST_P(MaterialFiles, HeightMapIsTileableGrey256) {
   ImageBuffer height;
-  ASSERT_TRUE(height.load(runTreeFile(std::string("Textures/") + GetParam().name + "Bump.png").c_str(), true, 0));
+  ASSERT_TRUE(height.load(runTreeFile(std::string("Textures/") + GetParam().name + "Bump.png").c_str(), ORDER_RGB, MIPMAPS_NONE));
   ASSERT_EQ(height.format, FORMAT_I8);
   ASSERT_EQ(height.width, 256);
   ASSERT_EQ(height.height, 256);
@@ -78,7 +78,7 @@ TEST_P(MaterialFiles, ColourAndHeightAgree) {
   const MaterialCase& m = GetParam();
   ImageBuffer colour, height;
   ASSERT_TRUE(colour.loadDDS(runTreeFile(std::string("Textures/") + m.name + ".dds").c_str(), false, false));
-  ASSERT_TRUE(height.load(runTreeFile(std::string("Textures/") + m.name + "Bump.png").c_str(), true, 0));
+  ASSERT_TRUE(height.load(runTreeFile(std::string("Textures/") + m.name + "Bump.png").c_str(), ORDER_RGB, MIPMAPS_NONE));
   ASSERT_EQ(colour.format, FORMAT_DXT1);
   std::vector<unsigned char> rgba(512 * 512 * 4);
   squish::DecompressImage(rgba.data(), 512, 512, colour.getLevelPixels(0), squish::kDxt1);
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Castle, MaterialFiles, ::testing::ValuesIn(kMaterials),
 // steadily, black at the rim and beyond, so additive drawing shows no square.
 TEST(SpriteFile, IsASoftRoundGlow) {
   ImageBuffer sprite;
-  ASSERT_TRUE(sprite.load(runTreeFile("Textures/Particle.png").c_str(), true, 0));
+  ASSERT_TRUE(sprite.load(runTreeFile("Textures/Particle.png").c_str(), ORDER_RGB, MIPMAPS_NONE));
   ASSERT_EQ(sprite.format, FORMAT_RGB8);
   ASSERT_EQ(sprite.width, sprite.height);
   const int n = sprite.width;

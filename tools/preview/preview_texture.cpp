@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   ImageBuffer image;
-  if (!image.load(argv[1], true, 0)) {
+  if (!image.load(argv[1], ORDER_RGB, MIPMAPS_NONE)) {
     std::fprintf(stderr, "preview_texture: cannot read \"%s\"\n", argv[1]);
     return 1;
   }
