@@ -78,15 +78,29 @@ int componentIndex(char c) {
 
 // Every instruction the translator knows; anything else is reported as
 // unsupported before its operands are looked at.
-bool knownOpcode(const std::string& name) {
-  static const char* const known[] = {
-      "abs", "add", "cmp", "cnd", "crs", "dcl", "def", "dp2add", "dp3", "dp4", "dst",
-      "exp", "expp", "frc", "lit", "log", "logp", "lrp", "m3x2", "m3x3", "m3x4", "m4x3",
-      "m4x4", "mad", "max", "min", "mov", "mova", "mul", "nop", "nrm", "pow", "rcp", "rsq",
-      "sge", "sgn", "sincos", "slt", "sub", "tex", "texcoord", "texcrd", "texkill", "texld",
-      "texldb", "texldl", "texldp"};
-  for (const char* k : known) {
-    if (name == k) return true;
+bool opcodeNamed(const std::string& name, AsmOp& out) {
+  static const struct {
+    const char* name;
+    AsmOp op;
+  } known[] = {
+      {"abs", AsmOp::Abs},       {"add", AsmOp::Add},       {"cmp", AsmOp::Cmp},         {"cnd", AsmOp::Cnd},
+      {"crs", AsmOp::Crs},       {"dcl", AsmOp::Dcl},       {"def", AsmOp::Def},         {"dp2add", AsmOp::Dp2add},
+      {"dp3", AsmOp::Dp3},       {"dp4", AsmOp::Dp4},       {"dst", AsmOp::Dst},         {"exp", AsmOp::Exp},
+      {"expp", AsmOp::Expp},     {"frc", AsmOp::Frc},       {"lit", AsmOp::Lit},         {"log", AsmOp::Log},
+      {"logp", AsmOp::Logp},     {"lrp", AsmOp::Lrp},       {"m3x2", AsmOp::M3x2},       {"m3x3", AsmOp::M3x3},
+      {"m3x4", AsmOp::M3x4},     {"m4x3", AsmOp::M4x3},     {"m4x4", AsmOp::M4x4},       {"mad", AsmOp::Mad},
+      {"max", AsmOp::Max},       {"min", AsmOp::Min},       {"mov", AsmOp::Mov},         {"mova", AsmOp::Mova},
+      {"mul", AsmOp::Mul},       {"nop", AsmOp::Nop},       {"nrm", AsmOp::Nrm},         {"pow", AsmOp::Pow},
+      {"rcp", AsmOp::Rcp},       {"rsq", AsmOp::Rsq},       {"sge", AsmOp::Sge},         {"sgn", AsmOp::Sgn},
+      {"sincos", AsmOp::Sincos}, {"slt", AsmOp::Slt},       {"sub", AsmOp::Sub},         {"tex", AsmOp::Tex},
+      {"texcoord", AsmOp::Texcoord}, {"texcrd", AsmOp::Texcrd}, {"texkill", AsmOp::Texkill},
+      {"texld", AsmOp::Texld},   {"texldb", AsmOp::Texldb}, {"texldl", AsmOp::Texldl},   {"texldp", AsmOp::Texldp},
+  };
+  for (const auto& k : known) {
+    if (name == k.name) {
+      out = k.op;
+      return true;
+    }
   }
   return false;
 }
@@ -145,7 +159,7 @@ bool LineParser::parseOpcode(const std::string& word, AsmInstruction& out) {
     else return fail("unknown instruction modifier '_" + m + "' in '" + word + "'");
   }
   if (out.opcode.empty()) return fail("missing instruction name in '" + word + "'");
-  if (!knownOpcode(out.opcode)) return fail("unsupported instruction '" + out.opcode + "'");
+  if (!opcodeNamed(out.opcode, out.op)) return fail("unsupported instruction '" + out.opcode + "'");
   return true;
 }
 
@@ -301,7 +315,7 @@ bool LineParser::parseInstruction(const std::string& statement, AsmInstruction& 
   if (!parseOpcode(statement.substr(0, space), out)) return false;
   std::string rest = trim(statement.substr(space));
   std::vector<std::string> operands = split(rest, ',');
-  if (out.opcode == "def") {
+  if (out.op == AsmOp::Def) {
     if (rest.empty() || operands.size() != 5) return fail("def needs a register and four numbers");
     AsmOperand reg;
     if (!parseOperand(operands[0], reg)) return false;

@@ -32,6 +32,21 @@ enum class AsmRegister {
 
 enum class AsmSourceModifier { None, Bias, Bx2, X2, Complement, Abs };
 
+// Every instruction the assembler knows.
+enum class AsmOp {
+  // declarations
+  Dcl, Def,
+  // arithmetic
+  Nop, Mov, Add, Sub, Mul, Mad, Dp3, Dp4, Dp2add, Min, Max, Slt, Sge, Lrp, Frc, Abs, Cmp, Cnd, Nrm, Crs,
+  Rcp, Rsq, Pow, Exp, Expp, Log, Logp, Sincos, Sgn, Lit, Dst,
+  // matrices
+  M4x4, M4x3, M3x4, M3x3, M3x2,
+  // the address register (mov to a0 is a Mov)
+  Mova,
+  // texture
+  Texkill, Tex, Texld, Texldp, Texldb, Texldl, Texcoord, Texcrd,
+};
+
 struct AsmOperand {
   AsmRegister file = AsmRegister::Temp;
   int index = 0;
@@ -45,7 +60,8 @@ struct AsmOperand {
 
 struct AsmInstruction {
   int line = 0;
-  std::string opcode;        // "mov", "dcl", "def", "texld", ...
+  AsmOp op = AsmOp::Nop;
+  std::string opcode;        // its name as written, in lower case: "mov", "texld", ...
   bool saturate = false;     // _sat
   int shift = 0;             // _x2 1, _x4 2, _x8 3, _d2 -1, _d4 -2, _d8 -3
   std::string dclUsage;      // dcl_texcoord1 -> "texcoord", dcl_2d -> "2d"

@@ -1,3 +1,15 @@
+// Direct3D 9 shader assembly (vs_1_1 to vs_3_0, ps_1_1 to ps_3_0, as read
+// by asm_parser) to GLSL 4.50 on the device contract of shader_blob.h.
+//
+// Declarations (dcl, def) are read first. Every other instruction is
+// translated in order into statements of main: the arithmetic ones from the
+// kArithmetic table (sources, scalar or vector, a GLSL template), the
+// matrix, address-register and texture ones by their own functions. The
+// program is then written section by section: the register block, the
+// stage's interface (inputs, outputs, samplers), the def constants, the
+// helper functions the instructions used, and main, which copies inputs
+// in, runs the statements, copies outputs out and, in a vertex program,
+// ends with the pixel-centre line.
 #include "platform/d3dx9/asm_translator.h"
 
 #include <cstdio>
@@ -38,15 +50,88 @@ std::string maskSuffix(const bool mask[4]) {
 
 bool fullMask(const bool mask[4]) { return mask[0] && mask[1] && mask[2] && mask[3]; }
 
+// One arithmetic instruction: how many sources it reads and how (the whole
+// register, or the selected component for the scalar ones), the GLSL it
+// computes with the sources as $0, $1 and $2, the components it can write
+// at most, the helper function it calls, and whether it may name two
+// scratch registers after its sources (sincos and sgn in vs_2_0).
+enum Helper : unsigned { kNoHelper = 0, kExpLegacy = 1, kLogLegacy = 2, kLog = 4, kLit = 8 };
+
+constexpr bool kXyz[4] = {true, true, true, false};
+constexpr bool kXy[4] = {true, true, false, false};
+
+struct Arithmetic {
+  AsmOp op;
+  int sources;
+  bool scalar;
+  const char* glsl;
+  const bool* limit = nullptr;
+  unsigned helper = kNoHelper;
+  bool scratch = false;
+};
+
+const Arithmetic kArithmetic[] = {
+    {AsmOp::Mov, 1, false, "$0"},
+    {AsmOp::Add, 2, false, "($0 + $1)"},
+    {AsmOp::Sub, 2, false, "($0 - $1)"},
+    {AsmOp::Mul, 2, false, "($0 * $1)"},
+    {AsmOp::Mad, 3, false, "($0 * $1 + $2)"},
+    {AsmOp::Dp3, 2, false, "vec4(dot(($0).xyz, ($1).xyz))"},
+    {AsmOp::Dp4, 2, false, "vec4(dot($0, $1))"},
+    {AsmOp::Dp2add, 3, false, "vec4(dot(($0).xy, ($1).xy) + ($2).w)"},
+    {AsmOp::Min, 2, false, "min($0, $1)"},
+    {AsmOp::Max, 2, false, "max($0, $1)"},
+    {AsmOp::Slt, 2, false, "vec4(lessThan($0, $1))"},
+    {AsmOp::Sge, 2, false, "vec4(greaterThanEqual($0, $1))"},
+    {AsmOp::Lrp, 3, false, "mix($2, $1, $0)"},
+    {AsmOp::Frc, 1, false, "fract($0)"},
+    {AsmOp::Abs, 1, false, "abs($0)"},
+    {AsmOp::Cmp, 3, false, "mix($2, $1, greaterThanEqual($0, vec4(0.0)))"},
+    {AsmOp::Cnd, 3, false, "mix($2, $1, greaterThan($0, vec4(0.5)))"},
+    {AsmOp::Nrm, 1, false, "($0 * inversesqrt(dot(($0).xyz, ($0).xyz)))"},
+    {AsmOp::Crs, 2, false, "vec4(cross(($0).xyz, ($1).xyz), 0.0)", kXyz},
+    {AsmOp::Rcp, 1, true, "vec4(1.0 / $0)"},
+    {AsmOp::Rsq, 1, true, "vec4(inversesqrt(abs($0)))"},
+    {AsmOp::Pow, 2, true, "vec4(pow(abs($0), $1))"},
+    {AsmOp::Exp, 1, true, "vec4(exp2($0))"},
+    {AsmOp::Expp, 1, true, "hd_expLegacy($0)", nullptr, kExpLegacy},
+    {AsmOp::Log, 1, true, "vec4(hd_log($0))", nullptr, kLog},
+    {AsmOp::Logp, 1, true, "hd_logLegacy($0)", nullptr, kLogLegacy},
+    {AsmOp::Sincos, 1, true, "vec4(cos($0), sin($0), 0.0, 0.0)", kXy, kNoHelper, true},
+    {AsmOp::Sgn, 1, false, "sign($0)", nullptr, kNoHelper, true},
+    {AsmOp::Lit, 1, false, "hd_lit($0)", nullptr, kLit},
+    {AsmOp::Dst, 2, false, "vec4(1.0, ($0).y * ($1).y, ($0).z, ($1).w)"},
+};
+
+const Arithmetic* arithmeticOf(AsmOp op) {
+  for (const Arithmetic& a : kArithmetic)
+    if (a.op == op) return &a;
+  return nullptr;
+}
+
+// The template with $n replaced by the n-th source.
+std::string expand(const char* glsl, const std::string (&sources)[3]) {
+  std::string out;
+  for (const char* c = glsl; *c != '\0'; ++c) {
+    if (c[0] == '$' && c[1] >= '0' && c[1] <= '2') {
+      out += sources[c[1] - '0'];
+      ++c;
+    } else {
+      out += *c;
+    }
+  }
+  return out;
+}
+
 // Where a vs_3_0 output register goes.
 struct OutputBinding {
   enum Kind { Position, PointSize, Fog, Varying } kind = Varying;
   int location = 0;
 };
 
-class Translator {
+class AssemblyTranslator {
  public:
-  Translator(const AsmProgram& program, std::string& errors)
+  AssemblyTranslator(const AsmProgram& program, std::string& errors)
       : program_(program), errors_(errors),
         vertex_(program.version.stage == shader_blob::kStageVertex),
         major_(program.version.major) {}
@@ -59,10 +144,28 @@ class Translator {
     return false;
   }
 
+  // The declarations and the uses of the registers, section by section
+  // of the program that run writes.
+  struct Interface {
+    std::string declarations;
+    std::vector<std::string> prologue, epilogue;  // main's first and last statements
+  };
+
   bool declare(const AsmInstruction& in);
   bool translate(const AsmInstruction& in);
+  bool translateArithmetic(const AsmInstruction& in, const Arithmetic& a);
+  bool translateAddress(const AsmInstruction& in);
+  bool translateTexkill(const AsmInstruction& in);
   bool translateTexture(const AsmInstruction& in);
   bool translateMatrix(const AsmInstruction& in, int rows, int width);
+
+  std::string registerBlock() const;
+  static void declareVarying(Interface& io, const char* direction, int location);
+  void writeVertexInterface(Interface& io);
+  void writePixelInterface(Interface& io);
+  std::string constants() const;
+  std::string helpers() const;
+  std::string mainFunction(const Interface& io) const;
 
   // The value of a register without swizzle or modifiers (vec4).
   bool registerValue(const AsmInstruction& in, const AsmOperand& op, int offset, std::string& out);
@@ -76,7 +179,7 @@ class Translator {
   bool write(const AsmInstruction& in, const std::string& value, const bool* limit = nullptr);
   bool expectOperands(const AsmInstruction& in, std::size_t count);
   bool samplerOf(const AsmInstruction& in, int unit, SamplerType& type);
-  std::string sample(SamplerType type, int unit, const std::string& coord, const std::string& op);
+  std::string sample(SamplerType type, int unit, const std::string& coord, AsmOp op);
 
   const AsmProgram& program_;
   std::string& errors_;
@@ -95,18 +198,18 @@ class Translator {
   std::set<int> texCoordOutputs_, colorOutputs_, pixelColors_, usedOutputs_;
   bool usesAddress_ = false, writesPosition_ = false, writesPointSize_ = false;
   bool writesDepth_ = false, usesFog_ = false, usesPos_ = false, usesFace_ = false;
-  bool needsLegacyExp_ = false, needsLegacyLog_ = false, needsLog_ = false, needsLit_ = false;
+  unsigned helpers_ = kNoHelper;  // Helper bits
   std::vector<std::string> body_;
 };
 
-bool Translator::expectOperands(const AsmInstruction& in, std::size_t count) {
+bool AssemblyTranslator::expectOperands(const AsmInstruction& in, std::size_t count) {
   if (in.operands.size() == count) return true;
   return fail(in, "'" + in.opcode + "' takes " + std::to_string(count) + " operands, found " +
                       std::to_string(in.operands.size()));
 }
 
-bool Translator::declare(const AsmInstruction& in) {
-  if (in.opcode == "def") {
+bool AssemblyTranslator::declare(const AsmInstruction& in) {
+  if (in.op == AsmOp::Def) {
     const AsmOperand& r = in.operands[0];
     const int limit = vertex_ ? shader_blob::kVertexConstantRegisters
                               : shader_blob::kPixelConstantRegisters;
@@ -174,7 +277,7 @@ bool Translator::declare(const AsmInstruction& in) {
   return fail(in, "dcl of an unsupported register");
 }
 
-bool Translator::registerValue(const AsmInstruction& in, const AsmOperand& op, int offset,
+bool AssemblyTranslator::registerValue(const AsmInstruction& in, const AsmOperand& op, int offset,
                                std::string& out) {
   const int index = op.index + offset;
   const std::string n = std::to_string(index);
@@ -239,7 +342,7 @@ bool Translator::registerValue(const AsmInstruction& in, const AsmOperand& op, i
   }
 }
 
-bool Translator::source(const AsmInstruction& in, std::size_t n, std::string& out) {
+bool AssemblyTranslator::source(const AsmInstruction& in, std::size_t n, std::string& out) {
   const AsmOperand& op = in.operands[n];
   std::string value;
   if (!registerValue(in, op, 0, value)) return false;
@@ -261,14 +364,14 @@ bool Translator::source(const AsmInstruction& in, std::size_t n, std::string& ou
   return true;
 }
 
-bool Translator::scalarSource(const AsmInstruction& in, std::size_t n, std::string& out) {
+bool AssemblyTranslator::scalarSource(const AsmInstruction& in, std::size_t n, std::string& out) {
   std::string value;
   if (!source(in, n, value)) return false;
   out = "(" + value + ").w";
   return true;
 }
 
-bool Translator::destination(const AsmInstruction& in, std::string& out) {
+bool AssemblyTranslator::destination(const AsmInstruction& in, std::string& out) {
   const AsmOperand& op = in.operands[0];
   if (op.negate || op.modifier != AsmSourceModifier::None || op.relative) {
     return fail(in, "a destination takes no modifiers");
@@ -347,7 +450,7 @@ bool Translator::destination(const AsmInstruction& in, std::string& out) {
   }
 }
 
-bool Translator::write(const AsmInstruction& in, const std::string& value, const bool* limit) {
+bool AssemblyTranslator::write(const AsmInstruction& in, const std::string& value, const bool* limit) {
   std::string target;
   if (!destination(in, target)) return false;
   bool mask[4];
@@ -366,7 +469,7 @@ bool Translator::write(const AsmInstruction& in, const std::string& value, const
   return true;
 }
 
-bool Translator::samplerOf(const AsmInstruction& in, int unit, SamplerType& type) {
+bool AssemblyTranslator::samplerOf(const AsmInstruction& in, int unit, SamplerType& type) {
   if (unit < 0 || unit >= kSamplerUnits) return fail(in, "sampler register out of range");
   auto it = samplers_.find(unit);
   if (it != samplers_.end()) {
@@ -381,26 +484,26 @@ bool Translator::samplerOf(const AsmInstruction& in, int unit, SamplerType& type
   return true;
 }
 
-std::string Translator::sample(SamplerType type, int unit, const std::string& coord,
-                               const std::string& op) {
+std::string AssemblyTranslator::sample(SamplerType type, int unit, const std::string& coord, AsmOp op) {
   const std::string s = "hd_s" + std::to_string(unit);
   const std::string c = "(" + coord + ")";
   const std::string xyz = type == SamplerType::Tex2D ? c + ".xy" : c + ".xyz";
-  if (op == "texldp") {
+  if (op == AsmOp::Texldp) {
     if (type == SamplerType::Tex2D) return "textureProj(" + s + ", " + c + ".xyw)";
     if (type == SamplerType::Volume) return "textureProj(" + s + ", " + c + ")";
     return "texture(" + s + ", " + c + ".xyz / " + c + ".w)";
   }
-  if (op == "texldb") return "texture(" + s + ", " + xyz + ", " + c + ".w)";
-  if (op == "texldl") return "textureLod(" + s + ", " + xyz + ", " + c + ".w)";
+  if (op == AsmOp::Texldb) return "texture(" + s + ", " + xyz + ", " + c + ".w)";
+  if (op == AsmOp::Texldl) return "textureLod(" + s + ", " + xyz + ", " + c + ".w)";
   return "texture(" + s + ", " + xyz + ")";
 }
 
-bool Translator::translateTexture(const AsmInstruction& in) {
-  const std::string& op = in.opcode;
-  if (vertex_) return fail(in, "'" + op + "' needs a pixel program");
+bool AssemblyTranslator::translateTexture(const AsmInstruction& in) {
+  const AsmOp op = in.op;
+  const std::string& name = in.opcode;
+  if (vertex_) return fail(in, "'" + name + "' needs a pixel program");
   SamplerType type;
-  if (op == "tex") {
+  if (op == AsmOp::Tex) {
     // ps.1.1-1.3: tN = sample of unit N at texture coordinates N.
     if (major_ != 1 || program_.version.minor > 3) return fail(in, "'tex' needs ps.1.1 to ps.1.3");
     if (!expectOperands(in, 1)) return false;
@@ -409,16 +512,16 @@ bool Translator::translateTexture(const AsmInstruction& in) {
     if (!samplerOf(in, t.index, type)) return false;
     std::string coord;
     if (!registerValue(in, t, 0, coord)) return false;
-    return write(in, sample(type, t.index, coord, "texld"));
+    return write(in, sample(type, t.index, coord, AsmOp::Texld));
   }
-  if (op == "texcoord") {
+  if (op == AsmOp::Texcoord) {
     if (major_ != 1 || program_.version.minor > 3) return fail(in, "'texcoord' needs ps.1.1 to ps.1.3");
     if (!expectOperands(in, 1)) return false;
     std::string coord;
     if (!registerValue(in, in.operands[0], 0, coord)) return false;
     return write(in, "vec4(clamp((" + coord + ").xyz, 0.0, 1.0), 1.0)");
   }
-  if (op == "texcrd") {
+  if (op == AsmOp::Texcrd) {
     if (major_ != 1 || program_.version.minor != 4) return fail(in, "'texcrd' needs ps.1.4");
     if (!expectOperands(in, 2)) return false;
     std::string coord;
@@ -427,7 +530,8 @@ bool Translator::translateTexture(const AsmInstruction& in) {
   }
   if (major_ == 1) {
     // ps.1.4: texld rN, tM samples unit N.
-    if (op != "texld" || program_.version.minor != 4) return fail(in, "'" + op + "' is not a ps.1." + std::to_string(program_.version.minor) + " instruction");
+    if (op != AsmOp::Texld || program_.version.minor != 4)
+      return fail(in, "'" + name + "' is not a ps.1." + std::to_string(program_.version.minor) + " instruction");
     if (!expectOperands(in, 2)) return false;
     if (in.operands[0].file != AsmRegister::Temp) return fail(in, "'texld' writes a temporary register");
     if (!samplerOf(in, in.operands[0].index, type)) return false;
@@ -435,17 +539,17 @@ bool Translator::translateTexture(const AsmInstruction& in) {
     if (!source(in, 1, coord)) return false;
     return write(in, sample(type, in.operands[0].index, coord, op));
   }
-  if (op == "texldl" && major_ < 3) return fail(in, "'texldl' needs ps_3_0");
+  if (op == AsmOp::Texldl && major_ < 3) return fail(in, "'texldl' needs ps_3_0");
   if (!expectOperands(in, 3)) return false;
   const AsmOperand& s = in.operands[2];
-  if (s.file != AsmRegister::Sampler) return fail(in, "the third operand of '" + op + "' is a sampler");
+  if (s.file != AsmRegister::Sampler) return fail(in, "the third operand of '" + name + "' is a sampler");
   if (!samplerOf(in, s.index, type)) return false;
   std::string coord;
   if (!source(in, 1, coord)) return false;
   return write(in, sample(type, s.index, coord, op));
 }
 
-bool Translator::translateMatrix(const AsmInstruction& in, int rows, int width) {
+bool AssemblyTranslator::translateMatrix(const AsmInstruction& in, int rows, int width) {
   if (!expectOperands(in, 3)) return false;
   const AsmOperand& m = in.operands[2];
   if (m.negate || m.modifier != AsmSourceModifier::None) {
@@ -467,142 +571,78 @@ bool Translator::translateMatrix(const AsmInstruction& in, int rows, int width) 
   return write(in, value, limit);
 }
 
-bool Translator::translate(const AsmInstruction& in) {
-  const std::string& op = in.opcode;
-  std::string a, b, c;
-  auto sources = [&](std::size_t count) {
-    if (!expectOperands(in, count + 1)) return false;
-    if (count > 0 && !source(in, 1, a)) return false;
-    if (count > 1 && !source(in, 2, b)) return false;
-    if (count > 2 && !source(in, 3, c)) return false;
-    return true;
-  };
-  auto scalar = [&](std::size_t count) {
-    if (!expectOperands(in, count + 1)) return false;
-    if (!scalarSource(in, 1, a)) return false;
-    if (count > 1 && !scalarSource(in, 2, b)) return false;
-    return true;
-  };
-  static const bool xyz[4] = {true, true, true, false};
-  static const bool xy[4] = {true, true, false, false};
-
-  if (op == "nop") return true;
-  if (op == "mov" && !in.operands.empty() && in.operands[0].file == AsmRegister::Address) {
-    if (!vertex_) return fail(in, "only vertex programs have the address register a0");
-    if (!sources(1)) return false;
-    usesAddress_ = true;  // vs.1.1 mov to a0 rounds down
-    const std::string m = maskSuffix(in.operands[0].mask);
-    body_.push_back("a0." + m + " = ivec4(floor(" + a + "))." + m + ";");
-    return true;
+bool AssemblyTranslator::translateArithmetic(const AsmInstruction& in, const Arithmetic& a) {
+  const std::size_t operands = static_cast<std::size_t>(a.sources) + 1;
+  if (in.operands.size() != operands && !(a.scratch && in.operands.size() == operands + 2))
+    return expectOperands(in, operands);
+  std::string values[3];
+  for (int i = 0; i < a.sources; ++i) {
+    const std::size_t n = static_cast<std::size_t>(i) + 1;
+    if (!(a.scalar ? scalarSource(in, n, values[i]) : source(in, n, values[i]))) return false;
   }
-  if (op == "mova") {
-    if (!vertex_ || major_ < 2) return fail(in, "'mova' needs vs.2.0 or later");
-    if (!sources(1)) return false;
-    if (in.operands[0].file != AsmRegister::Address) return fail(in, "'mova' writes a0");
-    usesAddress_ = true;
-    const std::string m = maskSuffix(in.operands[0].mask);
-    body_.push_back("a0." + m + " = ivec4(round(" + a + "))." + m + ";");
-    return true;
-  }
-  if (op == "mov") return sources(1) && write(in, a);
-  if (op == "add") return sources(2) && write(in, "(" + a + " + " + b + ")");
-  if (op == "sub") return sources(2) && write(in, "(" + a + " - " + b + ")");
-  if (op == "mul") return sources(2) && write(in, "(" + a + " * " + b + ")");
-  if (op == "mad") return sources(3) && write(in, "(" + a + " * " + b + " + " + c + ")");
-  if (op == "dp3") return sources(2) && write(in, "vec4(dot((" + a + ").xyz, (" + b + ").xyz))");
-  if (op == "dp4") return sources(2) && write(in, "vec4(dot(" + a + ", " + b + "))");
-  if (op == "dp2add") {
-    if (!sources(3)) return false;
-    return write(in, "vec4(dot((" + a + ").xy, (" + b + ").xy) + (" + c + ").w)");
-  }
-  if (op == "min") return sources(2) && write(in, "min(" + a + ", " + b + ")");
-  if (op == "max") return sources(2) && write(in, "max(" + a + ", " + b + ")");
-  if (op == "slt") return sources(2) && write(in, "vec4(lessThan(" + a + ", " + b + "))");
-  if (op == "sge") return sources(2) && write(in, "vec4(greaterThanEqual(" + a + ", " + b + "))");
-  if (op == "lrp") return sources(3) && write(in, "mix(" + c + ", " + b + ", " + a + ")");
-  if (op == "frc") return sources(1) && write(in, "fract(" + a + ")");
-  if (op == "abs") return sources(1) && write(in, "abs(" + a + ")");
-  if (op == "cmp") {
-    return sources(3) && write(in, "mix(" + c + ", " + b + ", greaterThanEqual(" + a + ", vec4(0.0)))");
-  }
-  if (op == "cnd") {
-    return sources(3) && write(in, "mix(" + c + ", " + b + ", greaterThan(" + a + ", vec4(0.5)))");
-  }
-  if (op == "nrm") {
-    if (!sources(1)) return false;
-    return write(in, "(" + a + " * inversesqrt(dot((" + a + ").xyz, (" + a + ").xyz)))");
-  }
-  if (op == "crs") {
-    if (!sources(2)) return false;
-    return write(in, "vec4(cross((" + a + ").xyz, (" + b + ").xyz), 0.0)", xyz);
-  }
-  if (op == "rcp") return scalar(1) && write(in, "vec4(1.0 / " + a + ")");
-  if (op == "rsq") return scalar(1) && write(in, "vec4(inversesqrt(abs(" + a + ")))");
-  if (op == "pow") return scalar(2) && write(in, "vec4(pow(abs(" + a + "), " + b + "))");
-  if (op == "exp" || op == "expp") {
-    if (!scalar(1)) return false;
-    if (op == "expp") {
-      needsLegacyExp_ = true;
-      return write(in, "hd_expLegacy(" + a + ")");
-    }
-    return write(in, "vec4(exp2(" + a + "))");
-  }
-  if (op == "log" || op == "logp") {
-    if (!scalar(1)) return false;
-    if (op == "logp") {
-      needsLegacyLog_ = true;
-      return write(in, "hd_logLegacy(" + a + ")");
-    }
-    needsLog_ = true;
-    return write(in, "vec4(hd_log(" + a + "))");
-  }
-  if (op == "sincos") {
-    if (in.operands.size() != 2 && in.operands.size() != 4) return expectOperands(in, 2);
-    if (!scalarSource(in, 1, a)) return false;
-    return write(in, "vec4(cos(" + a + "), sin(" + a + "), 0.0, 0.0)", xy);
-  }
-  if (op == "sgn") {
-    if (in.operands.size() != 2 && in.operands.size() != 4) return expectOperands(in, 2);
-    return source(in, 1, a) && write(in, "sign(" + a + ")");
-  }
-  if (op == "lit") {
-    if (!sources(1)) return false;
-    needsLit_ = true;
-    return write(in, "hd_lit(" + a + ")");
-  }
-  if (op == "dst") {
-    if (!sources(2)) return false;
-    return write(in, "vec4(1.0, (" + a + ").y * (" + b + ").y, (" + a + ").z, (" + b + ").w)");
-  }
-  if (op == "m4x4") return translateMatrix(in, 4, 4);
-  if (op == "m4x3") return translateMatrix(in, 3, 4);
-  if (op == "m3x4") return translateMatrix(in, 4, 3);
-  if (op == "m3x3") return translateMatrix(in, 3, 3);
-  if (op == "m3x2") return translateMatrix(in, 2, 3);
-  if (op == "texkill") {
-    if (vertex_) return fail(in, "'texkill' needs a pixel program");
-    if (!expectOperands(in, 1)) return false;
-    std::string value;
-    if (!registerValue(in, in.operands[0], 0, value)) return false;
-    body_.push_back(major_ < 2 ? "if (any(lessThan((" + value + ").xyz, vec3(0.0)))) discard;"
-                               : "if (any(lessThan(" + value + ", vec4(0.0)))) discard;");
-    return true;
-  }
-  if (op == "tex" || op == "texld" || op == "texldp" || op == "texldb" || op == "texldl" ||
-      op == "texcoord" || op == "texcrd") {
-    return translateTexture(in);
-  }
-  return fail(in, "unsupported instruction '" + op + "'");
+  helpers_ |= a.helper;
+  return write(in, expand(a.glsl, values), a.limit);
 }
 
-bool Translator::run(std::string& glsl) {
+bool AssemblyTranslator::translateAddress(const AsmInstruction& in) {
+  // vs.1.1's mov to a0 rounds down, vs.2.0's mova to the nearest.
+  const bool mova = in.op == AsmOp::Mova;
+  if (mova ? !vertex_ || major_ < 2 : !vertex_)
+    return fail(in, mova ? "'mova' needs vs.2.0 or later" : "only vertex programs have the address register a0");
+  if (!expectOperands(in, 2)) return false;
+  std::string a;
+  if (!source(in, 1, a)) return false;
+  if (in.operands[0].file != AsmRegister::Address) return fail(in, "'mova' writes a0");
+  usesAddress_ = true;
+  const std::string m = maskSuffix(in.operands[0].mask);
+  body_.push_back("a0." + m + " = ivec4(" + (mova ? "round(" : "floor(") + a + "))." + m + ";");
+  return true;
+}
+
+bool AssemblyTranslator::translate(const AsmInstruction& in) {
+  if (in.op == AsmOp::Mov && !in.operands.empty() && in.operands[0].file == AsmRegister::Address)
+    return translateAddress(in);
+  if (const Arithmetic* a = arithmeticOf(in.op)) return translateArithmetic(in, *a);
+  switch (in.op) {
+    case AsmOp::Dcl:
+    case AsmOp::Def: return true;  // read before the other instructions
+    case AsmOp::Nop: return true;
+    case AsmOp::Mova: return translateAddress(in);
+    case AsmOp::M4x4: return translateMatrix(in, 4, 4);
+    case AsmOp::M4x3: return translateMatrix(in, 3, 4);
+    case AsmOp::M3x4: return translateMatrix(in, 4, 3);
+    case AsmOp::M3x3: return translateMatrix(in, 3, 3);
+    case AsmOp::M3x2: return translateMatrix(in, 2, 3);
+    case AsmOp::Texkill: return translateTexkill(in);
+    case AsmOp::Tex:
+    case AsmOp::Texld:
+    case AsmOp::Texldp:
+    case AsmOp::Texldb:
+    case AsmOp::Texldl:
+    case AsmOp::Texcoord:
+    case AsmOp::Texcrd: return translateTexture(in);
+    default: return fail(in, "unsupported instruction '" + in.opcode + "'");
+  }
+}
+
+bool AssemblyTranslator::translateTexkill(const AsmInstruction& in) {
+  if (vertex_) return fail(in, "'texkill' needs a pixel program");
+  if (!expectOperands(in, 1)) return false;
+  std::string value;
+  if (!registerValue(in, in.operands[0], 0, value)) return false;
+  body_.push_back(major_ < 2 ? "if (any(lessThan((" + value + ").xyz, vec3(0.0)))) discard;"
+                             : "if (any(lessThan(" + value + ", vec4(0.0)))) discard;");
+  return true;
+}
+bool AssemblyTranslator::run(std::string& glsl) {
+  auto declaration = [](const AsmInstruction& in) { return in.op == AsmOp::Def || in.op == AsmOp::Dcl; };
   bool ok = true;
   for (const AsmInstruction& in : program_.instructions) {
-    if (in.opcode == "def" || in.opcode == "dcl") ok = declare(in) && ok;
+    if (declaration(in)) ok = declare(in) && ok;
   }
   if (!ok) return false;
   for (const AsmInstruction& in : program_.instructions) {
-    if (in.opcode != "def" && in.opcode != "dcl") ok = translate(in) && ok;
+    if (!declaration(in)) ok = translate(in) && ok;
   }
   if (!ok) return false;
   if (vertex_) {
@@ -613,146 +653,161 @@ bool Translator::run(std::string& glsl) {
       return false;
     }
   }
-
-  std::string s = "#version 450\n";
-  const int registers = vertex_ ? shader_blob::kVertexConstantRegisters
-                                : shader_blob::kPixelConstantRegisters;
-  s += "layout(std140, binding = " +
-       std::to_string(vertex_ ? shader_blob::kVertexConstantBinding
-                              : shader_blob::kPixelConstantBinding) +
-       ") uniform " + (vertex_ ? "hd_VertexRegisters" : "hd_PixelRegisters") +
-       "\n{\n    vec4 hd_c[" + std::to_string(registers) + "];\n};\n";
-  std::vector<std::string> prologue;
-  std::vector<std::string> epilogue;
-  using shader_blob::varyingName;
-  auto declareVarying = [&](const char* direction, int location) {
-    s += shader_blob::varyingDeclaration(direction, location) + "\n";
-  };
-
+  Interface io;
   if (vertex_) {
-    s += shader_blob::deviceStateBlock() + "\n";
-    s += std::string(shader_blob::kPerVertexBlock) + "\n";
-    for (const auto& [reg, location] : vertexInputs_) {
-      s += shader_blob::attributeDeclaration(location, "hd_v" + std::to_string(reg)) + "\n";
-    }
-    const std::string initial = "vec4(0.0, 0.0, 0.0, 1.0)";
-    if (major_ < 3) {
-      prologue.push_back("vec4 hd_oPos = " + initial + ";");
-      epilogue.push_back("gl_Position = hd_oPos;");
-      if (usesFog_) prologue.push_back("vec4 hd_oFog = " + initial + ";");
-      if (writesPointSize_) {
-        prologue.push_back("vec4 hd_oPts = " + initial + ";");
-        epilogue.push_back("gl_PointSize = hd_oPts.x;");
-      }
-      for (int t : texCoordOutputs_) {
-        declareVarying("out", shader_blob::kVaryingTexCoord0 + t);
-        prologue.push_back("vec4 hd_oT" + std::to_string(t) + " = " + initial + ";");
-        epilogue.push_back(varyingName(shader_blob::kVaryingTexCoord0 + t) + " = hd_oT" +
-                           std::to_string(t) + ";");
-      }
-      for (int d : colorOutputs_) {
-        declareVarying("out", shader_blob::kVaryingColor0 + d);
-        prologue.push_back("vec4 hd_oD" + std::to_string(d) + " = " + initial + ";");
-        epilogue.push_back(varyingName(shader_blob::kVaryingColor0 + d) + " = " +
-                           clampedColorOutput("hd_oD" + std::to_string(d)) + ";");
-      }
-    } else {
-      for (int o : usedOutputs_) {
-        const OutputBinding& binding = outputs_[o];
-        const std::string name = "hd_o" + std::to_string(o);
-        prologue.push_back("vec4 " + name + " = " + initial + ";");
-        switch (binding.kind) {
-          case OutputBinding::Position: epilogue.push_back("gl_Position = " + name + ";"); break;
-          case OutputBinding::PointSize: epilogue.push_back("gl_PointSize = " + name + ".x;"); break;
-          case OutputBinding::Fog: break;  // no pixel program reads fog here
-          case OutputBinding::Varying:
-            declareVarying("out", binding.location);
-            epilogue.push_back(varyingName(binding.location) + " = " + name + ";");
-            break;
-        }
-      }
-    }
+    writeVertexInterface(io);
   } else {
-    for (const auto& [unit, type] : samplers_) {
-      if (usedSamplers_.count(unit) == 0 && major_ == 1) continue;
-      const char* glslType = type == SamplerType::Tex2D ? "sampler2D"
-                             : type == SamplerType::Cube ? "samplerCube" : "sampler3D";
-      s += shader_blob::samplerDeclaration(unit, glslType, "hd_s" + std::to_string(unit)) + "\n";
+    writePixelInterface(io);
+  }
+  glsl = "#version 450\n" + registerBlock() + io.declarations + constants() + helpers() + mainFunction(io);
+  return true;
+}
+
+std::string AssemblyTranslator::registerBlock() const {
+  const int registers = vertex_ ? shader_blob::kVertexConstantRegisters : shader_blob::kPixelConstantRegisters;
+  return "layout(std140, binding = " +
+         std::to_string(vertex_ ? shader_blob::kVertexConstantBinding : shader_blob::kPixelConstantBinding) +
+         ") uniform " + (vertex_ ? "hd_VertexRegisters" : "hd_PixelRegisters") + "\n{\n    vec4 hd_c[" +
+         std::to_string(registers) + "];\n};\n";
+}
+
+void AssemblyTranslator::declareVarying(Interface& io, const char* direction, int location) {
+  io.declarations += shader_blob::varyingDeclaration(direction, location) + "\n";
+}
+
+void AssemblyTranslator::writeVertexInterface(Interface& io) {
+  using shader_blob::varyingName;
+  io.declarations += shader_blob::deviceStateBlock() + "\n";
+  io.declarations += std::string(shader_blob::kPerVertexBlock) + "\n";
+  for (const auto& [reg, location] : vertexInputs_) {
+    io.declarations += shader_blob::attributeDeclaration(location, "hd_v" + std::to_string(reg)) + "\n";
+  }
+  const std::string initial = "vec4(0.0, 0.0, 0.0, 1.0)";
+  if (major_ < 3) {
+    io.prologue.push_back("vec4 hd_oPos = " + initial + ";");
+    io.epilogue.push_back("gl_Position = hd_oPos;");
+    if (usesFog_) io.prologue.push_back("vec4 hd_oFog = " + initial + ";");
+    if (writesPointSize_) {
+      io.prologue.push_back("vec4 hd_oPts = " + initial + ";");
+      io.epilogue.push_back("gl_PointSize = hd_oPts.x;");
     }
-    for (int t : texCoordInputs_) {
-      declareVarying("in", shader_blob::kVaryingTexCoord0 + t);
-      prologue.push_back("vec4 hd_t" + std::to_string(t) + " = " +
-                         varyingName(shader_blob::kVaryingTexCoord0 + t) + ";");
+    for (int t : texCoordOutputs_) {
+      declareVarying(io, "out", shader_blob::kVaryingTexCoord0 + t);
+      io.prologue.push_back("vec4 hd_oT" + std::to_string(t) + " = " + initial + ";");
+      io.epilogue.push_back(varyingName(shader_blob::kVaryingTexCoord0 + t) + " = hd_oT" + std::to_string(t) + ";");
     }
-    for (int v : colorInputs_) {
-      declareVarying("in", shader_blob::kVaryingColor0 + v);
-      prologue.push_back("vec4 hd_v" + std::to_string(v) + " = " +
-                         varyingName(shader_blob::kVaryingColor0 + v) + ";");
+    for (int d : colorOutputs_) {
+      declareVarying(io, "out", shader_blob::kVaryingColor0 + d);
+      io.prologue.push_back("vec4 hd_oD" + std::to_string(d) + " = " + initial + ";");
+      io.epilogue.push_back(varyingName(shader_blob::kVaryingColor0 + d) + " = " +
+                            clampedColorOutput("hd_oD" + std::to_string(d)) + ";");
     }
-    for (const auto& [reg, location] : pixelInputs_) {
-      declareVarying("in", location);
-      prologue.push_back("vec4 hd_v" + std::to_string(reg) + " = " + varyingName(location) + ";");
-    }
-    if (usesPos_) prologue.push_back("vec4 hd_vPos = vec4(gl_FragCoord.xy - 0.5, 0.0, 0.0);");
-    if (usesFace_) prologue.push_back("vec4 hd_vFace = vec4(gl_FrontFacing ? 1.0 : -1.0);");
-    if (major_ < 2) {
-      // Shader model 1 leaves its colour in r0.
-      temps_.insert(0);
-      s += shader_blob::colorOutputDeclaration(0, "hd_color0") + "\n";
-      epilogue.push_back("hd_color0 = r0;");
-    } else {
-      for (int c : pixelColors_) {
-        const std::string n = std::to_string(c);
-        s += shader_blob::colorOutputDeclaration(c, "hd_color" + n) + "\n";
-        prologue.push_back("vec4 hd_oC" + n + " = vec4(0.0);");
-        epilogue.push_back("hd_color" + n + " = hd_oC" + n + ";");
-      }
-      if (writesDepth_) {
-        prologue.push_back("vec4 hd_oDepth = vec4(gl_FragCoord.z);");
-        epilogue.push_back("gl_FragDepth = hd_oDepth.x;");
-      }
+    return;
+  }
+  for (int o : usedOutputs_) {
+    const OutputBinding& binding = outputs_[o];
+    const std::string name = "hd_o" + std::to_string(o);
+    io.prologue.push_back("vec4 " + name + " = " + initial + ";");
+    switch (binding.kind) {
+      case OutputBinding::Position: io.epilogue.push_back("gl_Position = " + name + ";"); break;
+      case OutputBinding::PointSize: io.epilogue.push_back("gl_PointSize = " + name + ".x;"); break;
+      case OutputBinding::Fog: break;  // no pixel program reads fog here
+      case OutputBinding::Varying:
+        declareVarying(io, "out", binding.location);
+        io.epilogue.push_back(varyingName(binding.location) + " = " + name + ";");
+        break;
     }
   }
-  for (const auto& [reg, value] : defs_) {
-    s += "const vec4 hd_def" + std::to_string(reg) + " = " + value + ";\n";
+}
+
+void AssemblyTranslator::writePixelInterface(Interface& io) {
+  using shader_blob::varyingName;
+  for (const auto& [unit, type] : samplers_) {
+    if (usedSamplers_.count(unit) == 0 && major_ == 1) continue;
+    const char* glslType = type == SamplerType::Tex2D ? "sampler2D" : type == SamplerType::Cube ? "samplerCube" : "sampler3D";
+    io.declarations += shader_blob::samplerDeclaration(unit, glslType, "hd_s" + std::to_string(unit)) + "\n";
   }
-  if (needsLegacyExp_) {
+  for (int t : texCoordInputs_) {
+    declareVarying(io, "in", shader_blob::kVaryingTexCoord0 + t);
+    io.prologue.push_back("vec4 hd_t" + std::to_string(t) + " = " + varyingName(shader_blob::kVaryingTexCoord0 + t) +
+                          ";");
+  }
+  for (int v : colorInputs_) {
+    declareVarying(io, "in", shader_blob::kVaryingColor0 + v);
+    io.prologue.push_back("vec4 hd_v" + std::to_string(v) + " = " + varyingName(shader_blob::kVaryingColor0 + v) + ";");
+  }
+  for (const auto& [reg, location] : pixelInputs_) {
+    declareVarying(io, "in", location);
+    io.prologue.push_back("vec4 hd_v" + std::to_string(reg) + " = " + varyingName(location) + ";");
+  }
+  if (usesPos_) io.prologue.push_back("vec4 hd_vPos = vec4(gl_FragCoord.xy - 0.5, 0.0, 0.0);");
+  if (usesFace_) io.prologue.push_back("vec4 hd_vFace = vec4(gl_FrontFacing ? 1.0 : -1.0);");
+  if (major_ < 2) {
+    // Shader model 1 leaves its colour in r0.
+    temps_.insert(0);
+    io.declarations += shader_blob::colorOutputDeclaration(0, "hd_color0") + "\n";
+    io.epilogue.push_back("hd_color0 = r0;");
+    return;
+  }
+  for (int c : pixelColors_) {
+    const std::string n = std::to_string(c);
+    io.declarations += shader_blob::colorOutputDeclaration(c, "hd_color" + n) + "\n";
+    io.prologue.push_back("vec4 hd_oC" + n + " = vec4(0.0);");
+    io.epilogue.push_back("hd_color" + n + " = hd_oC" + n + ";");
+  }
+  if (writesDepth_) {
+    io.prologue.push_back("vec4 hd_oDepth = vec4(gl_FragCoord.z);");
+    io.epilogue.push_back("gl_FragDepth = hd_oDepth.x;");
+  }
+}
+
+std::string AssemblyTranslator::constants() const {
+  std::string s;
+  for (const auto& [reg, value] : defs_) s += "const vec4 hd_def" + std::to_string(reg) + " = " + value + ";\n";
+  return s;
+}
+
+std::string AssemblyTranslator::helpers() const {
+  std::string s;
+  if (helpers_ & kExpLegacy) {
     s += "vec4 hd_expLegacy(float x)\n{\n"
          "    return vec4(exp2(floor(x)), fract(x), exp2(x), 1.0);\n}\n";
   }
-  if (needsLegacyLog_) {
+  if (helpers_ & kLogLegacy) {
     s += "vec4 hd_logLegacy(float x)\n{\n"
          "    float a = abs(x);\n"
          "    if (a == 0.0) return vec4(-3.40282347e38, 1.0, -3.40282347e38, 1.0);\n"
          "    float e = floor(log2(a));\n"
          "    return vec4(e, a / exp2(e), log2(a), 1.0);\n}\n";
   }
-  if (needsLog_) {
+  if (helpers_ & kLog) {
     s += "float hd_log(float x)\n{\n"
          "    return x == 0.0 ? -3.40282347e38 : log2(abs(x));\n}\n";
   }
-  if (needsLit_) {
+  if (helpers_ & kLit) {
     s += "vec4 hd_lit(vec4 s)\n{\n"
          "    float power = clamp(s.w, -128.0, 128.0);\n"
          "    return vec4(1.0, max(s.x, 0.0), s.x > 0.0 ? pow(max(s.y, 0.0), power) : 0.0, 1.0);\n}\n";
   }
+  return s;
+}
 
-  s += "void main()\n{\n";
+std::string AssemblyTranslator::mainFunction(const Interface& io) const {
+  std::string s = "void main()\n{\n";
   for (int r : temps_) s += "    vec4 r" + std::to_string(r) + " = vec4(0.0);\n";
   if (usesAddress_) s += "    ivec4 a0 = ivec4(0);\n";
-  for (const std::string& line : prologue) s += "    " + line + "\n";
+  for (const std::string& line : io.prologue) s += "    " + line + "\n";
   for (const std::string& line : body_) s += "    " + line + "\n";
-  for (const std::string& line : epilogue) s += "    " + line + "\n";
+  for (const std::string& line : io.epilogue) s += "    " + line + "\n";
   if (vertex_) s += std::string("    ") + shader_blob::kPixelCentreLine + "\n";
   s += "}\n";
-  glsl = std::move(s);
-  return true;
+  return s;
 }
 
 }  // namespace
 
 bool translateAssembly(const AsmProgram& program, std::string& glsl, std::string& errors) {
-  Translator translator(program, errors);
+  AssemblyTranslator translator(program, errors);
   return translator.run(glsl);
 }
 

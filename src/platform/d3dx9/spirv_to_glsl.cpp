@@ -32,9 +32,9 @@ class CrossContext {
 
 // One pass over the reflected program, collecting the constant table and
 // the edits that the contract needs.
-class Translator {
+class ContractPass {
  public:
-  Translator(spvc_compiler compiler, const ShaderProfile& profile,
+  ContractPass(spvc_compiler compiler, const ShaderProfile& profile,
              const std::map<std::string, UINT>& explicitRegisters, std::string& errors)
       : compiler_(compiler), profile_(profile), explicitRegisters_(explicitRegisters), errors_(errors),
         vertex_(profile.stage == shader_blob::kStageVertex) {}
@@ -79,7 +79,7 @@ class Translator {
   bool writesPosition = false;
 };
 
-bool Translator::layoutGlobals(const spvc_reflected_resource& block, ConstantTableData& table) {
+bool ContractPass::layoutGlobals(const spvc_reflected_resource& block, ConstantTableData& table) {
   const std::string blockName = block.name != nullptr ? block.name : "";
   if (blockName != "$Global") return fail("constant buffer '" + blockName + "' is not supported");
   spvc_type type = spvc_compiler_get_type_handle(compiler_, block.base_type_id);
@@ -185,7 +185,7 @@ bool Translator::layoutGlobals(const spvc_reflected_resource& block, ConstantTab
   return true;
 }
 
-bool Translator::bindSampler(const spvc_reflected_resource& sampler, ConstantTableData& table) {
+bool ContractPass::bindSampler(const spvc_reflected_resource& sampler, ConstantTableData& table) {
   ConstantInfo info;
   info.name = sampler.name != nullptr ? sampler.name : "";
   // The device has no vertex texture units to bind such a sampler to.
@@ -228,14 +228,14 @@ bool Translator::bindSampler(const spvc_reflected_resource& sampler, ConstantTab
   return true;
 }
 
-int Translator::interfaceComponents(const spvc_reflected_resource& variable) {
+int ContractPass::interfaceComponents(const spvc_reflected_resource& variable) {
   spvc_type type = spvc_compiler_get_type_handle(compiler_, variable.type_id);
   if (spvc_type_get_basetype(type) != SPVC_BASETYPE_FP32) return 0;
   if (spvc_type_get_num_array_dimensions(type) != 0 || spvc_type_get_columns(type) != 1) return 0;
   return static_cast<int>(spvc_type_get_vector_size(type));
 }
 
-bool Translator::readSemantic(const spvc_reflected_resource& variable, const char* what,
+bool ContractPass::readSemantic(const spvc_reflected_resource& variable, const char* what,
                               Semantic& out) {
   const std::string name = variable.name != nullptr ? variable.name : "";
   const char* text =
@@ -246,7 +246,7 @@ bool Translator::readSemantic(const spvc_reflected_resource& variable, const cha
   return true;
 }
 
-bool Translator::readInterface(const spvc_reflected_resource& variable, const char* what,
+bool ContractPass::readInterface(const spvc_reflected_resource& variable, const char* what,
                                std::set<std::string>& seen, Semantic& semantic, std::string& key,
                                int& components) {
   if (!readSemantic(variable, what, semantic)) return false;
@@ -257,7 +257,7 @@ bool Translator::readInterface(const spvc_reflected_resource& variable, const ch
   return true;
 }
 
-bool Translator::mapInput(const spvc_reflected_resource& input, GlslFixups& fixups) {
+bool ContractPass::mapInput(const spvc_reflected_resource& input, GlslFixups& fixups) {
   Semantic semantic;
   std::string key;
   int components = 0;
@@ -292,7 +292,7 @@ bool Translator::mapInput(const spvc_reflected_resource& input, GlslFixups& fixu
   return true;
 }
 
-bool Translator::mapOutput(const spvc_reflected_resource& output, GlslFixups& fixups) {
+bool ContractPass::mapOutput(const spvc_reflected_resource& output, GlslFixups& fixups) {
   Semantic semantic;
   std::string key;
   int components = 0;
@@ -331,7 +331,7 @@ bool Translator::mapOutput(const spvc_reflected_resource& output, GlslFixups& fi
   return true;
 }
 
-bool Translator::run(spvc_resources resources, ConstantTableData& table, GlslFixups& fixups) {
+bool ContractPass::run(spvc_resources resources, ConstantTableData& table, GlslFixups& fixups) {
   size_t count = 0;
   static const spvc_resource_type unsupported[] = {
       SPVC_RESOURCE_TYPE_STORAGE_BUFFER, SPVC_RESOURCE_TYPE_STORAGE_IMAGE,
@@ -396,7 +396,7 @@ bool spirvToGlsl(const std::vector<std::uint32_t>& spirv, const ShaderProfile& p
   table.stage = profile.stage;
   table.version = versionToken(profile);
   GlslFixups fixups;
-  Translator translator(compiler, profile, explicitRegisters, errors);
+  ContractPass translator(compiler, profile, explicitRegisters, errors);
   if (!translator.run(resources, table, fixups)) return false;
 
   spvc_compiler_options options = nullptr;
