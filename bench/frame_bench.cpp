@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
   }
   DifferenceMeter& meter = offscreen.demo().difference;
   offscreen.demo().measureDifference = options.difference;
+  offscreen.demo().measuredMaterial = options.material;
   offscreen.warmUp(options.warmUpFrames, options.startTime);
   auto frameTimeAt = [&](int frame) { return options.startTime + static_cast<float>(frame) * options.timeStep; };
 

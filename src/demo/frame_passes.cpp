@@ -143,15 +143,16 @@ void ShadowDemo::renderLighting() {
   if (!measuring || view != DemoView::Difference) drawSurfaces(view);
   if (measuring) {
     difference.beginSurfaces();
-    drawSurfaces(DemoView::Difference);
+    drawSurfaces(DemoView::Difference, measuredMaterial);
     difference.endSurfaces(view == DemoView::Difference);
   }
 }
 
-void ShadowDemo::drawSurfaces(DemoView v) {
+void ShadowDemo::drawSurfaces(DemoView v, int onlyPart) {
   // A model with fewer parts than materials draws the parts it has.
   unsigned partCount = mesh->parts.getCount();
   for (unsigned i = 0; i < partCount && i < static_cast<unsigned>(kMaterialCount); i++) {
+    if (onlyPart >= 0 && i != static_cast<unsigned>(onlyPart)) continue;
     switch (v) {
       case DemoView::SelfShadow:
       case DemoView::ExactSelfShadow:

@@ -97,6 +97,9 @@ class ShadowDemo : public D3D9Application {
   // Counts the disagreeing pixels in every frame, whatever the view (the
   // difference view always counts them).
   bool measureDifference = false;
+  // With a material's number, the count covers that material's surfaces
+  // only (the others are drawn in the other views but not counted).
+  int measuredMaterial = -1;
   DifferenceMeter difference;
   // The demo's key bindings, listed after the framework's on the Controls
   // page; their defaults (F2, F3, F4) come back on every run.
@@ -119,7 +122,7 @@ class ShadowDemo : public D3D9Application {
   // Draws every part of the mesh with the state already applied.
   void drawAllParts();
   // The lit pass's surfaces as view v draws them, each part with its state.
-  void drawSurfaces(DemoView v);
+  void drawSurfaces(DemoView v, int onlyPart = -1);
   void applyLitState(unsigned part);
   void applySelfShadowViewState(unsigned part, DemoView v);
   // Shows the precompute notice the first time it is needed in one

@@ -18,7 +18,7 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   FrameBenchOptions o;
   std::string error;
   ASSERT_TRUE(parse({"--run", "/r/Demo", "--size", "320x240", "--frames", "7", "--warmup", "0", "--step", "0.5",
-                     "--start", "10", "--no-self-shadowing", "--no-offset-mapping", "--no-moving-light", "--difference", "--save",
+                     "--start", "10", "--no-self-shadowing", "--no-offset-mapping", "--no-moving-light", "--difference", "--material", "2", "--save",
                      "0,6,3", "--output", "shots/f", "--camera", "800,-310.5,-800,0.5,-0.25"},
                     o, error))
       << error;
@@ -33,6 +33,7 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   EXPECT_FALSE(o.settings.offsetMapping);
   EXPECT_FALSE(o.settings.movingLight);
   EXPECT_TRUE(o.difference);
+  EXPECT_EQ(o.material, 2);
   EXPECT_EQ(o.savedFrames, (std::vector<int>{0, 6, 3}));
   EXPECT_EQ(o.outputPrefix, "shots/f");
   ASSERT_TRUE(o.cameraGiven);
@@ -48,6 +49,7 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   EXPECT_EQ(defaults.warmUpFrames, 20);
   EXPECT_FALSE(defaults.cameraGiven);
   EXPECT_FALSE(defaults.difference);
+  EXPECT_EQ(defaults.material, -1);
 }
 
 TEST(FrameBenchOptions, BadArgumentsAreRefusedWithTheReason) {
@@ -68,6 +70,8 @@ TEST(FrameBenchOptions, BadArgumentsAreRefusedWithTheReason) {
       {{"--size", "x600"}, "bad value"},
       {{"--step", "nan"}, "bad value"},
       {{"--start", "-2"}, "bad value"},
+      {{"--material", "3"}, "bad value"},
+      {{"--material", "-1"}, "bad value"},
       {{"--step", "inf"}, "bad value"},
       {{"--save", "1,,2"}, "bad value"},
       {{"--save", ""}, "bad value"},

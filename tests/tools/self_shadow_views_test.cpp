@@ -140,6 +140,21 @@ TEST_F(SelfShadowViews, TheDifferenceViewCountsTheCastleAndItsDisagreeingPixels)
   }
   EXPECT_NEAR(warm, count.horizonLit, count.horizonLit / 100 + 2);
   EXPECT_NEAR(cold, count.horizonShadowed, count.horizonShadowed / 100 + 2);
+
+  // Counted material by material, the parts add up to the whole.
+  DifferenceCount sum;
+  for (int m = 0; m < ShadowDemo::kMaterialCount; m++) {
+    demo().measuredMaterial = m;
+    ASSERT_NO_FATAL_FAILURE(frame(image));
+    DifferenceCount part = measured(*offscreen);
+    EXPECT_GT(part.covered, 0) << "material " << m;
+    sum.covered += part.covered;
+    sum.horizonLit += part.horizonLit;
+    sum.horizonShadowed += part.horizonShadowed;
+  }
+  EXPECT_EQ(sum.covered, count.covered);
+  EXPECT_EQ(sum.horizonLit, count.horizonLit);
+  EXPECT_EQ(sum.horizonShadowed, count.horizonShadowed);
 }
 
 TEST_F(SelfShadowViews, FlatHeightMapsAgreeEverywhere) {

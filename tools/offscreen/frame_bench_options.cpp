@@ -21,6 +21,8 @@ const char kFrameBenchUsage[] =
     "  --camera X,Y,Z,YAW,PITCH  camera position and angles (radians) instead of the start view\n"
     "  --difference           print the share of the castle's pixels where the horizon map's\n"
     "                         self-shadow term and the exact one disagree, per measured frame\n"
+    "  --material N           with --difference, count material N's surfaces only\n"
+    "                         (0 brick, 1 paving, 2 stone wall)\n"
     "  --help                 this text\n";
 
 namespace {
@@ -111,6 +113,8 @@ bool parseFrameBenchOptions(int argc, const char* const* argv, FrameBenchOptions
       ok = parseFrameList(value, options.savedFrames);
     } else if (option == "--camera") {
       ok = options.cameraGiven = parseNumbers(value, options.camera, 5);
+    } else if (option == "--material") {
+      ok = parseInt(value, 0, 2, options.material);
     } else if (option == "--output") {
       ok = value != nullptr && *value != '\0';
       if (ok) options.outputPrefix = value;

@@ -21,6 +21,8 @@ struct FrameBenchOptions {
   // Counts the pixels where the horizon map's self-shadow term and the
   // exact one disagree in every measured frame, and prints the figures.
   bool difference = false;
+  // With --difference: count material N's surfaces only (-1: all).
+  int material = -1;
   bool help = false;
 };
 
