@@ -112,7 +112,9 @@ bool DemoSession::launch(const DemoLaunch& how) {
   return pid > 0;
 }
 
-bool DemoSession::start() { return launch() && waitForWindow(0); }
+bool DemoSession::start() { return start(DemoLaunch()); }
+
+bool DemoSession::start(const DemoLaunch& how) { return launch(how) && waitForWindow(0); }
 
 bool DemoSession::waitForNewWindow() { return waitForWindow(watch->watched()); }
 

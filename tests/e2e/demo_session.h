@@ -54,6 +54,8 @@ class DemoSession {
   // Starts the demo and waits until its window is mapped and shows frames.
   // False on a timeout or an early exit.
   bool start();
+  // The same, started as described.
+  bool start(const DemoLaunch& how);
   // Starts the program as described and returns at once (false when it
   // could not be started at all); for runs that make no window.
   bool launch(const DemoLaunch& how = DemoLaunch());
@@ -96,6 +98,8 @@ class DemoSession {
   // The registry file the program writes at exit.
   std::string settingsText() const;
 
+  // The program's process while it runs (for signals), else -1.
+  pid_t processId() const { return pid; }
   std::filesystem::path rootFolder() const { return root; }
   std::filesystem::path demoFolder() const { return root / "run" / "Demo"; }
   std::filesystem::path desktopFolder() const { return root / "desktop"; }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/win32/quit_signals.h"
 #include "platform/win32/utf8.h"
 #include "platform/win32/win32_input.h"
 
@@ -193,6 +194,11 @@ class SdlWindowSystem final : public WindowSystem {
     if (!started_) return;
     SDL_Event sdl;
     while (SDL_PollEvent(&sdl)) translate(sdl, events);
+    if (takeQuitSignal()) {
+      NativeEvent quit;
+      quit.kind = NativeEvent::Kind::QuitRequested;
+      events.push_back(quit);
+    }
   }
 
   void showCursor(bool visible) override {
@@ -214,6 +220,7 @@ class SdlWindowSystem final : public WindowSystem {
   bool showMessageBox(NativeWindowId owner, const char* caption, const char* text,
                       bool error) override {
     Uint32 flags = error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    MessageBoxChildScope child;
     return SDL_ShowSimpleMessageBox(flags, caption, text, find(owner)) == 0;
   }
 
@@ -256,6 +263,10 @@ class SdlWindowSystem final : public WindowSystem {
  private:
   bool start(std::string& error) {
     if (started_) return true;
+    // SIGINT, SIGTERM and SIGHUP all end the program as the close box does;
+    // SDL's own handlers know only the first two.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    installQuitSignals();
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
