@@ -1,0 +1,408 @@
+// The horizon-map baker end to end: the program run on files, its outputs
+// read back with the image library.
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "image/image_buffer.h"
+#include "image/scratch_dir.h"
+#include "image/volume_buffer.h"
+#include "precompute/horizon_map.h"
+#include "precompute/lookup_cube.h"
+#include "tools/common/dxt_dds.h"
+#include "tools/run_tree.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BakerRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs hzbake with args; standard output and error are collected.
+BakerRun runBaker(const ScratchDir& dir, const std::vector<std::string>& args) {
+  const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
+  std::vector<std::string> all = {HD_HZBAKE};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid;
+  BakerRun run;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  auto text = [](const std::string& path) {
+    std::vector<unsigned char> bytes = readFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  run.out = text(out);
+  run.err = text(err);
+  return run;
+}
+
+// Heights by texel(x, y): 8-bit unless words.
+template <typename Texel>
+std::vector<uint16_t> heightsOf(int w, int h, Texel texel) {
+  std::vector<uint16_t> v(size_t(w) * h);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) v[size_t(y) * w + x] = static_cast<uint16_t>(texel(x, y));
+  return v;
+}
+
+// A gray PNG of 8 or 16 bits, or an RGB one with the gray in every channel.
+void writePng(const std::string& path, int w, int h, const std::vector<uint16_t>& values, int bits,
+              bool colour = false) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, w, h, bits, colour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const int channels = colour ? 3 : 1;
+  std::vector<unsigned char> row(size_t(w) * channels * (bits / 8));
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      for (int c = 0; c < channels; c++) {
+        const uint16_t v = values[size_t(y) * w + x];
+        const size_t at = (size_t(x) * channels + c) * (bits / 8);
+        if (bits == 16) {
+          row[at] = uint8_t(v >> 8);
+          row[at + 1] = uint8_t(v);
+        } else {
+          row[at] = uint8_t(v);
+        }
+      }
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+// An owned FORMAT_I8 image of the values.
+void grayImage(ImageBuffer& image, int w, int h, const std::vector<uint16_t>& values) {
+  auto* bytes = static_cast<unsigned char*>(std::malloc(values.size()));
+  for (size_t i = 0; i < values.size(); i++) bytes[i] = uint8_t(values[i]);
+  image.setPixels(bytes, w, h, FORMAT_I8, true, false);
+}
+
+void rgbImage(ImageBuffer& image, int w, int h, const std::vector<uint16_t>& values) {
+  auto* bytes = static_cast<unsigned char*>(std::malloc(values.size() * 3));
+  for (size_t i = 0; i < values.size(); i++) bytes[3 * i] = bytes[3 * i + 1] = bytes[3 * i + 2] = uint8_t(values[i]);
+  image.setPixels(bytes, w, h, FORMAT_RGB8, true, false);
+}
+
+unsigned char at(const VolumeBuffer& v, int k, int j, int d) {
+  return v.pixels[(size_t(d) * v.height + j) * v.width + k];
+}
+
+std::vector<unsigned char> volumeBytes(const VolumeBuffer& v) {
+  return {v.pixels, v.pixels + size_t(v.width) * v.height * v.depth};
+}
+
+// The byte of a horizon at `rise` height steps seen `distance` texels away.
+int horizonByte(double rise, double distance, float scale) {
+  float slope = static_cast<float>(rise / distance);
+  return static_cast<int>(std::sin(std::atan(double(slope * scale))) * 255);
+}
+
+TEST(HzbakeTest, WritesTheDemosCachesByteForByte) {
+  // The demo reads each height map with load(path, true, 0), bakes 64 x 64 x
+  // 16 at the material's scale and writes the volume with saveDDS.
+  const struct {
+    const char* heights;
+    float scale;
+  } materials[] = {{"brick01Bump", 0.12f}, {"laying_rock7Bump", 0.16f}, {"StoneWall_1-4Bump", 0.16f}};
+  ScratchDir dir;
+  for (const auto& m : materials) {
+    const std::string input = runTreeFile(std::string("Textures/") + m.heights + ".png");
+    ImageBuffer heights;
+    ASSERT_TRUE(heights.load(input.c_str(), true, 0)) << input;
+    VolumeBuffer cache;
+    ASSERT_TRUE(computeHorizonMap(cache, heights, 64, 64, 16, m.scale));
+    const std::string cachePath = dir.file("hzMap.dds");
+    ASSERT_TRUE(cache.saveDDS(cachePath.c_str()));
+
+    char scale[32];
+    std::snprintf(scale, sizeof scale, "%g", m.scale);
+    BakerRun run = runBaker(dir, {"--size", "64x64", "--directions", "16", "--height-scale", scale,
+                             "--output", dir.file(""), input});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFileBytes(dir.file(std::string(m.heights) + ".hz.dds")), readFileBytes(cachePath))
+        << m.heights;
+  }
+}
+
+TEST(HzbakeTest, ReadsEveryKindOfInput) {
+  ScratchDir dir;
+  // A 64 x 64 map with a spike of 10 steps at (10, 20), in 8 and 16 bits.
+  auto spike = [](int x, int y) { return x == 10 && y == 20 ? 10 : 0; };
+  const std::vector<uint16_t> bytes = heightsOf(64, 64, spike);
+  const std::vector<uint16_t> words = heightsOf(64, 64, [&](int x, int y) { return spike(x, y) * 257; });
+  writePng(dir.file("gray8.png"), 64, 64, bytes, 8);
+  writePng(dir.file("gray16.png"), 64, 64, words, 16);
+  writePng(dir.file("rgb8.png"), 64, 64, bytes, 8, true);
+  writePng(dir.file("rgb16.png"), 64, 64, words, 16, true);
+  ImageBuffer image;
+  grayImage(image, 64, 64, bytes);
+  ASSERT_TRUE(image.saveTGA(dir.file("gray.tga").c_str(), true));
+  rgbImage(image, 64, 64, bytes);
+  ASSERT_TRUE(image.saveDDS(dir.file("rgb.dds").c_str(), true));
+  ASSERT_TRUE(image.saveTGA(dir.file("rgb.tga").c_str(), true));
+
+  // The spike seen from one texel away along each axis, and from two.
+  const int near = horizonByte(10, 1, 0.12f), far = horizonByte(10, 2, 0.12f);
+  ASSERT_EQ(near, 195);
+  ASSERT_EQ(far, 131);
+  for (const char* name : {"gray8.png", "gray16.png", "rgb8.png", "rgb16.png", "gray.tga", "rgb.tga", "rgb.dds"}) {
+    BakerRun run = runBaker(dir, {"--size", "64x64", dir.file(name)});
+    ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+    std::string stem = name;
+    stem.resize(stem.find('.'));
+    VolumeBuffer map;
+    ASSERT_TRUE(map.loadDDS(dir.file(stem + ".hz.dds").c_str())) << name;
+    ASSERT_EQ(map.width, 64);
+    ASSERT_EQ(map.depth, 16);
+    EXPECT_EQ(at(map, 9, 20, 0), near) << name << ": +x";
+    EXPECT_EQ(at(map, 11, 20, 8), near) << name << ": -x";
+    EXPECT_EQ(at(map, 10, 19, 4), near) << name << ": +y";
+    EXPECT_EQ(at(map, 10, 21, 12), near) << name << ": -y";
+    EXPECT_EQ(at(map, 8, 20, 0), far) << name;
+    EXPECT_EQ(at(map, 10, 20, 0), 0) << name;
+  }
+
+  // Sizes: 300 x 200 and 2 x 2 (quarter size, at least 1), and a flat DXT1 map.
+  struct Sized {
+    const char* name;
+    int w, h, outW, outH;
+  } sized[] = {{"odd.png", 300, 200, 75, 50}, {"tiny.png", 2, 2, 1, 1}};
+  for (const Sized& s : sized) {
+    writePng(dir.file(s.name), s.w, s.h, heightsOf(s.w, s.h, [](int x, int y) { return (x * 31 + y * 17) % 256; }), 8);
+    BakerRun run = runBaker(dir, {dir.file(s.name)});
+    ASSERT_EQ(run.status, 0) << s.name << ": " << run.err;
+    std::string stem = s.name;
+    stem.resize(stem.find('.'));
+    VolumeBuffer map;
+    ASSERT_TRUE(map.loadDDS(dir.file(stem + ".hz.dds").c_str()));
+    EXPECT_EQ(map.width, s.outW) << s.name;
+    EXPECT_EQ(map.height, s.outH) << s.name;
+  }
+  std::vector<uint8_t> flat(16 * 16 * 4, 90);
+  for (size_t i = 3; i < flat.size(); i += 4) flat[i] = 255;
+  const std::vector<uint8_t> dxt = encodeDxt1Dds(buildRgbaMipChain(flat, 16), 16);
+  writeFileBytes(dir.file("flat.dds"), dxt);
+  writePng(dir.file("flat16.png"), 40, 24, heightsOf(40, 24, [](int, int) { return 51234; }), 16);
+  for (const char* stem : {"flat", "flat16"}) {
+    BakerRun run = runBaker(dir, {"--size", "8x8", dir.file(std::string(stem) + (stem[4] ? ".png" : ".dds"))});
+    ASSERT_EQ(run.status, 0) << stem << ": " << run.err;
+    VolumeBuffer map;
+    ASSERT_TRUE(map.loadDDS(dir.file(std::string(stem) + ".hz.dds").c_str()));
+    for (unsigned char b : volumeBytes(map)) ASSERT_EQ(b, 0) << stem;
+  }
+}
+
+TEST(HzbakeTest, SixteenBitHeightsKeepTheirPrecision) {
+  // A ramp of 0 ... 255 words: cut to 8 bits it is flat and casts nothing.
+  ScratchDir dir;
+  const std::vector<uint16_t> ramp = heightsOf(256, 4, [](int x, int) { return x; });
+  writePng(dir.file("ramp16.png"), 256, 4, ramp, 16);
+  writePng(dir.file("ramp8.png"), 256, 4, heightsOf(256, 4, [](int x, int) { return x >> 8; }), 8);
+  BakerRun run = runBaker(dir, {"--size", "256x4", "--directions", "4", "--height-scale", "300",
+                           dir.file("ramp16.png"), dir.file("ramp8.png")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  VolumeBuffer fine, coarse;
+  ASSERT_TRUE(fine.loadDDS(dir.file("ramp16.hz.dds").c_str()));
+  ASSERT_TRUE(coarse.loadDDS(dir.file("ramp8.hz.dds").c_str()));
+  for (unsigned char b : volumeBytes(coarse)) ASSERT_EQ(b, 0);
+  // Every texel but the top sees the next one 1/257 of a step higher.
+  const int expected = horizonByte(1 / 257.0, 1, 300.0f);
+  ASSERT_GT(expected, 0);
+  for (int k = 0; k < 255; k++) EXPECT_EQ(at(fine, k, 1, 0), expected) << k;
+}
+
+TEST(HzbakeTest, EachOptionHasItsEffect) {
+  ScratchDir dir;
+  fs::create_directory(dir.file("out"));
+  writePng(dir.file("spike.png"), 64, 64, heightsOf(64, 64, [](int x, int y) { return x == 10 && y == 20 ? 10 : 0; }), 8);
+  const std::string input = dir.file("spike.png");
+  auto bake = [&](std::vector<std::string> args, const char* output = nullptr) {
+    args.push_back(input);
+    BakerRun run = runBaker(dir, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    auto map = std::make_unique<VolumeBuffer>();
+    EXPECT_TRUE(map->loadDDS(output ? output : dir.file("spike.hz.dds").c_str()));
+    return map;
+  };
+  auto base = bake({});
+  EXPECT_EQ(base->width, 16);  // a quarter of 64
+  EXPECT_EQ(base->height, 16);
+  EXPECT_EQ(base->depth, 16);
+
+  auto sized = bake({"--size", "64x32"});
+  EXPECT_EQ(sized->width, 64);
+  EXPECT_EQ(sized->height, 32);
+  EXPECT_EQ(bake({"--directions", "5"})->depth, 5);
+
+  auto grid = bake({"--size", "64x64"});
+  auto steep = bake({"--size", "64x64", "--height-scale", "0.5"});
+  EXPECT_EQ(at(*grid, 9, 20, 0), horizonByte(10, 1, 0.12f));
+  EXPECT_EQ(at(*steep, 9, 20, 0), horizonByte(10, 1, 0.5f));
+  // One step reaches the spike from next door but not from two texels away.
+  auto shortRays = bake({"--size", "64x64", "--steps", "1"});
+  EXPECT_EQ(at(*shortRays, 9, 20, 0), horizonByte(10, 1, 0.12f));
+  EXPECT_EQ(at(*shortRays, 8, 20, 0), 0);
+  EXPECT_EQ(at(*grid, 8, 20, 0), horizonByte(10, 2, 0.12f));
+
+  // One thread writes the same bytes as all of them.
+  EXPECT_EQ(volumeBytes(*bake({"--size", "64x64", "--jobs", "1"})), volumeBytes(*grid));
+
+  // --output puts it elsewhere; --lookup-cube writes the demo's cube.
+  const std::string cube = dir.file("cube.dds");
+  fs::remove(dir.file("spike.hz.dds"));
+  bake({"--output", dir.file("out"), "--lookup-cube", cube}, dir.file("out/spike.hz.dds").c_str());
+  EXPECT_FALSE(fs::exists(dir.file("spike.hz.dds")));
+  std::vector<unsigned char> cubeBytes = readFileBytes(cube);
+  ASSERT_EQ(cubeBytes.size(), 128u + 6 * 256 * 256 * 3);
+  EXPECT_EQ(cubeBytes[112] | cubeBytes[113] << 8, 0xFE00);  // cube map, all faces
+  ImageBuffer images[6];
+  ImageBuffer* faces[6] = {&images[0], &images[1], &images[2], &images[3], &images[4], &images[5]};
+  computeHorizonLookupFaces(faces, 256);
+  for (int f = 0; f < 6; f++) {
+    EXPECT_EQ(0, std::memcmp(&cubeBytes[128 + size_t(f) * 256 * 256 * 3], images[f].pixels, 256 * 256 * 3)) << f;
+  }
+
+  // Off a terminal: one line per file and a summary; --quiet: nothing.
+  BakerRun talk = runBaker(dir, {input, input + ""});
+  EXPECT_NE(talk.out.find("spike.png -> "), std::string::npos) << talk.out;
+  EXPECT_NE(talk.out.find("baked"), std::string::npos) << talk.out;
+  BakerRun quiet = runBaker(dir, {"--quiet", input});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err, "");
+  BakerRun help = runBaker(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: hzbake"), std::string::npos);
+  BakerRun version = runBaker(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_NE(version.out.find("hzbake "), std::string::npos);
+}
+
+TEST(HzbakeTest, ExitStatusesNameTheFailures) {
+  ScratchDir dir;
+  const std::vector<uint16_t> heights = heightsOf(32, 32, [](int x, int y) { return (x * y) % 256; });
+  writePng(dir.file("good1.png"), 32, 32, heights, 8);
+  writePng(dir.file("good2.png"), 32, 32, heights, 16);
+  std::vector<unsigned char> png = readFileBytes(dir.file("good1.png"));
+  png.resize(png.size() / 2);
+  writeFileBytes(dir.file("cut.png"), png);
+  // A DDS cube map: the 2D header with the cube flags.
+  ImageBuffer image;
+  rgbImage(image, 4, 4, std::vector<uint16_t>(16, 3));
+  ASSERT_TRUE(image.saveDDS(dir.file("cube.dds").c_str(), true));
+  std::vector<unsigned char> dds = readFileBytes(dir.file("cube.dds"));
+  dds[113] = 0xFE;
+  writeFileBytes(dir.file("cube.dds"), dds);
+
+  BakerRun run = runBaker(dir, {dir.file("good1.png"), dir.file("cut.png"), dir.file("cube.dds"),
+                           dir.file("missing.png"), dir.file("good2.png")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(fs::exists(dir.file("good1.hz.dds")));
+  EXPECT_TRUE(fs::exists(dir.file("good2.hz.dds")));
+  EXPECT_FALSE(fs::exists(dir.file("cut.hz.dds")));
+  EXPECT_FALSE(fs::exists(dir.file("cube.hz.dds")));
+  EXPECT_NE(run.err.find("cut.png: cannot read: truncated PNG"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cube.dds: not an image the tool reads: DDS cube map"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("missing.png: cannot read: No such file"), std::string::npos) << run.err;
+
+  EXPECT_EQ(runBaker(dir, {dir.file("good1.png"), dir.file("good2.png")}).status, 0);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"--bogus", dir.file("good1.png")},
+                                             {"--size", "0x4", dir.file("good1.png")},
+                                             {"--directions", "3", dir.file("good1.png")},
+                                             {"--height-scale", "nan", dir.file("good1.png")},
+                                             {dir.file("good1.png"), "--jobs"}}) {
+    BakerRun usage = runBaker(dir, args);
+    EXPECT_EQ(usage.status, 2) << (args.empty() ? "" : args[0]);
+    EXPECT_NE(usage.err.find("usage: hzbake"), std::string::npos);
+  }
+}
+
+TEST(HzbakeTest, AnInterruptedRunLeavesNoPartialFile) {
+  for (int sig : {SIGKILL, SIGTERM}) {
+    ScratchDir dir;
+    std::vector<std::string> args = {"--jobs", "1", "--steps", "2048"};
+    for (int i = 0; i < 40; i++) {
+      const std::string name = dir.file("map" + std::to_string(i) + ".png");
+      writePng(name, 256, 256, heightsOf(256, 256, [i](int x, int y) { return (x * 7 + y * 13 + i) % 256; }), 8);
+      args.push_back(name);
+    }
+    std::vector<std::string> all = {HD_HZBAKE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Killed once it is under way: after its first file, before its last.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fs::exists(dir.file("map0.hz.dds")) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, sig);
+    int status;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed";
+    int complete = 0;
+    for (const auto& entry : fs::directory_iterator(dir.file(""))) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() > 7 && name.substr(name.size() - 7) == ".hz.dds") {
+        VolumeBuffer map;
+        EXPECT_TRUE(map.loadDDS(entry.path().c_str())) << name << " is not whole";
+        complete++;
+      }
+      // The handler of SIGTERM removes what it was writing.
+      if (sig == SIGTERM) {
+        EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+      }
+    }
+    EXPECT_GE(complete, 1);
+    EXPECT_LT(complete, 40);
+  }
+}
+
+}  // namespace

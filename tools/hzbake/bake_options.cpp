@@ -1,0 +1,104 @@
+#include "tools/hzbake/bake_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+const char kBakeUsage[] =
+    "usage: hzbake [options] HEIGHTMAP...\n"
+    "Writes one horizon map (a DDS volume, one byte per texel and direction) per height map\n"
+    "(PNG 8/16-bit grey or colour, TGA, DDS).\n"
+    "  --size WxH            output grid (default a quarter of the input, at least 1)\n"
+    "  --directions N        directions, 4..64 (default 16)\n"
+    "  --height-scale S      texels per height step (default 0.12)\n"
+    "  --steps N             one-texel steps per ray, 1..4096 (default 256)\n"
+    "  --output DIR          write into DIR (default beside each input), as STEM.hz.dds\n"
+    "  --lookup-cube FILE    also write the horizon lookup cube (a DDS cube map)\n"
+    "  --jobs N              threads (default every core)\n"
+    "  --quiet               no progress and no summary, only errors\n"
+    "  --help                this text\n"
+    "  --version             the version\n";
+
+const char kBakeVersion[] = "hzbake 1.0\n";
+
+namespace {
+
+constexpr int kMaxGrid = 8192;
+constexpr int kMaxSteps = 4096;
+constexpr int kMaxJobs = 1024;
+
+bool parseInt(const char* text, int low, int high, int& value) {
+  if (text == nullptr || *text < '0' || *text > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  long parsed = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+bool parseScale(const char* text, float& value) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  float parsed = std::strtof(text, &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(parsed) || parsed <= 0) return false;
+  value = parsed;
+  return true;
+}
+
+bool parseSize(const char* text, int& width, int& height) {
+  if (text == nullptr) return false;
+  const char* x = std::strchr(text, 'x');
+  if (x == nullptr) return false;
+  std::string w(text, x);
+  return parseInt(w.c_str(), 1, kMaxGrid, width) && parseInt(x + 1, 1, kMaxGrid, height);
+}
+
+}  // namespace
+
+ParseResult parseBakeOptions(int argc, const char* const* argv, BakeOptions& options,
+                             std::string& error) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+      options.inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "--help") return ParseResult::Help;
+    if (arg == "--version") return ParseResult::Version;
+    if (arg == "--quiet") {
+      options.quiet = true;
+      continue;
+    }
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    bool ok;
+    if (arg == "--size") ok = parseSize(value, options.width, options.height);
+    else if (arg == "--directions") ok = parseInt(value, 4, 64, options.directions);
+    else if (arg == "--height-scale") ok = parseScale(value, options.heightScale);
+    else if (arg == "--steps") ok = parseInt(value, 1, kMaxSteps, options.steps);
+    else if (arg == "--jobs") ok = parseInt(value, 1, kMaxJobs, options.jobs);
+    else if (arg == "--output") ok = value != nullptr && *value != '\0' && ((options.outputDir = value), true);
+    else if (arg == "--lookup-cube") ok = value != nullptr && *value != '\0' && ((options.lookupCube = value), true);
+    else {
+      error = "unknown option " + arg;
+      return ParseResult::UsageError;
+    }
+    if (!ok) {
+      error = value == nullptr ? arg + " needs a value" : "bad value for " + arg + ": " + value;
+      return ParseResult::UsageError;
+    }
+    ++i;
+  }
+  if (options.inputs.empty()) {
+    error = "no height map given";
+    return ParseResult::UsageError;
+  }
+  return ParseResult::Run;
+}
