@@ -15,7 +15,7 @@
 #include "demo/path_spline.h"
 #include "render/d3d9_application.h"
 #include "render/device_fence.h"
-#include "render/device_mesh.h"
+#include "demo/device_mesh.h"
 #include "util/math3d.h"
 
 class ShadowDemo : public D3D9Application {

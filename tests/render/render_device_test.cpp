@@ -16,7 +16,7 @@
 #include "platform/win32/windows.h"
 #include "render/d3d9_application.h"
 #include "render/d3d9_backend.h"
-#include "render/device_mesh.h"
+#include "demo/device_mesh.h"
 #include "util/math3d.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "demo/mesh.h"
 #include "platform/d3d9/d3d9.h"
+#include "render/vertex_element.h"
 
 class DeviceMeshPart : public MeshPart {
  public:
@@ -38,6 +39,3 @@ class DeviceMesh : public Mesh {
   void draw(IDirect3DDevice9* device);
   DeviceMeshPart* getPart(unsigned index) { return static_cast<DeviceMeshPart*>(parts[index]); }
 };
-
-// The declaration element of one vertex attribute (stream 0).
-D3DVERTEXELEMENT9 vertexElementOf(const VertexAttribute& attribute);

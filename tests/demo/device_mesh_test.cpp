@@ -1,6 +1,6 @@
 // DeviceMesh and DeviceMeshPart against a recording device: buffer sizes
 // and contents, declarations, draw calls and refused buffers.
-#include "render/device_mesh.h"
+#include "demo/device_mesh.h"
 
 #include <gmock/gmock.h>
 
