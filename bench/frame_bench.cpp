@@ -60,9 +60,10 @@ int main(int argc, char** argv) {
   }
   const FrameSettings& s = options.settings;
   std::printf("%d frames at %d x %d after %d warm-up, %g s apart from %g s; self-shadowing %s, offset mapping %s, "
-              "moving light %s\n",
+              "moving light %s; view %s\n",
               options.frames, s.width, s.height, options.warmUpFrames, options.timeStep, options.startTime,
-              onOff(s.selfShadowing), onOff(s.offsetMapping), onOff(s.movingLight));
+              onOff(s.selfShadowing), onOff(s.offsetMapping), onOff(s.movingLight), demoViewName(options.view));
+  offscreen.demo().setView(options.view);
 
   if (options.cameraGiven) {
     offscreen.demo().position = Vector3{options.camera[0], options.camera[1], options.camera[2]};

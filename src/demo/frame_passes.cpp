@@ -101,6 +101,7 @@ bool ShadowDemo::renderFrame() {
   viewMatrix.translate(-position);
   setTransform(device, D3DTS_VIEW, viewMatrix);
   runPass(PASS_LIGHT_SPRITE, &ShadowDemo::renderLightSprite, seconds);
+  if (view == DemoView::DistanceCube) renderDistanceInset();
 
   // frameTime is the whole previous frame, overlay and present included.
   if (showPassTimings) passTimings.add(seconds, frameTime);
@@ -159,6 +160,11 @@ void ShadowDemo::drawSurfaces(DemoView v, int onlyPart) {
       case DemoView::Reference:
       case DemoView::Difference:
         applySelfShadowViewState(i, v);
+        break;
+      case DemoView::HorizonSlice:
+      case DemoView::Lookup:
+      case DemoView::Normals:
+        if (!applyDataViewState(i, v)) applyLitState(i);
         break;
       default:
         applyLitState(i);

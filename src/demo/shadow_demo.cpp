@@ -124,6 +124,7 @@ ShadowDemo::ShadowDemo() : keyNextView(VK_F2), keyPreviousView(VK_F3), keyPassTi
   keyActions.add(KeyAction{"Next view: ", &keyNextView});
   keyActions.add(KeyAction{"Previous view: ", &keyPreviousView});
   keyActions.add(KeyAction{"Pass timings: ", &keyPassTimings});
+  for (ShaderHandle& shader : dataViewShaders) shader = SHADER_NONE;
 }
 
 ShadowDemo::~ShadowDemo() = default;
@@ -271,6 +272,8 @@ bool ShadowDemo::loadResources() {
     *shaders[i] = renderer->loadShader(kShaderFiles[i]);
     if (*shaders[i] == SHADER_NONE) return false;
   }
+
+  loadDataViewShaders();
 
   bool noticeShown = false;
   for (int m = 0; m < kMaterialCount; m++) {

@@ -133,6 +133,15 @@ class ShadowDemo : public D3D9Application {
   // Runs one pass, timed into seconds[pass] when seconds is set.
   void runPass(FramePass pass, void (ShadowDemo::*render)(), double* seconds);
 
+  // The data views (data_views.cpp): their shaders, loaded with the
+  // others but optional; the lit pass's state for part `part` in view v,
+  // false (nothing pending) when v's shader did not load; the distance
+  // cube's inset.
+  void loadDataViewShaders();
+  bool applyDataViewState(unsigned part, DemoView v);
+  void renderDistanceInset();
+
   DeviceFence fence;
   bool timedLastFrame = false;
+  ShaderHandle dataViewShaders[static_cast<int>(DemoView::Count)] = {};
 };

@@ -19,7 +19,7 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   std::string error;
   ASSERT_TRUE(parse({"--run", "/r/Demo", "--size", "320x240", "--frames", "7", "--warmup", "0", "--step", "0.5",
                      "--start", "10", "--no-self-shadowing", "--no-offset-mapping", "--no-moving-light", "--difference", "--material", "2", "--save",
-                     "0,6,3", "--output", "shots/f", "--camera", "800,-310.5,-800,0.5,-0.25"},
+                     "0,6,3", "--output", "shots/f", "--camera", "800,-310.5,-800,0.5,-0.25", "--view", "Horizon_Slice"},
                     o, error))
       << error;
   EXPECT_EQ(o.settings.demoFolder, "/r/Demo");
@@ -40,6 +40,7 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   EXPECT_EQ(o.camera[1], -310.5f);
   EXPECT_EQ(o.camera[3], 0.5f);
   EXPECT_EQ(o.camera[4], -0.25f);
+  EXPECT_EQ(o.view, DemoView::HorizonSlice);
   EXPECT_FALSE(o.help);
 
   FrameBenchOptions defaults;
@@ -50,6 +51,7 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   EXPECT_FALSE(defaults.cameraGiven);
   EXPECT_FALSE(defaults.difference);
   EXPECT_EQ(defaults.material, -1);
+  EXPECT_EQ(defaults.view, DemoView::Lit);
 }
 
 TEST(FrameBenchOptions, BadArgumentsAreRefusedWithTheReason) {
@@ -80,6 +82,9 @@ TEST(FrameBenchOptions, BadArgumentsAreRefusedWithTheReason) {
       {{"--camera", "1,2,3,4,5,6"}, "bad value"},
       {{"--camera", "1,2,x,4,5"}, "bad value"},
       {{"--frames", "5", "--save", "5"}, "not among the 5 measured"},
+      {{"--view"}, "missing value for --view"},
+      {{"--view", "shadow"}, "unknown view \"shadow\"; the views are lit, self_shadow, "},
+      {{"--view", "normals", "--view", ""}, "the views are lit,"},
   };
   for (const auto& c : cases) {
     FrameBenchOptions o;

@@ -248,4 +248,47 @@ TEST_F(OffscreenFrames, TheTimingsOverlayTimesEveryPassWithoutChangingTheFrame) 
   EXPECT_FALSE(demo().passTimings.hasValue());
 }
 
+// The data views draw their data on the surfaces (and leave the sky as it
+// is); the distance cube's view changes only the corner of its inset.
+TEST_F(OffscreenFrames, EachDataViewDrawsItsDataOnTheSurfaces) {
+  ASSERT_NO_FATAL_FAILURE(open(false));
+  ImageBuffer lit;
+  ASSERT_NO_FATAL_FAILURE(frame(lit));
+  for (DemoView view : {DemoView::HorizonSlice, DemoView::Lookup, DemoView::Normals}) {
+    demo().setView(view);
+    ImageBuffer image;
+    ASSERT_NO_FATAL_FAILURE(frame(image));
+    const char* name = demoViewName(view);
+    EXPECT_GT(difference(lit, image, kLit), 10.0) << name;
+    EXPECT_EQ(difference(lit, image, kSky), 0.0) << name;
+    RegionColor surfaces = meanColor(image, kLit.left, kLit.top, kLit.right, kLit.bottom);
+    switch (view) {
+      case DemoView::HorizonSlice: {  // grey: one value in three channels
+        EXPECT_NEAR(surfaces.red, surfaces.green, 0.5) << name;
+        EXPECT_NEAR(surfaces.red, surfaces.blue, 0.5) << name;
+        EXPECT_GT(surfaces.red, 20) << name;
+        break;
+      }
+      case DemoView::Lookup:  // the cube has nothing in blue; the light stands above the surfaces
+        EXPECT_LT(surfaces.blue, 1.0) << name;
+        EXPECT_GT(surfaces.red + surfaces.green, 100) << name;
+        break;
+      default:  // normals that mostly stand out of their surfaces: blue
+        EXPECT_GT(surfaces.blue, 200) << name;
+        EXPECT_GT(surfaces.blue, surfaces.red + 50) << name;
+        break;
+    }
+  }
+
+  demo().setView(DemoView::DistanceCube);
+  ImageBuffer inset;
+  ASSERT_NO_FATAL_FAILURE(frame(inset));
+  EXPECT_GT(difference(lit, inset, {0.62, 0.0, 1.0, 0.4}), 20.0) << "the inset in the top right corner";
+  EXPECT_EQ(difference(lit, inset, {0.0, 0.0, 0.6, 1.0}), 0.0) << "the lit frame elsewhere";
+  EXPECT_EQ(difference(lit, inset, {0.0, 0.5, 1.0, 1.0}), 0.0) << "the lit frame elsewhere";
+  // The cross's middle row reaches from the inset's left edge to its right;
+  // the corners beside its upper arm show the frame.
+  EXPECT_EQ(difference(lit, inset, {0.63, 0.03, 0.7, 0.1}), 0.0) << "the cross leaves its corners";
+}
+
 }  // namespace

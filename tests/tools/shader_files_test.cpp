@@ -1,6 +1,7 @@
-// The seven shader files: each program compiles with our HLSL compiler in
-// the profiles the device reports, and declares the constants and samplers
-// that the frame passes set, on the texture units they bind.
+// The shader files, the frame's seven and the data views': each program
+// compiles with our HLSL compiler in the profiles the device reports, and
+// declares the constants and samplers that the frame passes set, on the
+// texture units they bind.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -42,6 +43,11 @@ const std::vector<ShaderCase>& shaderCases() {
       {"distance.shd", {"view_proj_matrix", "lightPos"}, {"scale"}, {}},
       {"zOnly.shd", {"view_proj_matrix"}, {}, {}},
       {"sky.shd", {"view_proj_matrix"}, {"time"}, {{"noiseMap", 0}}},
+      // The data views' lit passes bind what the self-shadowing variant binds.
+      {"viewHorizonSlice.shd", {"view_proj_matrix", "lightPos"}, {}, {{"horizonLookup", 2}, {"horizonMap", 3}}},
+      {"viewLookup.shd", {"view_proj_matrix", "lightPos"}, {}, {{"horizonLookup", 2}}},
+      {"viewNormals.shd", {"view_proj_matrix", "lightPos"}, {}, {{"bumpMap", 1}}},
+      {"viewDistanceCube.shd", {"faceOut", "faceRight", "faceDown"}, {}, {{"distanceMap", 0}}},
   };
   return cases;
 }

@@ -23,6 +23,7 @@ const char kFrameBenchUsage[] =
     "                         self-shadow term and the exact one disagree, per measured frame\n"
     "  --material N           with --difference, count material N's surfaces only\n"
     "                         (0 brick, 1 paving, 2 stone wall)\n"
+    "  --view NAME            the demo's view to draw (default lit; the console's \"view\" lists them)\n"
     "  --help                 this text\n";
 
 namespace {
@@ -115,6 +116,14 @@ bool parseFrameBenchOptions(int argc, const char* const* argv, FrameBenchOptions
       ok = options.cameraGiven = parseNumbers(value, options.camera, 5);
     } else if (option == "--material") {
       ok = parseInt(value, 0, 2, options.material);
+    } else if (option == "--view") {
+      ok = value != nullptr;
+      if (ok && !findDemoView(value, &options.view)) {
+        error = "unknown view \"" + std::string(value) + "\"; the views are";
+        for (int v = 0; v < static_cast<int>(DemoView::Count); ++v)
+          error += std::string(v ? ", " : " ") + demoViewName(static_cast<DemoView>(v));
+        return false;
+      }
     } else if (option == "--output") {
       ok = value != nullptr && *value != '\0';
       if (ok) options.outputPrefix = value;

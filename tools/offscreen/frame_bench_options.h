@@ -23,6 +23,7 @@ struct FrameBenchOptions {
   bool difference = false;
   // With --difference: count material N's surfaces only (-1: all).
   int material = -1;
+  DemoView view = DemoView::Lit;  // the view drawn, measured and saved
   bool help = false;
 };
 
