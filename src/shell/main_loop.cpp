@@ -71,10 +71,7 @@ bool runWindow(HINSTANCE instance, MSG& msg) {
   mouseCaptured = fullscreen;
   windowCenterX = x + width / 2;
   windowCenterY = y + height / 2;
-  if (fullscreen) {
-    appInstance->showCursor(false);
-    SetCursorPos(windowCenterX, windowCenterY);
-  }
+  if (fullscreen) appInstance->showCursor(false);
 
   // The application learns its handle from WM_CREATE; the result only tells
   // whether there is a window at all. Without one no close could ever end
@@ -86,6 +83,10 @@ bool runWindow(HINSTANCE instance, MSG& msg) {
     appInstance->showCursor(true);
     return false;
   }
+  // The pointer goes to the centre of the window as it was made (its size
+  // is the display's where the configured mode does not exist): a centre
+  // taken from the requested size would read the offset as a turn.
+  if (fullscreen) SetCursorPos(windowCenterX, windowCenterY);
 
   deviceCreated = appInstance->createDevice();
   resourcesLoaded = deviceCreated && appInstance->loadResources();

@@ -28,8 +28,14 @@ void onWindowPosChanged(HWND window, const WINDOWPOS& position) {
     windowedTop = position.y;
     windowedBottom = position.y + position.cy;
   }
-  windowCenterX = position.x + position.cx / 2;
-  windowCenterY = position.y + position.cy / 2;
+  int centerX = position.x + position.cx / 2;
+  int centerY = position.y + position.cy / 2;
+  // A captured pointer follows the centre, so that the window moving is
+  // never read as the user's motion.
+  bool centreMoved = centerX != windowCenterX || centerY != windowCenterY;
+  windowCenterX = centerX;
+  windowCenterY = centerY;
+  if (mouseCaptured && centreMoved) SetCursorPos(windowCenterX, windowCenterY);
   if (position.flags & SWP_NOSIZE) return;
   RECT client;
   GetClientRect(window, &client);
