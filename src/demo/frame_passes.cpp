@@ -4,9 +4,11 @@
 #include "demo/shadow_demo.h"
 
 #include <chrono>
+#include <cstdio>
 
 #include "framework/globals.h"
 #include "render/render_backend.h"
+#include "util/text_buffer.h"
 
 namespace {
 
@@ -110,6 +112,17 @@ bool ShadowDemo::renderFrame() {
 
 void ShadowDemo::appendStatusText(TextBuffer& text) {
   if (showPassTimings) passTimings.appendText(text);
+  if (view == DemoView::Difference && difference.ready()) {
+    if (text.getLength() > 0) text.append("\n");
+    // The count read back in this frame is the previous frame's.
+    const DifferenceCount& count = difference.latest();
+    char line[80];
+    if (count.covered == 0)
+      std::snprintf(line, sizeof line, "disagreement: no surface");
+    else
+      std::snprintf(line, sizeof line, "disagreement: %.2f %% of %ld pixels", count.percent(), count.covered);
+    text.append(line);
+  }
 }
 
 void ShadowDemo::renderDistanceCube() {

@@ -17,6 +17,7 @@
 #include "e2e/picture_checks.h"
 #include "image/image_buffer.h"
 #include "tools/offscreen/offscreen_demo.h"
+#include "util/text_buffer.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +141,16 @@ TEST_F(SelfShadowViews, TheDifferenceViewCountsTheCastleAndItsDisagreeingPixels)
   }
   EXPECT_NEAR(warm, count.horizonLit, count.horizonLit / 100 + 2);
   EXPECT_NEAR(cold, count.horizonShadowed, count.horizonShadowed / 100 + 2);
+
+  // The overlay shows the figure of the frame before (the one read back
+  // while drawing the next).
+  ASSERT_NO_FATAL_FAILURE(frame(image));
+  TextBuffer status;
+  demo().appendStatusText(status);
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "disagreement: %.2f %% of %ld pixels", count.percent(), count.covered);
+  EXPECT_STREQ(status.getData(), expected);
+  measured(*offscreen);
 
   // Counted material by material, the parts add up to the whole.
   DifferenceCount sum;
