@@ -218,7 +218,9 @@ TEST(CacheShape, ACacheOfAnotherShapeIsComputedAgain) {
     auto* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes)));
     std::memset(pixels, 100, static_cast<size_t>(bytes));
     VolumeBuffer wrong;
-    wrong.setPixels(pixels, shape.width, shape.height, shape.depth, shape.format, true, shape.mipmaps);
+    // A chain is grown from level 0, so the block holds every level it claims.
+    wrong.setPixels(pixels, shape.width, shape.height, shape.depth, shape.format, true, false);
+    if (shape.mipmaps) ASSERT_TRUE(wrong.buildMipmaps());
     ASSERT_TRUE(wrong.saveDDS(cache.c_str())) << cache;
   }
   ASSERT_TRUE(demo.start()) << demo.log();
