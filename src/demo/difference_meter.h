@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "render/render_handles.h"
+#include "framework/render_handles.h"
 
 class RenderBackend;
 struct IDirect3DDevice9;

@@ -2,7 +2,7 @@
 
 #include "framework/menu.h"
 #include "platform/win32/windows.h"
-#include "shell/display_modes.h"
+#include "framework/display_modes.h"
 
 Application::Application() : menu(new MenuTree) {}
 

@@ -11,15 +11,16 @@
 // A device layer derives from it and provides the pure operations.
 #pragma once
 
+#include "framework/bitmap_font.h"
 #include "framework/console.h"
 #include "framework/globals.h"
 #include "framework/menu.h"
 #include "platform/win32/win32_types.h"
-#include "render/bitmap_font.h"
 #include "util/growable_array.h"
 #include "util/math3d.h"
 #include "util/text_buffer.h"
 
+class OverlayRenderer;
 class RenderBackend;
 class ImageBuffer;
 class Tokenizer;
@@ -147,6 +148,9 @@ class Application {
   // Filled by the derived class before buildMenus, which lists them at the
   // end of the Controls page.
   GrowableArray<KeyAction> keyActions;
+  // The renderer as the overlay and loadFont use it; the device layer sets
+  // it with renderer and clears it with renderer.
+  OverlayRenderer* overlayRenderer = nullptr;
 
  private:
   void onMenuKey(int key);

@@ -7,7 +7,7 @@
 #include "framework/application.h"
 #include "framework/heap_string.h"
 #include "platform/win32/windows.h"
-#include "shell/display_modes.h"
+#include "framework/display_modes.h"
 #include "util/text_buffer.h"
 
 // ---- Key names -------------------------------------------------------------

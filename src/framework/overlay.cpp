@@ -4,7 +4,7 @@
 
 #include "framework/application.h"
 #include "framework/menu.h"
-#include "render/render_backend.h"
+#include "framework/overlay_renderer.h"
 #include "util/text_buffer.h"
 
 float Application::getSmoothedFps() {
@@ -39,18 +39,12 @@ void Application::drawStatusLines(const char* text) {
 }
 
 void Application::drawOverlay() {
-  if (renderer == nullptr || font.texture == TEXTURE_NONE) return;
+  if (overlayRenderer == nullptr || font.texture == TEXTURE_NONE) return;
   TextBuffer status;
   appendStatusText(status);
   if (!showFps && !menuVisible && !consoleVisible && status.getLength() == 0) return;
 
-  renderer->pendingDepthFunc = -1;  // no depth test
-  renderer->pendingMask = MASK_RED | MASK_GREEN | MASK_BLUE | MASK_ALPHA;
-  renderer->pendingTexture[0] = font.texture;
-  renderer->pendingBlendSrc = RenderBackend::SRC_ALPHA;
-  renderer->pendingBlendDst = RenderBackend::ONE_MINUS_SRC_ALPHA;
-  renderer->pendingBlendMode = RenderBackend::BM_ADD;
-  renderer->apply();
+  overlayRenderer->applyTextState(font.texture);
 
   if (showFps) {
     float fps = getSmoothedFps();

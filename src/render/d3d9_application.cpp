@@ -13,6 +13,7 @@ bool D3D9Application::createDevice() {
   FramebufferFormat format;
   selectFramebufferFormat(format);
   renderer = nullptr;
+  overlayRenderer = nullptr;
 
   direct3D = Direct3DCreate9(D3D_SDK_VERSION);
   if (direct3D == nullptr) {
@@ -35,6 +36,7 @@ bool D3D9Application::createDevice() {
   }
   setDefaultDeviceStates(device);
   renderer = new D3D9Backend(deviceCaps, device);
+  overlayRenderer = renderer;
   return true;
 }
 
@@ -43,6 +45,7 @@ bool D3D9Application::destroyDevice() {
     renderer->releaseAll();
     delete renderer;
     renderer = nullptr;
+    overlayRenderer = nullptr;
   }
   if (device != nullptr) {
     device->Release();

@@ -265,3 +265,15 @@ void RenderBackend::releaseAll() {
   for (int i = static_cast<int>(textures.getCount()) - 1; i >= 0; i--) removeTexture(i);
   for (int i = static_cast<int>(shaders.getCount()) - 1; i >= 0; i--) removeShader(i);
 }
+
+TextureHandle RenderBackend::loadFontTexture(const char* path) { return loadTexture(path, TEX_PLAIN); }
+
+void RenderBackend::applyTextState(TextureHandle font) {
+  pendingDepthFunc = -1;  // no depth test
+  pendingMask = MASK_RED | MASK_GREEN | MASK_BLUE | MASK_ALPHA;
+  pendingTexture[0] = font;
+  pendingBlendSrc = SRC_ALPHA;
+  pendingBlendDst = ONE_MINUS_SRC_ALPHA;
+  pendingBlendMode = BM_ADD;
+  apply();
+}

@@ -24,8 +24,9 @@
 
 #include <cstdint>
 
+#include "framework/overlay_renderer.h"
 #include "image/pixel_format.h"
-#include "render/render_handles.h"
+#include "framework/render_handles.h"
 #include "util/growable_array.h"
 
 class ImageBuffer;
@@ -105,7 +106,7 @@ struct ShaderRecord {
   void* pixelConstants = nullptr;
 };
 
-class RenderBackend {
+class RenderBackend : public OverlayRenderer {
  public:
   // Blend factors, blend modes and depth comparisons: declared here, given
   // the device's own codes by the backend. Callers use the names only.
@@ -175,6 +176,10 @@ class RenderBackend {
 
   // ---- Draw state --------------------------------------------------------
   void apply();
+  // The overlay's needs (OverlayRenderer): loadTexture with TEX_PLAIN, and
+  // its text state through apply.
+  TextureHandle loadFontTexture(const char* path) override;
+  void applyTextState(TextureHandle font) override;
   void resetPendingState();
   // The mirror of a device in its default state (construction, reset).
   // Where the mirror cannot name the device's default (a depth test on, a

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
-#include "render/bitmap_font.h"
+#include "framework/bitmap_font.h"
 
 // The vertex of a text quad (D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1).
 struct TextVertex {

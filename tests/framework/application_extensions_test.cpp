@@ -66,6 +66,7 @@ class Extensions : public testing::Test {
   }
   void TearDown() override {
     app->renderer = nullptr;
+    app->overlayRenderer = nullptr;
     takeCloseRequests();
   }
   void runLine(const char* line) {
@@ -150,6 +151,7 @@ class StatusLines : public Extensions {
     Extensions::SetUp();
     showFps = false;
     app->renderer = &backend;
+    app->overlayRenderer = &backend;
     app->font.texture = 7;
   }
   RecordingBackend backend;

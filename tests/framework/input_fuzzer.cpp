@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   app.font.texture = 0;
   RecordingBackend backend;
   app.renderer = &backend;
+  app.overlayRenderer = &backend;
   app.buildMenus();
   for (std::size_t i = 0; i + 1 < size; i += 2) {
     std::uint8_t value = data[i + 1];
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   app.drawOverlay();
   app.renderer = nullptr;
+  app.overlayRenderer = nullptr;
   takeCloseRequests();
   native->system.clipboard.clear();
   return 0;

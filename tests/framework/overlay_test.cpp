@@ -22,10 +22,14 @@ class Overlay : public testing::Test {
     showFps = false;
     app = std::make_unique<RecordingApplication>();
     app->renderer = &backend;
+    app->overlayRenderer = &backend;
     app->font.texture = kFontTexture;
     app->giveFontWidths(1.0f);
   }
-  void TearDown() override { app->renderer = nullptr; }
+  void TearDown() override {
+    app->renderer = nullptr;
+    app->overlayRenderer = nullptr;
+  }
 
   // One frame of the counter at the given rate.
   void frameAt(float fps) {
@@ -71,6 +75,7 @@ TEST_F(Overlay, DrawsNothingWithoutAFontOrARenderer) {
   app->drawOverlay();
   app->font.texture = kFontTexture;
   app->renderer = nullptr;
+  app->overlayRenderer = nullptr;
   app->drawOverlay();
   EXPECT_TRUE(app->texts.empty());
   EXPECT_EQ(backend.applies, 0);

@@ -1,4 +1,4 @@
-#include "render/bitmap_font.h"
+#include "framework/bitmap_font.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "render/bitmap_font.h"
+#include "framework/bitmap_font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/font_fuzzer." + std::to_string(getpid()) + ".font";

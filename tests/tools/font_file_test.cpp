@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "image/image_buffer.h"
-#include "render/bitmap_font.h"
+#include "framework/bitmap_font.h"
 #include "tools/run_tree.h"
 
 namespace {

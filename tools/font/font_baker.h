@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "render/bitmap_font.h"
+#include "framework/bitmap_font.h"
 
 struct BakedFont {
   static constexpr int kPageSize = 512;

@@ -1,4 +1,4 @@
-#include "shell/display_modes.h"
+#include "framework/display_modes.h"
 
 #include <cstdint>
 

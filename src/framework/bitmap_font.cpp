@@ -1,6 +1,6 @@
 // The .font file: a 4-byte header word (ignored), then 256 glyph records of
 // five little-endian 32-bit floats each.
-#include "render/bitmap_font.h"
+#include "framework/bitmap_font.h"
 
 #include <bit>
 #include <cstdio>

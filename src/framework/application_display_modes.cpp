@@ -1,6 +1,6 @@
-// The Application's display-mode operations, which the shell owns.
+// The Application's display-mode operations over its list of modes.
 #include "framework/application.h"
-#include "shell/display_modes.h"
+#include "framework/display_modes.h"
 
 void Application::createDisplayModeList() {
   delete displayModes;

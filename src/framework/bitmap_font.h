@@ -2,7 +2,7 @@
 // each character's width relative to the caller's character width.
 #pragma once
 
-#include "render/render_handles.h"
+#include "framework/render_handles.h"
 
 struct Glyph {
   float texLeft;

@@ -1,13 +1,13 @@
 // Application::loadFont: the glyph table, then its texture through the
-// renderer.
+// renderer the device layer handed in.
 #include <cassert>
 
 #include "framework/application.h"
-#include "render/render_backend.h"
+#include "framework/overlay_renderer.h"
 
 bool Application::loadFont(const char* fontPath, const char* texturePath) {
-  assert(renderer != nullptr && "the font texture needs a device");
+  assert(overlayRenderer != nullptr && "the font texture needs a device");
   if (!font.load(fontPath)) return false;
-  font.texture = renderer->loadTexture(texturePath, TEX_PLAIN);
+  font.texture = overlayRenderer->loadFontTexture(texturePath);
   return font.texture != TEXTURE_NONE;
 }
