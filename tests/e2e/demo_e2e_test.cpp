@@ -157,4 +157,47 @@ TEST(DemoProgram, EscapeReleasesTheMouseThenCloses) {
   EXPECT_EQ(demo.waitForExit(), 0);
 }
 
+// The demo's own keys and console commands in the real program: the view
+// keys and "view NAME" change the surfaces, "view" lists the views, the
+// timings key writes its lines under the frame-rate counter.
+TEST(DemoProgram, ViewKeysCommandsAndPassTimings) {
+  DemoSession demo;
+  ASSERT_TRUE(demo.start()) << demo.log();
+  demo.keys(kMenuMovingLight);  // hold the light still
+  demo.settle();
+  ImageBuffer lit, normals, previous, timings, timingsOff;
+  ASSERT_TRUE(demo.screenshot(lit));
+
+  demo.keys("Tab");
+  demo.type("view normals");
+  demo.keys("Return Escape");
+  demo.settle();
+  ASSERT_TRUE(demo.screenshot(normals));
+  RegionColor surfaces = meanColor(normals, 0.0, 0.6, 1.0, 1.0);
+  EXPECT_GT(surfaces.blue, surfaces.red + 50) << "the normal maps' colours";
+  demo.keys("F3");  // back to lookup
+  demo.settle();
+  ASSERT_TRUE(demo.screenshot(previous));
+  EXPECT_GT(meanDifference(normals, previous, 0.0, 0.6, 1.0, 1.0), 10.0) << "the previous-view key did nothing";
+  EXPECT_LT(meanColor(previous, 0.0, 0.6, 1.0, 1.0).blue, 5.0) << "not the lookup view";
+
+  demo.keys("Tab");
+  demo.type("view");
+  demo.keys("Return");
+  demo.chord("ctrl", "c");
+  EXPECT_NE(demo.clipboard().find("\r\n* lookup\r\n  normals\r\n"), std::string::npos) << demo.clipboard();
+  demo.type("view lit");
+  demo.keys("Return Escape F4");
+  demo.settle();
+  ASSERT_TRUE(demo.screenshot(timings));
+  demo.keys("F4");
+  demo.settle();
+  ASSERT_TRUE(demo.screenshot(timingsOff));
+  // White text on the sky under the counter, which drifts only a little.
+  EXPECT_GT(meanDifference(timings, timingsOff, 0.0, 0.1, 0.3, 0.33), 3.0) << "no timings under the counter";
+  EXPECT_LT(meanDifference(lit, timingsOff, 0.0, 0.5, 1.0, 1.0), 0.5) << "lit again";
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+}
+
 }  // namespace
