@@ -81,15 +81,17 @@ int main(int argc, char** argv) {
   meter.collect();
   meter.history.clear();
   meter.keepHistory = options.difference;
+  offscreen.demo().showPassTimings = options.passTimings;
   auto start = std::chrono::steady_clock::now();
   for (int frame = 0; frame < options.frames; ++frame)
     offscreen.drawFrame(frameTimeAt(frame), options.timeStep);
   offscreen.finish();
+  offscreen.demo().showPassTimings = false;
   meter.collect();
   meter.keepHistory = false;
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("frames per second: %.2f (%.2f ms a frame)\n", options.frames / seconds,
-              1000 * seconds / options.frames);
+  std::printf("frames per second: %.2f (%.2f ms a frame)%s\n", options.frames / seconds,
+              1000 * seconds / options.frames, options.passTimings ? " with the pass-timings overlay on" : "");
 
   std::vector<double> passTimes[PASS_COUNT];
   std::vector<double> sums;

@@ -19,7 +19,7 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   std::string error;
   ASSERT_TRUE(parse({"--run", "/r/Demo", "--size", "320x240", "--frames", "7", "--warmup", "0", "--step", "0.5",
                      "--start", "10", "--no-self-shadowing", "--no-offset-mapping", "--no-moving-light", "--difference", "--material", "2", "--save",
-                     "0,6,3", "--output", "shots/f", "--camera", "800,-310.5,-800,0.5,-0.25", "--view", "Horizon_Slice"},
+                     "0,6,3", "--output", "shots/f", "--camera", "800,-310.5,-800,0.5,-0.25", "--view", "Horizon_Slice", "--pass-timings"},
                     o, error))
       << error;
   EXPECT_EQ(o.settings.demoFolder, "/r/Demo");
@@ -41,6 +41,7 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   EXPECT_EQ(o.camera[3], 0.5f);
   EXPECT_EQ(o.camera[4], -0.25f);
   EXPECT_EQ(o.view, DemoView::HorizonSlice);
+  EXPECT_TRUE(o.passTimings);
   EXPECT_FALSE(o.help);
 
   FrameBenchOptions defaults;
@@ -52,6 +53,7 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   EXPECT_FALSE(defaults.difference);
   EXPECT_EQ(defaults.material, -1);
   EXPECT_EQ(defaults.view, DemoView::Lit);
+  EXPECT_FALSE(defaults.passTimings);
 }
 
 TEST(FrameBenchOptions, BadArgumentsAreRefusedWithTheReason) {

@@ -291,4 +291,16 @@ TEST_F(OffscreenFrames, EachDataViewDrawsItsDataOnTheSurfaces) {
   EXPECT_EQ(difference(lit, inset, {0.63, 0.03, 0.7, 0.1}), 0.0) << "the cross leaves its corners";
 }
 
+// The data views' shaders are optional: without its file the demo starts
+// and the view draws the lit frame.
+TEST_F(OffscreenFrames, ADataViewWithoutItsShaderDrawsTheLitFrame) {
+  ASSERT_TRUE(fs::remove(root / "Demo" / "viewNormals.shd"));
+  ASSERT_NO_FATAL_FAILURE(open(false));
+  ImageBuffer lit, normals;
+  ASSERT_NO_FATAL_FAILURE(frame(lit));
+  demo().setView(DemoView::Normals);
+  ASSERT_NO_FATAL_FAILURE(frame(normals));
+  EXPECT_EQ(difference(lit, normals, {0, 0, 1, 1}), 0.0);
+}
+
 }  // namespace

@@ -23,6 +23,7 @@ const char kFrameBenchUsage[] =
     "                         self-shadow term and the exact one disagree, per measured frame\n"
     "  --material N           with --difference, count material N's surfaces only\n"
     "                         (0 brick, 1 paving, 2 stone wall)\n"
+    "  --pass-timings         the live pass-timings overlay on while frames run freely (its cost)\n"
     "  --view NAME            the demo's view to draw (default lit; the console's \"view\" lists them)\n"
     "  --help                 this text\n";
 
@@ -133,6 +134,8 @@ bool parseFrameBenchOptions(int argc, const char* const* argv, FrameBenchOptions
         options.settings.selfShadowing = false;
       } else if (option == "--no-offset-mapping") {
         options.settings.offsetMapping = false;
+      } else if (option == "--pass-timings") {
+        options.passTimings = true;
       } else if (option == "--no-moving-light") {
         options.settings.movingLight = false;
       } else if (option == "--difference") {
