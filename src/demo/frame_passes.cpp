@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "demo/material_table.h"
 #include "framework/globals.h"
 #include "render/render_backend.h"
 #include "util/text_buffer.h"
@@ -205,7 +206,7 @@ void ShadowDemo::applyLitState(unsigned i) {
   renderer->setShaderConstant3f("lightPos", lightPos);
   renderer->setShaderConstant3f("camPos", position);
   renderer->setShaderConstant1f("scale", kDistanceScale);
-  renderer->setShaderConstant1f("texWorldSize", i == 2 ? 256.0f : 512.0f);
+  renderer->setShaderConstant1f("texWorldSize", kMaterials[i].texWorldSize);
   renderer->setShaderConstant1f("ambient", kAmbient);
   renderer->setShaderConstant1f("bias", kShadowBias);
 }
@@ -226,7 +227,7 @@ void ShadowDemo::applySelfShadowViewState(unsigned i, DemoView v) {
   renderer->setShaderConstant3f("lightPos", lightPos);
   renderer->setShaderConstant3f("camPos", position);
   renderer->setShaderConstant1f("scale", kDistanceScale);
-  renderer->setShaderConstant1f("texWorldSize", i == 2 ? 256.0f : 512.0f);
+  renderer->setShaderConstant1f("texWorldSize", kMaterials[i].texWorldSize);
   renderer->setShaderConstant1f("ambient", kAmbient);
   renderer->setShaderConstant1f("bias", kShadowBias);
   float mode = v == DemoView::SelfShadow ? 1 : v == DemoView::ExactSelfShadow ? 2 : v == DemoView::Reference ? 3 : 4;

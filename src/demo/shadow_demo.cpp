@@ -4,18 +4,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
-#include "precompute/horizon_map.h"
-#include "precompute/lookup_cube.h"
+#include "demo/material_table.h"
 #include "demo/missing_data.h"
 #include "demo/noise_volume.h"
-#include "precompute/parallel_for.h"
 #include "framework/error_log.h"
 #include "framework/menu.h"
 #include "image/image.h"
 #include "platform/win32/windows.h"
+#include "precompute/horizon_map.h"
+#include "precompute/lookup_cube.h"
+#include "precompute/parallel_for.h"
 #include "render/d3d9_backend.h"
 #include "render/device_setup.h"
 #include "render/render_backend.h"
@@ -23,23 +25,25 @@
 
 namespace {
 
-struct Material {
-  const char* colorMap;
-  const char* heightMap;
-  const char* horizonCache;
-  float heightScale;
+static_assert(std::size(kMaterials) == ShadowDemo::kMaterialCount, "one material per mesh part");
+
+// The shaders in loading order, each with the handle it fills.
+struct ShaderFile {
+  const char* path;
+  ShaderHandle ShadowDemo::*handle;
 };
 
-const Material kMaterials[ShadowDemo::kMaterialCount] = {
-    {"../Textures/brick01.dds", "../Textures/brick01Bump.png", "hzMap0.dds", 0.12f},
-    {"../Textures/laying_rock7.dds", "../Textures/laying_rock7Bump.png", "hzMap1.dds", 0.16f},
-    {"../Textures/StoneWall_1-4.dds", "../Textures/StoneWall_1-4Bump.png", "hzMap2.dds", 0.16f},
+const ShaderFile kShaderFiles[] = {
+    {"standard.shd", &ShadowDemo::standardShader},
+    {"offset.shd", &ShadowDemo::offsetShader},
+    {"selfShadow.shd", &ShadowDemo::selfShadowShader},
+    {"offsetSelfShadow.shd", &ShadowDemo::offsetSelfShadowShader},
+    {"distance.shd", &ShadowDemo::distanceShader},
+    {"zOnly.shd", &ShadowDemo::zOnlyShader},
+    {"sky.shd", &ShadowDemo::skyShader},
+    {"selfShadowViews.shd", &ShadowDemo::selfShadowViewsShader},
+    {"differenceCount.shd", &ShadowDemo::differenceCountShader},
 };
-
-const char* const kShaderFiles[] = {"standard.shd",    "offset.shd",      "selfShadow.shd",
-                                    "offsetSelfShadow.shd", "distance.shd", "zOnly.shd",
-                                    "sky.shd",         "selfShadowViews.shd", "differenceCount.shd"};
-constexpr int kShaderCount = sizeof(kShaderFiles) / sizeof(kShaderFiles[0]);
 
 const char kNoiseCache[] = "nMap.dds";
 const char kModelFile[] = "../Models/SimpleCastle/Map.tmdl";
@@ -262,15 +266,15 @@ bool ShadowDemo::loadResources() {
     reportMissingData(failed, "the demo runs without text: menus and console are invisible");
   }
 
-  distanceCube = renderer->addCubeRenderTarget(kDistanceCubeSize, FORMAT_RGBA8, false);
-  distanceDepth = renderer->addRenderTarget(kDistanceCubeSize, kDistanceCubeSize, FORMAT_D16, false);
+  constexpr bool kMipmapped = false;
+  constexpr bool kFollowsWindowSize = false;
+  distanceCube = renderer->addCubeRenderTarget(kDistanceCubeSize, FORMAT_RGBA8, kMipmapped);
+  distanceDepth = renderer->addRenderTarget(kDistanceCubeSize, kDistanceCubeSize, FORMAT_D16, kFollowsWindowSize);
 
-  ShaderHandle* shaders[kShaderCount] = {&standardShader, &offsetShader,          &selfShadowShader,
-                                         &offsetSelfShadowShader, &distanceShader, &zOnlyShader,
-                                         &skyShader,      &selfShadowViewsShader, &differenceCountShader};
-  for (int i = 0; i < kShaderCount; i++) {
-    *shaders[i] = renderer->loadShader(kShaderFiles[i]);
-    if (*shaders[i] == SHADER_NONE) return false;
+  for (const ShaderFile& shader : kShaderFiles) {
+    ShaderHandle& handle = this->*shader.handle;
+    handle = renderer->loadShader(shader.path);
+    if (handle == SHADER_NONE) return false;
   }
 
   loadDataViewShaders();

@@ -1,0 +1,18 @@
+// The castle's materials, in the order of the mesh parts they cover: the
+// files each is made from, the cache of its horizon map, the height scale of
+// its bumps and the world size of one repeat of its textures.
+#pragma once
+
+struct Material {
+  const char* colorMap;
+  const char* heightMap;
+  const char* horizonCache;
+  float heightScale;
+  float texWorldSize;  // world units per texture repeat, as the model's coordinates use
+};
+
+inline constexpr Material kMaterials[] = {
+    {"../Textures/brick01.dds", "../Textures/brick01Bump.png", "hzMap0.dds", 0.12f, 512.0f},
+    {"../Textures/laying_rock7.dds", "../Textures/laying_rock7Bump.png", "hzMap1.dds", 0.16f, 512.0f},
+    {"../Textures/StoneWall_1-4.dds", "../Textures/StoneWall_1-4Bump.png", "hzMap2.dds", 0.16f, 256.0f},
+};
