@@ -39,9 +39,8 @@ struct BakerRun {
   std::string out, err;
 };
 
-// Runs hzbake with args; standard output and error are collected.
-BakerRun runBaker(const ScratchDir& dir, const std::vector<std::string>& args) {
-  const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
+// Starts hzbake with args, its standard output and error going to files.
+pid_t startBaker(const std::vector<std::string>& args, const std::string& out, const std::string& err) {
   std::vector<std::string> all = {HD_HZBAKE};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -51,14 +50,21 @@ BakerRun runBaker(const ScratchDir& dir, const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid;
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Runs hzbake with args; standard output and error are collected.
+BakerRun runBaker(const ScratchDir& dir, const std::vector<std::string>& args) {
+  const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
   BakerRun run;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (pid_t pid = startBaker(args, out, err); pid > 0) {
     int status;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  posix_spawn_file_actions_destroy(&actions);
   auto text = [](const std::string& path) {
     std::vector<unsigned char> bytes = readFileBytes(path);
     return std::string(bytes.begin(), bytes.end());
@@ -367,17 +373,8 @@ TEST(HzbakeTest, AnInterruptedRunLeavesNoPartialFile) {
       writePng(name, 256, 256, heightsOf(256, 256, [i](int x, int y) { return (x * 7 + y * 13 + i) % 256; }), 8);
       args.push_back(name);
     }
-    std::vector<std::string> all = {HD_HZBAKE};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = startBaker(args, "/dev/null", dir.file("stderr.txt"));
+    ASSERT_GT(pid, 0);
     // Killed once it is under way: after its first file, before its last.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!fs::exists(dir.file("map0.hz.dds")) && std::chrono::steady_clock::now() < deadline) {

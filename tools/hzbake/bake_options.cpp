@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/common/option_numbers.h"
+
 const char kBakeUsage[] =
     "usage: hzbake [options] HEIGHTMAP...\n"
     "Writes one horizon map (a DDS volume, one byte per texel and direction) per height map\n"
@@ -28,33 +30,7 @@ constexpr int kMaxGrid = 8192;
 constexpr int kMaxSteps = 4096;
 constexpr int kMaxJobs = 1024;
 
-bool parseInt(const char* text, int low, int high, int& value) {
-  if (text == nullptr || *text < '0' || *text > '9') return false;
-  char* end = nullptr;
-  errno = 0;
-  long parsed = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
-  value = static_cast<int>(parsed);
-  return true;
-}
-
-bool parseScale(const char* text, float& value) {
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  errno = 0;
-  float parsed = std::strtof(text, &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(parsed) || parsed <= 0) return false;
-  value = parsed;
-  return true;
-}
-
-bool parseSize(const char* text, int& width, int& height) {
-  if (text == nullptr) return false;
-  const char* x = std::strchr(text, 'x');
-  if (x == nullptr) return false;
-  std::string w(text, x);
-  return parseInt(w.c_str(), 1, kMaxGrid, width) && parseInt(x + 1, 1, kMaxGrid, height);
-}
+bool parseScale(const char* text, float& value) { return parseFloatOption(text, 0, false, value); }
 
 }  // namespace
 
@@ -79,11 +55,11 @@ ParseResult parseBakeOptions(int argc, const char* const* argv, BakeOptions& opt
     }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     bool ok;
-    if (arg == "--size") ok = parseSize(value, options.width, options.height);
-    else if (arg == "--directions") ok = parseInt(value, 4, 64, options.directions);
+    if (arg == "--size") ok = parseSizeOption(value, kMaxGrid, options.width, options.height);
+    else if (arg == "--directions") ok = parseIntOption(value, 4, 64, options.directions);
     else if (arg == "--height-scale") ok = parseScale(value, options.heightScale);
-    else if (arg == "--steps") ok = parseInt(value, 1, kMaxSteps, options.steps);
-    else if (arg == "--jobs") ok = parseInt(value, 1, kMaxJobs, options.jobs);
+    else if (arg == "--steps") ok = parseIntOption(value, 1, kMaxSteps, options.steps);
+    else if (arg == "--jobs") ok = parseIntOption(value, 1, kMaxJobs, options.jobs);
     else if (arg == "--output") ok = value != nullptr && *value != '\0' && ((options.outputDir = value), true);
     else if (arg == "--lookup-cube") ok = value != nullptr && *value != '\0' && ((options.lookupCube = value), true);
     else {

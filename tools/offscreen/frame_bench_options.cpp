@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/common/option_numbers.h"
+
 const char kFrameBenchUsage[] =
     "usage: frame_bench [options]\n"
     "  --run DIR              the run tree's Demo folder (default: the build's run/Demo)\n"
@@ -32,33 +34,7 @@ namespace {
 constexpr int kMaxFrames = 1000000;
 constexpr int kMaxSize = 16384;
 
-bool parseInt(const char* text, int low, int high, int& value) {
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  errno = 0;
-  long parsed = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
-  value = static_cast<int>(parsed);
-  return true;
-}
-
-bool parseSeconds(const char* text, float& value) {
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  errno = 0;
-  float parsed = std::strtof(text, &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(parsed) || parsed < 0) return false;
-  value = parsed;
-  return true;
-}
-
-bool parseSize(const char* text, int& width, int& height) {
-  if (text == nullptr) return false;
-  const char* x = std::strchr(text, 'x');
-  if (x == nullptr) return false;
-  std::string w(text, x);
-  return parseInt(w.c_str(), 1, kMaxSize, width) && parseInt(x + 1, 1, kMaxSize, height);
-}
+bool parseSeconds(const char* text, float& value) { return parseFloatOption(text, 0, true, value); }
 
 bool parseFrameList(const char* text, std::vector<int>& frames) {
   if (text == nullptr || *text == '\0') return false;
@@ -69,7 +45,7 @@ bool parseFrameList(const char* text, std::vector<int>& frames) {
     size_t comma = list.find(',', start);
     std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     int frame;
-    if (!parseInt(item.c_str(), 0, kMaxFrames - 1, frame)) return false;
+    if (!parseIntOption(item.c_str(), 0, kMaxFrames - 1, frame)) return false;
     frames.push_back(frame);
     if (comma == std::string::npos) return true;
     start = comma + 1;
@@ -102,11 +78,11 @@ bool parseFrameBenchOptions(int argc, const char* const* argv, FrameBenchOptions
       ok = value != nullptr && *value != '\0';
       if (ok) options.settings.demoFolder = value;
     } else if (option == "--size") {
-      ok = parseSize(value, options.settings.width, options.settings.height);
+      ok = parseSizeOption(value, kMaxSize, options.settings.width, options.settings.height);
     } else if (option == "--frames") {
-      ok = parseInt(value, 1, kMaxFrames, options.frames);
+      ok = parseIntOption(value, 1, kMaxFrames, options.frames);
     } else if (option == "--warmup") {
-      ok = parseInt(value, 0, kMaxFrames, options.warmUpFrames);
+      ok = parseIntOption(value, 0, kMaxFrames, options.warmUpFrames);
     } else if (option == "--step") {
       ok = parseSeconds(value, options.timeStep);
     } else if (option == "--start") {
@@ -116,7 +92,7 @@ bool parseFrameBenchOptions(int argc, const char* const* argv, FrameBenchOptions
     } else if (option == "--camera") {
       ok = options.cameraGiven = parseNumbers(value, options.camera, 5);
     } else if (option == "--material") {
-      ok = parseInt(value, 0, 2, options.material);
+      ok = parseIntOption(value, 0, 2, options.material);
     } else if (option == "--view") {
       ok = value != nullptr;
       if (ok && !findDemoView(value, &options.view)) {
