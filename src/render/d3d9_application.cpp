@@ -31,7 +31,11 @@ bool D3D9Application::createDevice() {
                                     D3DCREATE_HARDWARE_VERTEXPROCESSING, &presentParameters, &device)) ||
       device == nullptr) {
     device = nullptr;
-    MessageBoxA(window, "Couldn't create Direct3D device interface.", "Error", MB_ICONERROR);
+    // The layer can often say what is missing, which helps more than the
+    // general words.
+    const char* cause = d3d9DeviceFailureText();
+    MessageBoxA(window, cause[0] != '\0' ? cause : "Couldn't create Direct3D device interface.", "Error",
+                MB_ICONERROR);
     return false;
   }
   setDefaultDeviceStates(device);

@@ -42,8 +42,10 @@ void runFrameLoop(MSG& msg) {
   }
 }
 
-// One window from creation to WM_QUIT. False when no window could be made.
-bool runWindow(HINSTANCE instance, MSG& msg) {
+enum class WindowRun { Ran, NoWindow, StartFailed };
+
+// One window from creation to WM_QUIT.
+WindowRun runWindow(HINSTANCE instance, MSG& msg) {
   restartRequested = false;
   if (fullscreen &&
       !appInstance->setDisplayMode(fullscreenWidth, fullscreenHeight, fullscreenRefreshRate)) {
@@ -81,7 +83,7 @@ bool runWindow(HINSTANCE instance, MSG& msg) {
     std::fprintf(stderr, "Could not create the window: %s\n", win32LastErrorText());
     if (fullscreen) appInstance->restoreDisplayMode();
     appInstance->showCursor(true);
-    return false;
+    return WindowRun::NoWindow;
   }
   // The pointer goes to the centre of the window as it was made (its size
   // is the display's where the configured mode does not exist): a centre
@@ -90,9 +92,12 @@ bool runWindow(HINSTANCE instance, MSG& msg) {
 
   deviceCreated = appInstance->createDevice();
   resourcesLoaded = deviceCreated && appInstance->loadResources();
-  if (!deviceCreated || !resourcesLoaded) {
+  bool started = deviceCreated && resourcesLoaded;
+  if (!started) {
+    // A failed device has said why in its own box already; the log holds
+    // what failed to load, and an empty log is no message.
     char* text = getErrorLogText();
-    MessageBoxA(nullptr, text, "Error", MB_ICONERROR);
+    if (text != nullptr && text[0] != '\0') MessageBoxA(nullptr, text, "Error", MB_ICONERROR);
     std::free(text);
     appInstance->requestClose();
   }
@@ -101,7 +106,7 @@ bool runWindow(HINSTANCE instance, MSG& msg) {
   // only this window's quit ends its loop.
   msg = MSG{};
   runFrameLoop(msg);
-  return true;
+  return started ? WindowRun::Ran : WindowRun::StartFailed;
 }
 
 }  // namespace
@@ -133,13 +138,13 @@ int runProgram() {
   windowClass.hbrBackground = nullptr;
   windowClass.lpszMenuName = nullptr;
   windowClass.lpszClassName = kClassName;
-  if (!RegisterClassA(&windowClass)) return 0;
+  if (!RegisterClassA(&windowClass)) return 1;
 
   loadConfiguration();
   ticksPerSecond = calibrateTimer();
   if (!appInstance->initialize()) {
     UnregisterClassA(kClassName, instance);
-    return 0;
+    return 1;
   }
   appInstance->resetView();
   appInstance->createDisplayModeList();
@@ -149,15 +154,16 @@ int runProgram() {
   lastFrameMark = readTimeStampCounter();
 
   MSG msg{};
-  bool windowMade = true;
+  WindowRun run = WindowRun::Ran;
   do {
-    windowMade = runWindow(instance, msg);
-  } while (windowMade && restartRequested);
+    run = runWindow(instance, msg);
+  } while (run == WindowRun::Ran && restartRequested);
 
   appInstance->shutdown();
   delete appInstance;
   appInstance = nullptr;
   saveConfiguration();
   UnregisterClassA(kClassName, instance);
-  return windowMade ? static_cast<int>(msg.wParam) : 1;
+  // A start that failed is no success, though the program ended normally.
+  return run == WindowRun::Ran ? static_cast<int>(msg.wParam) : 1;
 }

@@ -12,8 +12,9 @@
 #include "platform/win32/win32_window.h"
 
 // The whole program: start-up, the window loop, exit. Returns the exit code:
-// the WM_QUIT code (0) normally, 1 when no window could be made (the reason
-// is on standard error).
+// the WM_QUIT code (0) normally, 1 when the start failed: no window could be
+// made (the reason is on standard error), the device or the resources could
+// not be made (after the error box), or the application did not initialise.
 int runProgram();
 
 // Ticks per second of the time-stamp counter, measured against the

@@ -100,16 +100,24 @@ TEST_F(ShellTest, LifecycleRunsInOrderAndSavesTheConfiguration) {
   EXPECT_EQ(record.elapsedAtFrame[1], record.frameTimes[0] + record.frameTimes[1]);
 }
 
-TEST_F(ShellTest, FailedDeviceOrResourcesShowTheWholeLogAndEndNormally) {
+TEST_F(ShellTest, FailedDeviceOrResourcesShowTheWholeLogAndEndWithAFailureStatus) {
+  // A device that said why in a box of its own and logged nothing: no
+  // second, empty box.
+  app->deviceFailure = "";
+  EXPECT_EQ(run(), 1);
+  EXPECT_TRUE(system.messageBoxes.empty());
+
+  record = ApplicationRecord();
+  makeApplication();
   app->deviceFailure = "No device";
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(record.calls, (Calls{"initialize", "resetView", "buildMenus", "onResize",
                                  "createDevice", "shutdown", "destructor"}));
 
   record = ApplicationRecord();
   makeApplication();
   app->resourceFailure = "Missing file\r\n\r\nsecond";
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(record.calls,
             (Calls{"initialize", "resetView", "buildMenus", "onResize", "createDevice",
                    "loadResources", "destroyDevice", "shutdown", "destructor"}));
@@ -253,7 +261,7 @@ TEST_F(ShellTest, NoWindowIsReportedAndEndsWithAFailureStatus) {
 
 TEST_F(ShellTest, FailedInitializeEndsAtOnceWithoutSaving) {
   app->initializeResult = false;
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(record.calls, (Calls{"initialize"}));
   EXPECT_TRUE(system.windows.empty());
   EXPECT_FALSE(std::filesystem::exists(registryFile()));

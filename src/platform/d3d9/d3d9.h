@@ -71,3 +71,7 @@ int d3d9GlErrorCount();
 // an index ... is out of range"); "" before the first. Debug builds also
 // print each on standard error.
 const char* d3d9LastInvalidCall();
+// Why the last CreateDevice failed, in words for the user (what OpenGL the
+// device needs and what the driver offers); empty when it succeeded or the
+// cause is not known.
+const char* d3d9DeviceFailureText();

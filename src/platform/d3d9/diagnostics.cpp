@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/ref_counted.h"
@@ -33,6 +34,11 @@ const char* reasonText(d3d9gl::Invalid reason) {
   }
   return "?";
 }
+
+std::string& deviceFailure() {
+  static std::string text;
+  return text;
+}
 }  // namespace
 
 namespace d3d9gl {
@@ -58,9 +64,11 @@ HRESULT invalidCall(Invalid reason, const char* call) {
   return D3DERR_INVALIDCALL;
 }
 
+void noteDeviceFailure(const std::string& text) { deviceFailure() = text; }
+
 }  // namespace d3d9gl
 
 const char* d3d9LastInvalidCall() { return lastInvalidCall; }
-
+const char* d3d9DeviceFailureText() { return deviceFailure().c_str(); }
 int d3d9LiveObjectCount() { return liveObjects; }
 int d3d9GlErrorCount() { return glErrors; }

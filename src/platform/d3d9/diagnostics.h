@@ -1,6 +1,8 @@
 // Error reporting of the OpenGL device.
 #pragma once
 
+#include <string>
+
 #include "platform/d3d9/d3d9_types.h"
 
 namespace d3d9gl {
@@ -30,5 +32,9 @@ HRESULT invalidCall(Invalid reason, const char* call = __builtin_FUNCTION());
 
 // Counts an OpenGL error (d3d9GlErrorCount) and prints it.
 void noteGlError(const char* message);
+
+// Records why a device could not be made (d3d9DeviceFailureText); empty
+// clears it.
+void noteDeviceFailure(const std::string& text);
 
 }  // namespace d3d9gl

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/d3d9/diagnostics.h"
@@ -33,6 +34,36 @@ HRESULT checkPresentParameters(D3DPRESENT_PARAMETERS& parameters) {
   if (parameters.EnableAutoDepthStencil && !glFormat(parameters.AutoDepthStencilFormat).depth)
     return invalidCall(Invalid::Unsupported);
   return D3D_OK;
+}
+
+// What to tell a user whose driver has no OpenGL 4.5 core: the best
+// context it does make (core first, as the demo would use it), its version
+// and renderer.
+std::string missingOpenGlText(SDL_Window* window) {
+  std::string offered = "none";
+  const int profiles[] = {SDL_GL_CONTEXT_PROFILE_CORE, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY};
+  for (int profile : profiles) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
+    if (profile == SDL_GL_CONTEXT_PROFILE_CORE) {
+      // The lowest core version: drivers answer with the highest they have.
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+    }
+    SDL_GLContext probe = SDL_GL_CreateContext(window);
+    if (probe == nullptr) continue;
+    char text[256];
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::snprintf(text, sizeof text, "%d.%d%s (%s)", epoxy_gl_version() / 10, epoxy_gl_version() % 10,
+                  profile == SDL_GL_CONTEXT_PROFILE_CORE ? " core" : "", renderer ? renderer : "unknown renderer");
+    offered = text;
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_DeleteContext(probe);
+    break;
+  }
+  SDL_GL_ResetAttributes();
+  return "This demo needs OpenGL 4.5 core; the driver offers " + offered +
+         ". A newer graphics driver has it (without a GPU, Mesa's llvmpipe does).";
 }
 
 }  // namespace
@@ -65,14 +96,14 @@ bool GlDevice::initialize(HWND window, D3DPRESENT_PARAMETERS& parameters) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
     context_ = SDL_GL_CreateContext(window_);
   }
+  noteDeviceFailure("");
   if (context_ == nullptr) {
-    std::fprintf(stderr, "No OpenGL 4.5 core context: %s\n", SDL_GetError());
+    noteDeviceFailure(missingOpenGlText(window_));
     return false;
   }
   currentDevice = this;
   if (epoxy_gl_version() < 45) {
-    std::fprintf(stderr, "OpenGL 4.5 is required, the driver offers %d.%d\n", epoxy_gl_version() / 10,
-                 epoxy_gl_version() % 10);
+    noteDeviceFailure(missingOpenGlText(window_));
     return false;
   }
   SDL_GL_SetSwapInterval(0);

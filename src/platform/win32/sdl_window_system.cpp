@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/win32/quit_signals.h"
 #include "platform/win32/utf8.h"
@@ -273,6 +274,18 @@ class SdlWindowSystem final : public WindowSystem {
       error = SDL_GetError();
       return false;
     }
+    // Without a display SDL falls back to drivers that show nothing; a
+    // program nobody can see would run for ever. Only a caller who named
+    // one gets it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!videoDriverAcceptable(driver, SDL_getenv("SDL_VIDEODRIVER"))) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      error = std::string("no display to show a window on (SDL offers only its \"") +
+              (driver ? driver : "") +
+              "\" video driver). Set DISPLAY for an X server, or WAYLAND_DISPLAY for a Wayland "
+              "compositor; SDL_VIDEODRIVER names a driver explicitly.";
+      return false;
+    }
     SDL_StartTextInput();
     started_ = true;
     return true;
@@ -376,6 +389,24 @@ class SdlWindowSystem final : public WindowSystem {
 };
 
 }  // namespace
+
+bool videoDriverAcceptable(const char* driver, const char* requested) {
+  if (driver == nullptr) return false;
+  bool headless = SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
+                  SDL_strcasecmp(driver, "evdev") == 0;
+  if (!headless) return true;
+  // SDL_VIDEODRIVER may list several drivers, separated by commas.
+  if (requested == nullptr) return false;
+  std::string list = requested;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
 
 int virtualKeyFromSdlKey(int sdlKeycode) {
   SDL_Keycode key = sdlKeycode;

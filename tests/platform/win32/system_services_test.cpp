@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/win32/sdl_window_system.h"
 #include "platform/win32/windows.h"
 #include "temporary_folder.h"
 
@@ -67,6 +68,29 @@ TEST(NoDisplayTest, WindowCreationFailsWithTheNativeReason) {
             nullptr);
   EXPECT_STRNE(win32LastErrorText(), "");
   UnregisterClassA("Demo", nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VideoDriverTest, HeadlessDriversOnlyWhenAskedForByName) {
+  struct Case {
+    const char* driver;
+    const char* requested;
+    bool acceptable;
+  };
+  const Case cases[] = {
+      {"x11", nullptr, true},           {"wayland", nullptr, true},
+      {"offscreen", nullptr, false},    {"dummy", nullptr, false},
+      {"evdev", nullptr, false},        {"offscreen", "x11", false},
+      {"offscreen", "offscreen", true}, {"dummy", "x11,DUMMY", true},
+      {"offscreen", "offscreenx", false}, {nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(win32::videoDriverAcceptable(c.driver, c.requested), c.acceptable)
+        << (c.driver ? c.driver : "(none)") << " with SDL_VIDEODRIVER=" << (c.requested ? c.requested : "(unset)");
+  }
 }
 
 }  // namespace
