@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include <unistd.h>
+
 #include "demo/material_table.h"
 #include "demo/missing_data.h"
 #include "demo/noise_volume.h"
@@ -21,6 +23,7 @@
 #include "render/d3d9_backend.h"
 #include "render/device_setup.h"
 #include "render/render_backend.h"
+#include "render/render_messages.h"
 #include "util/text_buffer.h"
 
 namespace {
@@ -89,23 +92,37 @@ void logNamedFailure(const char* text, const char* path) {
   logError(message.getData());
 }
 
-// Reports a long computation on the terminal, where a user who started the
-// demo from a shell sees it advance: which cache file is being computed and
-// how far it has come.
+// Reports a long computation on standard error: which cache file is being
+// computed and, on a terminal, how far it has come, updated in place. A log
+// gets one line per file.
 class TerminalProgress {
  public:
   explicit TerminalProgress(const char* what)
-      : what(what), observer([this](int done, int total) { report(done, total); }), installed(&observer) {
-    std::fprintf(stderr, "Computing %s:   0%%", what);
+      : what(what),
+        terminal(isatty(fileno(stderr)) != 0),
+        observer([this](int done, int total) { report(done, total); }),
+        installed(&observer) {
+    if (terminal) {
+      std::fprintf(stderr, "Computing %s:   0%%", what);
+    } else {
+      std::fprintf(stderr, "Computing %s ...", what);
+    }
     std::fflush(stderr);
   }
-  ~TerminalProgress() { std::fprintf(stderr, "\rComputing %s: done.\n", what); }
+  ~TerminalProgress() {
+    if (terminal) {
+      std::fprintf(stderr, "\rComputing %s: done.\n", what);
+    } else {
+      std::fprintf(stderr, " done.\n");
+    }
+  }
   TerminalProgress(const TerminalProgress&) = delete;
   TerminalProgress& operator=(const TerminalProgress&) = delete;
 
  private:
   // Called from the worker threads.
   void report(int done, int total) {
+    if (!terminal) return;
     int percent = total > 0 ? static_cast<int>(100LL * done / total) : 100;
     std::lock_guard<std::mutex> lock(mutex);
     if (percent <= lastPercent) return;
@@ -115,6 +132,7 @@ class TerminalProgress {
   }
 
   const char* what;
+  bool terminal;
   std::mutex mutex;
   int lastPercent = 0;
   ProgressObserver observer;
@@ -180,7 +198,7 @@ bool ShadowDemo::loadMaterial(int m, bool& noticeShown) {
   std::unique_ptr<ImageBuffer> height(new ImageBuffer());
   if (!height->load(material.heightMap, true, 0)) {
     // Without its height map a material has neither horizons nor bumps.
-    logNamedFailure("Couldn't load \"", material.heightMap);
+    logCouldNotLoad(material.heightMap);
     return false;
   }
 

@@ -8,6 +8,7 @@
 #include "image/image_buffer.h"
 #include "image/volume_buffer.h"
 #include "render/render_messages.h"
+#include "util/file_problem.h"
 #include "util/text_buffer.h"
 
 namespace {
@@ -42,7 +43,8 @@ Record* findRecord(GrowableArray<Record>& table, int handle) {
 void logCouldNotLoad(const char* path) {
   TextBuffer message("Couldn't load \"");
   message.append(path);
-  message.append("\"");
+  message.append("\": ");
+  message.append(describeFileProblem(path).c_str());
   logError(message.getData());
 }
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "backend_fixture.h"
 #include "demo/file_bytes.h"
@@ -124,7 +125,9 @@ void writeText(const std::string& path, const char* text) {
 
 TEST_F(BackendTest, LoadShaderReportsAFileItCannotOpen) {
   EXPECT_EQ(backend->loadShader("no-such-dir/missing.shd"), SHADER_NONE);
-  EXPECT_EQ(lastLoggedError(), "Couldn't load \"no-such-dir/missing.shd\"");
+  std::string here = std::filesystem::current_path().string();
+  EXPECT_EQ(lastLoggedError(), "Couldn't load \"no-such-dir/missing.shd\": no such file (looked for " + here +
+                                   "/no-such-dir/missing.shd; working folder " + here + ")");
   EXPECT_EQ(backend->getShaderCount(), 0u);
 }
 
@@ -193,8 +196,8 @@ TEST_F(BackendTest, FailedPixelProgramFailsTheShaderAndKeepsNothing) {
       *backend, std::string("[Vertex shader]\n") + kVertexProgram + "[Fragment shader]\nfloat4 main() : COLOR { return oops; }\n");
   EXPECT_EQ(handle, SHADER_NONE);
   EXPECT_GT(errorLog.getCount(), before + 1) << "the compiler's message is logged";
-  EXPECT_EQ(lastLoggedError(), "Couldn't load \"" + lastShaderPath + "\"")
-      << "the file is named after the compiler's message";
+  EXPECT_EQ(lastLoggedError().rfind("Couldn't load \"" + lastShaderPath + "\": not a valid shader file (", 0), 0u)
+      << "the file is named after the compiler's message: " << lastLoggedError();
   EXPECT_EQ(device.callsTo("CreateVertexShader").size(), 1u);
   EXPECT_TRUE(device.callsTo("CreatePixelShader").empty());
   EXPECT_TRUE(device.liveObjects().empty()) << "the vertex program built first is released";
@@ -223,7 +226,7 @@ TEST_F(BackendTest, DeviceRefusingAProgramIsReported) {
   EXPECT_EQ(loadShaderText(*backend, std::string("[Vertex shader]\n") + kVertexProgram), SHADER_NONE);
   ASSERT_GE(errorLog.getCount(), 2u);
   EXPECT_STREQ(errorLog[errorLog.getCount() - 2], "Couldn't create vertex shader");
-  EXPECT_EQ(lastLoggedError(), "Couldn't load \"" + lastShaderPath + "\"");
+  EXPECT_EQ(lastLoggedError().rfind("Couldn't load \"" + lastShaderPath + "\": ", 0), 0u) << lastLoggedError();
   EXPECT_TRUE(device.liveObjects().empty());
 }
 

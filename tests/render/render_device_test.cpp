@@ -224,7 +224,8 @@ TEST_F(DeviceTest, TextureLoadedFromAFileIsDrawn) {
   expectQuadrants(640, 480, "after loading");
 
   EXPECT_EQ(renderer->loadTexture("no-such-file.png", 0), TEXTURE_NONE);
-  EXPECT_STREQ(lastEntry(), "Couldn't load \"no-such-file.png\"");
+  EXPECT_EQ(std::string(lastEntry()).rfind("Couldn't load \"no-such-file.png\": no such file (looked for /", 0), 0u)
+      << lastEntry();
 }
 
 TEST_F(DeviceTest, TextIsDrawnAtItsPositionsAndWidths) {
