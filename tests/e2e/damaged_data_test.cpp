@@ -1,7 +1,7 @@
 // The real program started with one of its data files damaged: missing,
 // empty, cut to half its length, or replaced by random bytes of the same
 // length. A file the program cannot do without gives the error box, naming
-// the file, and a normal exit; a cache file is computed again and written
+// the file, and exit status 1; a cache file is computed again and written
 // whole; a file the demo loads without checking (model, light path, font)
 // leaves a program that runs and closes normally. None of them may crash
 // it or hang it.
@@ -33,7 +33,7 @@ enum class Damage { Missing, Empty, Truncated, RandomBytes };
 const char* const kDamageNames[] = {"Missing", "Empty", "Truncated", "RandomBytes"};
 
 enum class Outcome {
-  ErrorBox,    // "Error: ..." naming the file, exit status 0
+  ErrorBox,    // "Error: ..." naming the file, exit status 1
   Runs,        // starts, draws, closes normally
   Recomputed,  // a cache: written again, byte for byte as before
 };
@@ -179,13 +179,20 @@ TEST_P(DamagedData, GivesTheErrorBoxOrRunsButNeverCrashes) {
     return;
   }
 
-  // The box comes up during start-up and the program then closes itself.
-  EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
+  // The box comes up during start-up and the program then closes itself,
+  // with a status that says the start failed.
+  EXPECT_EQ(demo.waitForExit(), 1) << demo.log();
   std::string log = demo.log();
   size_t box = log.find("Error:");
   ASSERT_NE(box, std::string::npos) << log;
   EXPECT_NE(log.find(c.file->path, box), std::string::npos)
       << "the error box does not name " << c.file->path << ":\n" << log;
+  // Where the program looked, from where, and what was wrong there.
+  std::string where = "(looked for " + fs::path(file).lexically_normal().string() + "; working folder " +
+                      demo.demoFolder().string() + ")";
+  EXPECT_NE(log.find(where, box), std::string::npos) << where << "\n" << log;
+  const char* cause = c.damage == Damage::Missing ? ": no such file (" : ": not a valid ";
+  EXPECT_NE(log.find(std::string(c.file->path) + "\"" + cause, box), std::string::npos) << cause << "\n" << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedData, testing::ValuesIn(cases()), caseName);

@@ -26,6 +26,13 @@ TEST(DemoProgram, FirstStartPrecomputesOnceAndTheSecondReusesTheCaches) {
   DemoSession demo;
   ASSERT_TRUE(demo.start()) << demo.log();
   EXPECT_EQ(countOccurrences(demo.log(), kNotice), 1) << demo.log();
+  // Off a terminal the progress is one line per file, not a fragment per
+  // percent.
+  for (const char* cache : kCacheFiles) {
+    EXPECT_EQ(countOccurrences(demo.log(), std::string("Computing ") + cache), 1) << demo.log();
+    EXPECT_EQ(countOccurrences(demo.log(), std::string("Computing ") + cache + " ... done.\n"), 1) << demo.log();
+  }
+  EXPECT_EQ(countOccurrences(demo.log(), "\r"), 0) << demo.log();
   std::string caches[4];
   for (int i = 0; i < 4; i++) {
     fs::path cache = demo.demoFolder() / kCacheFiles[i];

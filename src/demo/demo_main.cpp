@@ -1,0 +1,61 @@
+// The demo program's entry: --help, the folder it starts in, then the shell.
+#include <string>
+
+#include "platform/win32/registry_file.h"
+#include "platform/win32/win32_shell_folders.h"
+#include "platform/win32/windows.h"
+#include "shell/command_line.h"
+#include "shell/shell.h"
+
+namespace {
+
+// A file every run of the demo reads, relative to the folder it runs in.
+constexpr const char kDataFile[] = "standard.shd";
+
+std::string helpText() {
+  std::string data = programFolder();
+  char desktop[MAX_PATH] = "";
+  if (!SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE)) desktop[0] = '\0';
+  std::string settings = win32::registryFolder();
+  return std::string() +
+         "Demo: real-time self-shadowing bump mapping with horizon maps. A castle courtyard\n"
+         "lit per pixel by one moving point light, with shadows and a drifting cloud sky.\n"
+         "Needs an X11 or Wayland display and OpenGL 4.5 core.\n"
+         "\n"
+         "Usage: Demo [--help | -h]\n"
+         "\n"
+         "Controls:\n"
+         "  Up / Down arrows     fly forward / backward\n"
+         "  Left / Right arrows  fly left / right\n"
+         "  Ctrl / Shift         fly up / down\n"
+         "  left mouse button    capture the mouse for mouse look (Escape releases it)\n"
+         "  Enter                reset the camera (while held)\n"
+         "  Space                show or hide the frame-rate counter\n"
+         "  F1                   menu (arrows, Enter, Left/Right, Escape to go back)\n"
+         "  Tab                  console: pos, setpos x y z, angles, setangles x y z,\n"
+         "                       setspeed n, width, height; Ctrl+C copies its history\n"
+         "  F9                   screenshot\n"
+         "  Alt+Enter            fullscreen and back\n"
+         "  Escape               release the mouse, or quit\n"
+         "The keys can be rebound in the menu under Configure > Controls.\n"
+         "\n"
+         "Files:\n"
+         "  reads   the shaders (*.shd) and lightPath.pth in the folder it runs in, and\n"
+         "          ../Models and ../Textures beside it; the program's folder is\n"
+         "          " + (data.empty() ? std::string("(unknown)") : data) + "\n"
+         "          (started elsewhere, it runs there)\n"
+         "  writes  the precomputed caches hzMap0.dds, hzMap1.dds, hzMap2.dds and nMap.dds\n"
+         "          where it runs (delete them to compute them again)\n"
+         "  writes  screenshots Screenshot00.png .. Screenshot99.png in\n"
+         "          " + (desktop[0] != '\0' ? std::string(desktop) : std::string("(no desktop folder)")) + "\n"
+         "  keeps   its settings in " + (settings.empty() ? std::string("(no settings folder)") : settings + "/registry.reg") + "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = handleCommandLine(argc, argv, helpText().c_str());
+  if (status >= 0) return status;
+  startWhereTheDataIs(kDataFile);
+  return runProgram();
+}
