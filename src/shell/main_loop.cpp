@@ -26,6 +26,14 @@ void runFrameLoop(MSG& msg) {
       DispatchMessageA(&msg);
     }
     if (msg.message == WM_QUIT) return;
+    // Nothing of a minimised or unmapped window can be seen: wait for the
+    // next message instead of drawing. The time spent waiting is not a
+    // frame's: the animation and the camera go on from where they were.
+    if (appInstance->window && IsIconic(appInstance->window)) {
+      WaitMessage();
+      lastFrameMark = readTimeStampCounter();
+      continue;
+    }
 
     ULONGLONG now = readTimeStampCounter();
     auto ticks = static_cast<std::int64_t>(now - lastFrameMark);

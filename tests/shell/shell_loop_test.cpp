@@ -237,6 +237,29 @@ TEST_F(ShellTest, AWindowManagersFrameDoesNotShiftTheSavedRectangle) {
   EXPECT_EQ(windowedBottom, 600);
 }
 
+TEST_F(ShellTest, AMinimisedOrUnmappedWindowWaitsInsteadOfDrawing) {
+  bool hidden = false;
+  int framesWhileHidden = 0;
+  app->onFrame = [&](RecordingApplication&, int frame) {
+    if (hidden) framesWhileHidden++;
+    if (frame == 2) {
+      deliver({ScriptedWindowSystem::hidden(true)});
+      hidden = true;
+      // Shown again only after the loop has waited three times.
+      system.onPoll = [&](ScriptedWindowSystem& native, std::vector<win32::NativeEvent>& events) {
+        if (hidden && native.waits >= 3) {
+          events.push_back(ScriptedWindowSystem::hidden(false));
+          hidden = false;
+        }
+      };
+    }
+    if (frame == 4) deliver({ScriptedWindowSystem::close()});
+  };
+  EXPECT_EQ(run(), 0);
+  EXPECT_GE(system.waits, 3);
+  EXPECT_EQ(framesWhileHidden, 0);
+}
+
 TEST_F(ShellTest, RefusedFullscreenModeFallsBackToAWindowAndIsSavedCleared) {
   seedRegistry("\"Fullscreen\"=dword:00000001\n");
   app->onFrame = [this](RecordingApplication&, int) { deliver({ScriptedWindowSystem::close()}); };

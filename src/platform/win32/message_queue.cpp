@@ -142,6 +142,10 @@ void translate(const NativeEvent& event) {
     case NativeEvent::Kind::CloseRequested:
       post(window, WM_CLOSE, 0, 0);
       return;
+    case NativeEvent::Kind::Hidden:
+    case NativeEvent::Kind::Shown:
+      record->minimised = event.kind == NativeEvent::Kind::Hidden;
+      return;
     case NativeEvent::Kind::QuitRequested:
       return;
   }
@@ -161,10 +165,11 @@ bool matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
 
 namespace win32 {
 
-void pumpNativeEvents() {
+bool pumpNativeEvents() {
   std::vector<NativeEvent> events;
   windowSystem().pollEvents(events);
   for (const NativeEvent& event : events) translate(event);
+  return !events.empty();
 }
 
 }  // namespace win32
@@ -198,6 +203,19 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     return TRUE;
   }
   return FALSE;
+}
+
+BOOL WaitMessage() {
+  win32::Win32State& state = win32State();
+  for (;;) {
+    // Any event ends the wait, also one that posts no message (a window
+    // shown again).
+    bool events = win32::pumpNativeEvents();
+    if (events || !state.queue.empty() || state.quitPending) return TRUE;
+    // Bounded, so that a signal's quit is seen even where the wait itself
+    // is not interrupted.
+    if (!win32::windowSystem().waitForEvent(250)) return FALSE;
+  }
 }
 
 BOOL TranslateMessage(const MSG* msg) {

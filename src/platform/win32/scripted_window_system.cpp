@@ -71,6 +71,12 @@ NativeEvent ScriptedWindowSystem::close() {
   return event;
 }
 
+NativeEvent ScriptedWindowSystem::hidden(bool hidden) {
+  NativeEvent event;
+  event.kind = hidden ? NativeEvent::Kind::Hidden : NativeEvent::Kind::Shown;
+  return event;
+}
+
 NativeWindowId ScriptedWindowSystem::createWindow(const NativeWindowRequest& request,
                                                   std::string& error) {
   if (!refuseWindowsWith.empty()) {

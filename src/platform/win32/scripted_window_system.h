@@ -57,6 +57,7 @@ class ScriptedWindowSystem final : public WindowSystem {
   std::vector<std::pair<int, int>> warps;
   std::string clipboard;
   int polls = 0;
+  int waits = 0;
 
   Window* newestLiveWindow();
   Window* window(NativeWindowId id);
@@ -68,6 +69,7 @@ class ScriptedWindowSystem final : public WindowSystem {
   static NativeEvent moved(int x, int y);
   static NativeEvent resized(int width, int height);
   static NativeEvent close();
+  static NativeEvent hidden(bool hidden);
 
   NativeWindowId createWindow(const NativeWindowRequest& request, std::string& error) override;
   void destroyWindow(NativeWindowId id) override;
@@ -78,6 +80,11 @@ class ScriptedWindowSystem final : public WindowSystem {
   void leaveFullscreen(NativeWindowId id) override;
   SDL_Window* sdlWindow(NativeWindowId) override { return nullptr; }
   void pollEvents(std::vector<NativeEvent>& events) override;
+  // Counts the wait; an event may always come from the script.
+  bool waitForEvent(int) override {
+    ++waits;
+    return true;
+  }
   void showCursor(bool visible) override { cursorChanges.push_back(visible); }
   void warpMouse(int screenX, int screenY) override;
   bool mousePosition(int& screenX, int& screenY) override;

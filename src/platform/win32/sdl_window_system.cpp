@@ -202,6 +202,12 @@ class SdlWindowSystem final : public WindowSystem {
     }
   }
 
+  bool waitForEvent(int milliseconds) override {
+    if (!started_) return false;
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+    return true;
+  }
+
   void showCursor(bool visible) override {
     std::string error;
     if (start(error)) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
@@ -370,6 +376,15 @@ class SdlWindowSystem final : public WindowSystem {
             break;
           case SDL_WINDOWEVENT_CLOSE:
             event.kind = NativeEvent::Kind::CloseRequested;
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            event.kind = NativeEvent::Kind::Hidden;
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_EXPOSED:
+            event.kind = NativeEvent::Kind::Shown;
             break;
           default:
             return;

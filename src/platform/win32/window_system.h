@@ -46,6 +46,8 @@ struct NativeEvent {
     Moved,
     Resized,
     CloseRequested,  // the close box
+    Hidden,          // minimised or unmapped: nothing of it can be seen
+    Shown,           // restored or mapped again
     QuitRequested,   // the session or a signal asks the program to end
   };
   Kind kind = Kind::KeyDown;
@@ -92,6 +94,9 @@ class WindowSystem {
 
   // Appends every event that is waiting; never blocks.
   virtual void pollEvents(std::vector<NativeEvent>& events) = 0;
+  // Blocks until an event is waiting or the time has passed; false when no
+  // event can ever come.
+  virtual bool waitForEvent(int milliseconds) = 0;
 
   virtual void showCursor(bool visible) = 0;
   virtual void warpMouse(int screenX, int screenY) = 0;

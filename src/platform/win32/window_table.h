@@ -30,6 +30,7 @@ struct WindowRecord {
   int width = 0;
   int height = 0;
   bool visible = false;
+  bool minimised = false;  // by the system: iconified or unmapped
   bool fullscreen = false;
   bool destroying = false;
   std::string title;
@@ -66,7 +67,8 @@ LRESULT sendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Sends WM_WINDOWPOSCHANGED describing the window's current rectangle.
 void sendWindowPosChanged(HWND window, UINT flags);
 // Reads waiting native events into sent and queued messages.
-void pumpNativeEvents();
+// Turns waiting native events into messages; false when there were none.
+bool pumpNativeEvents();
 
 void setError(DWORD error, const std::string& text = std::string());
 

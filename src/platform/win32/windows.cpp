@@ -194,6 +194,11 @@ BOOL DestroyWindow(HWND window) {
 
 BOOL IsWindow(HWND window) { return win32::findWindow(window) ? TRUE : FALSE; }
 
+BOOL IsIconic(HWND window) {
+  WindowRecord* record = win32::findWindow(window);
+  return record && record->minimised ? TRUE : FALSE;
+}
+
 BOOL ShowWindow(HWND window, int command) {
   WindowRecord* record = win32::findWindow(window);
   if (!record) return FALSE;
