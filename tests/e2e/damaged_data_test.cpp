@@ -227,7 +227,9 @@ TEST(CacheShape, ACacheOfAnotherShapeIsComputedAgain) {
     VolumeBuffer wrong;
     // A chain is grown from level 0, so the block holds every level it claims.
     wrong.setPixels(pixels, shape.width, shape.height, shape.depth, shape.format, true, false);
-    if (shape.mipmaps) ASSERT_TRUE(wrong.buildMipmaps());
+    if (shape.mipmaps) {
+      ASSERT_TRUE(wrong.buildMipmaps());
+    }
     ASSERT_TRUE(wrong.saveDDS(cache.c_str())) << cache;
   }
   ASSERT_TRUE(demo.start()) << demo.log();
