@@ -202,6 +202,10 @@ void ShadowDemo::applyLitState(unsigned i) {
   }
   renderer->apply();
 
+  setLitConstants(i);
+}
+
+void ShadowDemo::setLitConstants(unsigned i) {
   renderer->setShaderConstant4x4f("view_proj_matrix", projectionMatrix * viewMatrix);
   renderer->setShaderConstant3f("lightPos", lightPos);
   renderer->setShaderConstant3f("camPos", position);
@@ -223,13 +227,7 @@ void ShadowDemo::applySelfShadowViewState(unsigned i, DemoView v) {
   renderer->pendingShader = selfShadowViewsShader;
   renderer->apply();
 
-  renderer->setShaderConstant4x4f("view_proj_matrix", projectionMatrix * viewMatrix);
-  renderer->setShaderConstant3f("lightPos", lightPos);
-  renderer->setShaderConstant3f("camPos", position);
-  renderer->setShaderConstant1f("scale", kDistanceScale);
-  renderer->setShaderConstant1f("texWorldSize", kMaterials[i].texWorldSize);
-  renderer->setShaderConstant1f("ambient", kAmbient);
-  renderer->setShaderConstant1f("bias", kShadowBias);
+  setLitConstants(i);
   float mode = v == DemoView::SelfShadow ? 1 : v == DemoView::ExactSelfShadow ? 2 : v == DemoView::Reference ? 3 : 4;
   renderer->setShaderConstant1f("view", mode);
   renderer->setShaderConstant1f("offsetOn", offsetMapping ? 1.0f : 0.0f);

@@ -124,6 +124,8 @@ class ShadowDemo : public D3D9Application {
   // The lit pass's surfaces as view v draws them, each part with its state.
   void drawSurfaces(DemoView v, int onlyPart = -1);
   void applyLitState(unsigned part);
+  // The lit shaders' constants for a part, after apply.
+  void setLitConstants(unsigned part);
   void applySelfShadowViewState(unsigned part, DemoView v);
   // Shows the precompute notice the first time it is needed in one
   // loadResources call.

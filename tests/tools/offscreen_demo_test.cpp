@@ -14,6 +14,7 @@
 #include "e2e/picture_checks.h"
 #include "image/image_buffer.h"
 #include "tools/offscreen/offscreen_demo.h"
+#include "tools/private_run_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -38,17 +39,8 @@ double difference(const ImageBuffer& a, const ImageBuffer& b, const Region& r) {
 class OffscreenFrames : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A run tree of its own: the caches it computes race no other test.
-    char pattern[] = "/tmp/offscreen-demo-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    fs::create_directories(root / "Demo");
-    for (const auto& entry : fs::directory_iterator(fs::path(HD_RUN_DIR) / "Demo")) {
-      std::string name = entry.path().filename().string();
-      if (entry.path().extension() == ".shd" || name == "lightPath.pth") fs::copy(entry.path(), root / "Demo" / name);
-    }
-    fs::create_directory_symlink(fs::path(HD_RUN_DIR) / "Textures", root / "Textures");
-    fs::create_directory_symlink(fs::path(HD_RUN_DIR) / "Models", root / "Models");
+    root = makePrivateRunTree("offscreen-demo");
+    ASSERT_FALSE(root.empty());
   }
   void TearDown() override {
     offscreen.reset();

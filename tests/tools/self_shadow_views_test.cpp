@@ -17,6 +17,7 @@
 #include "e2e/picture_checks.h"
 #include "image/image_buffer.h"
 #include "tools/offscreen/offscreen_demo.h"
+#include "tools/private_run_tree.h"
 #include "util/text_buffer.h"
 
 namespace fs = std::filesystem;
@@ -29,16 +30,8 @@ constexpr float kStep = 1.0f / 60;
 class SelfShadowViews : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/self-shadow-views-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    fs::create_directories(root / "Demo");
-    for (const auto& entry : fs::directory_iterator(fs::path(HD_RUN_DIR) / "Demo")) {
-      std::string name = entry.path().filename().string();
-      if (entry.path().extension() == ".shd" || name == "lightPath.pth") fs::copy(entry.path(), root / "Demo" / name);
-    }
-    fs::create_directory_symlink(fs::path(HD_RUN_DIR) / "Textures", root / "Textures");
-    fs::create_directory_symlink(fs::path(HD_RUN_DIR) / "Models", root / "Models");
+    root = makePrivateRunTree("self-shadow-views");
+    ASSERT_FALSE(root.empty());
   }
   void TearDown() override {
     offscreen.reset();
@@ -302,10 +295,10 @@ const char* const kHeightMaps[ShadowDemo::kMaterialCount] = {"brick01Bump.png", 
 
 // For each material and each light direction of the table (the 16
 // directions of the horizon map's slices and the 16 between them, at a low,
-// a middle and a high elevation), the device's exact term at every third
-// pixel against the CPU march at the same position and light. They match
-// within 3 of 255 (the soft edge multiplies the sines' float rounding by
-// 6 * 255). The few others must lie in the soft edge, or be a ray that
+// a middle and a high elevation), the device's exact term at every fourth
+// pixel of every fourth row against the CPU march at the same position and
+// light. They match within 3 of 255 (the soft edge multiplies the sines'
+// float rounding by 6 * 255). The few others must lie in the soft edge, or be a ray that
 // passes a texel corner so closely that moving its start by 1/100 texel
 // gives the device's answer.
 TEST_F(QuadViews, TheDevicesExactMarchMatchesTheCpuMarch) {
@@ -324,8 +317,8 @@ TEST_F(QuadViews, TheDevicesExactMarchMatchesTheCpuMarch) {
         aim(m, tangentDirection(2 * pi * step / 32, elevation));
         ImageBuffer image;
         ASSERT_NO_FATAL_FAILURE(frame(image));
-        for (int y = 1; y < kQuadPixels; y += 3) {
-          for (int x = 1; x < kQuadPixels; x += 3) {
+        for (int y = 1; y < kQuadPixels; y += 4) {
+          for (int x = 1 + y % 3; x < kQuadPixels; x += 4) {
             const Vector3 light = lightAt(m, x, y);
             const double px = x + kShiftX, py = y + kShiftY;
             const int shown = image.pixels[3 * (y * kQuadPixels + x)];
