@@ -32,7 +32,9 @@ IDirect3DSurface9* surfaceOf(RenderBackend* renderer, TextureHandle target) {
 
 DifferenceMeter::~DifferenceMeter() { release(); }
 
-bool DifferenceMeter::create(RenderBackend* r, IDirect3DDevice9* d, ShaderHandle shader) {
+bool DifferenceMeter::ensure(RenderBackend* r, IDirect3DDevice9* d, ShaderHandle shader) {
+  if (ready()) return true;
+  if (failed) return false;
   renderer = r;
   device = d;
   countShader = shader;
@@ -41,6 +43,7 @@ bool DifferenceMeter::create(RenderBackend* r, IDirect3DDevice9* d, ShaderHandle
     target = renderer->addRenderTarget(kBlockTargetSize, kBlockTargetSize, FORMAT_RGBA32F, false);
   if (classTarget == TEXTURE_NONE || blockTargets[0] == TEXTURE_NONE || blockTargets[1] == TEXTURE_NONE) {
     classTarget = TEXTURE_NONE;
+    failed = true;
     return false;
   }
   outstanding = false;
@@ -51,6 +54,8 @@ void DifferenceMeter::release() {
   if (readback != nullptr) readback->Release();
   readback = nullptr;
   outstanding = false;
+  failed = false;
+  classTarget = blockTargets[0] = blockTargets[1] = TEXTURE_NONE;
 }
 
 void DifferenceMeter::drawQuad() {

@@ -37,10 +37,12 @@ class DifferenceMeter {
   DifferenceMeter& operator=(const DifferenceMeter&) = delete;
   ~DifferenceMeter();
 
-  // Makes the targets; `countShader` is "differenceCount.shd". False when
-  // the renderer cannot make them.
-  bool create(RenderBackend* renderer, IDirect3DDevice9* device, ShaderHandle countShader);
-  // Releases the readback surface (the renderer owns the targets).
+  // Makes the targets the first time it is called (nothing is made for a
+  // demo that never counts); `countShader` is "differenceCount.shd". False
+  // when the renderer cannot make them, then and on every later call.
+  bool ensure(RenderBackend* renderer, IDirect3DDevice9* device, ShaderHandle countShader);
+  // Releases the readback surface and forgets the targets, which the
+  // renderer releases with everything else when its device goes.
   void release();
   bool ready() const { return classTarget != TEXTURE_NONE; }
 
@@ -71,5 +73,6 @@ class DifferenceMeter {
   IDirect3DSurface9* readback = nullptr;
   int nextTarget = 0;
   bool outstanding = false;  // blockTargets[1 - nextTarget] holds counts not yet read
+  bool failed = false;
   DifferenceCount latestCount;
 };

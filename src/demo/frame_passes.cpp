@@ -154,7 +154,10 @@ void ShadowDemo::renderZOnly() {
 
 void ShadowDemo::renderLighting() {
   if (mesh == nullptr) return;
-  const bool measuring = (view == DemoView::Difference || measureDifference) && difference.ready();
+  // Without its targets the difference view draws its colours directly and
+  // counts nothing.
+  const bool measuring = (view == DemoView::Difference || measureDifference) &&
+                         difference.ensure(renderer, device, differenceCountShader);
   if (!measuring || view != DemoView::Difference) drawSurfaces(view);
   if (measuring) {
     difference.beginSurfaces();

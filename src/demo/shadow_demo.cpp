@@ -310,10 +310,6 @@ bool ShadowDemo::loadResources() {
   initNoise();
   loadNoiseVolume(noticeShown);
 
-  // Without its targets the difference view draws its colours directly
-  // and counts nothing.
-  difference.create(renderer, device, differenceCountShader);
-
   mesh->uploadBuffers(device);
   return true;
 }
