@@ -100,7 +100,7 @@ TEST_F(Extensions, ActionKeysRunTheirActionOnlyOutsideMenuAndConsole) {
   EXPECT_FALSE(showFps);
   EXPECT_EQ(app->actions.size(), 2u);
   app->onKeyDown('W');  // no action: held as before
-  EXPECT_TRUE(app->keys['W']);
+  EXPECT_TRUE(app->keys[static_cast<int>('W')]);
 }
 
 TEST_F(Extensions, ControlsPageListsTheActionsLastAndRebindsThem) {
