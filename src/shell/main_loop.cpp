@@ -1,4 +1,5 @@
 // Start-up, the window loop, the frame loop and exit.
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,32 @@ void runFrameLoop(MSG& msg) {
 
 enum class WindowRun { Ran, NoWindow, StartFailed };
 
+// The smallest window worth opening, and how much of one stays on screen.
+constexpr int kMinimumWidth = 320;
+constexpr int kMinimumHeight = 240;
+constexpr int kVisibleMargin = 100;
+
+int clampTo(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+
+// A saved rectangle that does not fit the display (made larger than the
+// screen, with a negative size, or moved off it) is brought back to one that
+// does: a usable size no larger than the screen, at least partly on it with
+// the top edge reachable. The clamped rectangle is the one saved at exit.
+void fitWindowedRectangleToScreen() {
+  int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  if (screenWidth <= 0 || screenHeight <= 0) return;  // nothing known to fit
+  long long savedWidth = static_cast<long long>(windowedRight) - windowedLeft;
+  long long savedHeight = static_cast<long long>(windowedBottom) - windowedTop;
+  int width = static_cast<int>(std::min<long long>(std::max<long long>(savedWidth, kMinimumWidth), screenWidth));
+  int height = static_cast<int>(std::min<long long>(std::max<long long>(savedHeight, kMinimumHeight), screenHeight));
+  int visibleX = std::min(width, kVisibleMargin), visibleY = std::min(height, kVisibleMargin);
+  windowedLeft = clampTo(windowedLeft, visibleX - width, screenWidth - visibleX);
+  windowedTop = clampTo(windowedTop, 0, screenHeight - visibleY);
+  windowedRight = windowedLeft + width;
+  windowedBottom = windowedTop + height;
+}
+
 // One window from creation to WM_QUIT.
 WindowRun runWindow(HINSTANCE instance, MSG& msg) {
   restartRequested = false;
@@ -70,6 +97,7 @@ WindowRun runWindow(HINSTANCE instance, MSG& msg) {
     height = fullscreenHeight;
     style = WS_POPUP;
   } else {
+    fitWindowedRectangleToScreen();
     x = windowedLeft;
     y = windowedTop;
     width = windowedRight - windowedLeft;
@@ -86,8 +114,21 @@ WindowRun runWindow(HINSTANCE instance, MSG& msg) {
   // The application learns its handle from WM_CREATE; the result only tells
   // whether there is a window at all. Without one no close could ever end
   // the frame loop.
-  if (!CreateWindowExA(0, kClassName, "Title", style, x, y, width, height, nullptr, nullptr,
-                       instance, nullptr)) {
+  HWND window = CreateWindowExA(0, kClassName, "Title", style, x, y, width, height, nullptr,
+                                nullptr, instance, nullptr);
+  if (!window && !fullscreen && (x != 0 || y != 0 || width != 800 || height != 600)) {
+    // The system refused the saved rectangle: the default one then.
+    std::fprintf(stderr, "Could not create the window at %dx%d%+d%+d (%s); opening it at 800x600\n", width,
+                 height, x, y, win32LastErrorText());
+    windowedLeft = windowedTop = 0;
+    windowedRight = 800;
+    windowedBottom = 600;
+    windowCenterX = 400;
+    windowCenterY = 300;
+    window = CreateWindowExA(0, kClassName, "Title", style, 0, 0, 800, 600, nullptr, nullptr, instance,
+                             nullptr);
+  }
+  if (!window) {
     std::fprintf(stderr, "Could not create the window: %s\n", win32LastErrorText());
     if (fullscreen) appInstance->restoreDisplayMode();
     appInstance->showCursor(true);

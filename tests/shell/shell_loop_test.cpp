@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -258,6 +260,57 @@ TEST_F(ShellTest, AMinimisedOrUnmappedWindowWaitsInsteadOfDrawing) {
   EXPECT_EQ(run(), 0);
   EXPECT_GE(system.waits, 3);
   EXPECT_EQ(framesWhileHidden, 0);
+}
+
+// The scripted screen is 1600 x 1200.
+struct RectangleCase {
+  const char* what;
+  int left, top, right, bottom;
+  int x, y, width, height;  // the window opened
+};
+
+void PrintTo(const RectangleCase& c, std::ostream* out) { *out << c.what; }
+
+class SavedRectangle : public ShellTest, public testing::WithParamInterface<RectangleCase> {};
+
+TEST_P(SavedRectangle, IsFittedToTheScreen) {
+  const RectangleCase& c = GetParam();
+  char values[256];
+  std::snprintf(values, sizeof values,
+                "\"WindowedLeft\"=dword:%08x\n\"WindowedTop\"=dword:%08x\n\"WindowedRight\"=dword:%08x\n"
+                "\"WindowedBottom\"=dword:%08x\n",
+                static_cast<unsigned>(c.left), static_cast<unsigned>(c.top), static_cast<unsigned>(c.right),
+                static_cast<unsigned>(c.bottom));
+  seedRegistry(values);
+  app->onFrame = [this](RecordingApplication&, int) { deliver({ScriptedWindowSystem::close()}); };
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(system.windows.size(), 1u);
+  EXPECT_EQ(system.windows[0].x, c.x);
+  EXPECT_EQ(system.windows[0].y, c.y);
+  EXPECT_EQ(system.windows[0].width, c.width);
+  EXPECT_EQ(system.windows[0].height, c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavedRectangle,
+    testing::Values(RectangleCase{"far too wide", 0, 0, 17000, 600, 0, 0, 1600, 600},
+                    RectangleCase{"negative width", 100, 100, 50, 400, 100, 100, 320, 300},
+                    RectangleCase{"off the screen", 3000, 3000, 3800, 3600, 1500, 1100, 800, 600},
+                    RectangleCase{"largest there is", -5, -5, 32762, 32762, -5, 0, 1600, 1200},
+                    RectangleCase{"partly off to the left", -300, 50, 500, 650, -300, 50, 800, 600}));
+
+TEST_F(ShellTest, ASavedRectangleTheSystemRefusesOpensTheDefaultOne) {
+  seedRegistry("\"WindowedRight\"=dword:000004b0\n\"WindowedBottom\"=dword:00000258\n");  // 1200 x 600
+  system.refuseWidthsAbove = 1000;
+  app->onFrame = [this](RecordingApplication&, int) { deliver({ScriptedWindowSystem::close()}); };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run(), 0);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Window is too large."), std::string::npos) << said;
+  ASSERT_EQ(system.windows.size(), 1u);
+  EXPECT_EQ(system.windows[0].width, 800);
+  EXPECT_EQ(system.windows[0].height, 600);
+  EXPECT_NE(readWholeFile(registryFile()).find("\"WindowedRight\"=dword:00000320"), std::string::npos);
 }
 
 TEST_F(ShellTest, RefusedFullscreenModeFallsBackToAWindowAndIsSavedCleared) {

@@ -83,6 +83,10 @@ NativeWindowId ScriptedWindowSystem::createWindow(const NativeWindowRequest& req
     error = refuseWindowsWith;
     return 0;
   }
+  if (refuseWidthsAbove > 0 && request.width > refuseWidthsAbove) {
+    error = "Window is too large.";
+    return 0;
+  }
   Window w;
   w.id = static_cast<NativeWindowId>(windows.size() + 1);
   w.title = request.title;

@@ -43,6 +43,7 @@ class ScriptedWindowSystem final : public WindowSystem {
   std::deque<std::vector<NativeEvent>> batches;
   std::function<void(ScriptedWindowSystem&, std::vector<NativeEvent>&)> onPoll;
   std::string refuseWindowsWith;  // when set, createWindow fails with this reason
+  int refuseWidthsAbove = 0;      // when set, wider windows fail ("Window is too large")
   // A window manager's frame: windows are placed with the frame at the
   // requested position, so their client area sits this far in.
   int frameLeft = 0;
