@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "demo/file_bytes.h"
+#include "support/file_bytes.h"
 #include "recording_device.h"
 
 using testing::ElementsAre;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "demo/file_bytes.h"
+#include "support/file_bytes.h"
 
 namespace {
 

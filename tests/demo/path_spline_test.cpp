@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "demo/file_bytes.h"
+#include "support/file_bytes.h"
 #include "util/math3d.h"
 
 namespace {

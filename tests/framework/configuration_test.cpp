@@ -10,7 +10,7 @@
 #include "framework/globals.h"
 #include "platform/win32/windows.h"
 #include "recording_application.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ constexpr const char* kKey = "SOFTWARE\\Tarsel";
 class Configuration : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(folder.path.empty());
-    setenv("XDG_CONFIG_HOME", folder.path.c_str(), 1);
+    ASSERT_FALSE(folder.path().empty());
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
     configStore.clear();
     resetProgramState();
   }

@@ -11,15 +11,15 @@
 #include "framework/application.h"
 #include "image/image_buffer.h"
 #include "recording_application.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 class Screenshot : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(desktop.path.empty());
-    setenv("XDG_DESKTOP_DIR", desktop.path.c_str(), 1);
+    ASSERT_FALSE(desktop.path().empty());
+    setenv("XDG_DESKTOP_DIR", desktop.path().c_str(), 1);
     resetProgramState();
     app = std::make_unique<RecordingApplication>();
   }
@@ -95,9 +95,9 @@ TEST_F(Screenshot, EveryFailureIsSaidOnStandardErrorWithThePath) {
   // The process file system takes no new files, not even from root.
   const Case cases[] = {
       {"unwritable folder", "/proc", false, true, "Could not save the screenshot /proc/Screenshot00.png: "},
-      {"failed capture", desktop.path, false, false, "Could not take a screenshot: the window's picture could not be read\n"},
-      {"every name taken", desktop.path, true, true,
-       "Could not take a screenshot in " + desktop.path + ": Screenshot00.png to Screenshot99.png all exist\n"},
+      {"failed capture", desktop.path(), false, false, "Could not take a screenshot: the window's picture could not be read\n"},
+      {"every name taken", desktop.path(), true, true,
+       "Could not take a screenshot in " + desktop.path() + ": Screenshot00.png to Screenshot99.png all exist\n"},
   };
   for (const Case& c : cases) {
     setenv("XDG_DESKTOP_DIR", c.desktop.c_str(), 1);
@@ -114,7 +114,7 @@ TEST_F(Screenshot, EveryFailureIsSaidOnStandardErrorWithThePath) {
 
 TEST_F(Screenshot, ADesktopPathOfAnyLengthTakesScreenshots) {
   // Well past the 260 characters of a Windows path.
-  std::string deep = desktop.path;
+  std::string deep = desktop.path();
   while (deep.size() < 400) deep += "/a-folder-with-a-long-name";
   std::filesystem::create_directories(deep);
   setenv("XDG_DESKTOP_DIR", deep.c_str(), 1);

@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "image/image.h"
-#include "scratch_dir.h"
+#include "support/file_contents.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class ImageFileTest : public ::testing::Test {
     EXPECT_TRUE(image.save(path.c_str(), true)) << name;
     return path;
   }
-  ScratchDir dir;
+  TempFolder dir;
 };
 
 TEST_F(ImageFileTest, ExtensionsIgnoreCaseAndOnlyTheLastDotCounts) {

@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "scratch_dir.h"
+#include "support/file_contents.h"
+#include "support/temp_folder.h"
 
 using Bytes = std::vector<unsigned char>;
 
@@ -37,5 +38,5 @@ class FileTest : public ::testing::Test {
     writeFileBytes(path, bytes);
     return path;
   }
-  ScratchDir dir;
+  TempFolder dir;
 };

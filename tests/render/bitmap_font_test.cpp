@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "demo/file_bytes.h"
+#include "support/file_bytes.h"
 
 namespace {
 

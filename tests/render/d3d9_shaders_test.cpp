@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "backend_fixture.h"
-#include "demo/file_bytes.h"
+#include "support/file_bytes.h"
 #include "util/math3d.h"
 
 using testing::ElementsAre;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "backend_fixture.h"
-#include "demo/file_bytes.h"
+#include "support/file_bytes.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "demo/file_bytes.h"
+#include "support/file_bytes.h"
 #include "framework/error_log.h"
 #include "framework/globals.h"
 #include "image/image_buffer.h"

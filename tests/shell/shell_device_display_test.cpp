@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "framework/globals.h"
-#include "platform/win32/temporary_folder.h"
+#include "support/file_contents.h"
+#include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 #include "platform/win32/windows.h"
 #include "platform/win32/x_tools.h"
 #include "render/d3d9_application.h"
@@ -57,7 +59,7 @@ std::string screenColour(int x, int y) {
 }
 
 TEST(ShellWithDeviceTest, FramesShowInTheWindowAndAgainAfterTheFullscreenSwitch) {
-  TemporaryFolder config;
+  TempFolder config;
   ScopedEnvironment configHome("XDG_CONFIG_HOME", config.path());
   auto* app = new PresentingApplication;
   appInstance = app;

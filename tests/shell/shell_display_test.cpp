@@ -6,10 +6,12 @@
 #include <thread>
 
 #include "framework/globals.h"
-#include "platform/win32/temporary_folder.h"
+#include "support/file_contents.h"
+#include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 #include "platform/win32/windows.h"
 #include "platform/win32/x_tools.h"
-#include "recording_application.h"
+#include "lifecycle_recording_application.h"
 #include "shell/shell.h"
 
 namespace {
@@ -25,10 +27,10 @@ std::string waitForWindow(const std::string& namePattern) {
 }
 
 TEST(ShellOnDisplayTest, AltEnterSwitchesToFullscreenAndTheCloseBoxEndsTheProgram) {
-  TemporaryFolder config;
+  TempFolder config;
   ScopedEnvironment configHome("XDG_CONFIG_HOME", config.path());
   ApplicationRecord record;
-  auto* app = new RecordingApplication(record);
+  auto* app = new LifecycleRecordingApplication(record);
   appInstance = app;
 
   std::thread user;
@@ -37,7 +39,7 @@ TEST(ShellOnDisplayTest, AltEnterSwitchesToFullscreenAndTheCloseBoxEndsTheProgra
   int step = 0;
   DWORD start = GetTickCount();
   bool timedOut = false;
-  app->onFrame = [&](RecordingApplication&, int) {
+  app->onFrame = [&](LifecycleRecordingApplication&, int) {
     Sleep(2);  // a frame loop that never waits would starve the X server
     if (record.devicesCreated == 1 && step == 0) {
       step = 1;

@@ -8,9 +8,11 @@
 
 #include "framework/globals.h"
 #include "platform/win32/scripted_window_system.h"
-#include "platform/win32/temporary_folder.h"
+#include "support/file_contents.h"
+#include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 #include "platform/win32/windows.h"
-#include "recording_application.h"
+#include "lifecycle_recording_application.h"
 #include "shell/shell.h"
 
 namespace {
@@ -33,7 +35,7 @@ class ShellTest : public ::testing::Test {
   }
 
   void makeApplication() {
-    app = new RecordingApplication(record);
+    app = new LifecycleRecordingApplication(record);
     appInstance = app;
   }
 
@@ -41,7 +43,7 @@ class ShellTest : public ::testing::Test {
   // (and the test then fails on what it expected).
   int run() {
     auto scripted = app->onFrame;
-    app->onFrame = [this, scripted](RecordingApplication& application, int frame) {
+    app->onFrame = [this, scripted](LifecycleRecordingApplication& application, int frame) {
       if (scripted) scripted(application, frame);
       if (frame == 500) system.batches.push_back({ScriptedWindowSystem::close()});
       if (frame == 1000) PostQuitMessage(0);
@@ -60,11 +62,11 @@ class ShellTest : public ::testing::Test {
   // Script for the frame loop: events delivered at the next message pump.
   void deliver(std::vector<win32::NativeEvent> events) { system.batches.push_back(events); }
 
-  TemporaryFolder config;
+  TempFolder config;
   ScopedEnvironment configHome{"XDG_CONFIG_HOME", config.path()};
   ScriptedWindowSystem system;
   ApplicationRecord record;
-  RecordingApplication* app = nullptr;
+  LifecycleRecordingApplication* app = nullptr;
 };
 
 Calls concat(std::initializer_list<Calls> parts) {
@@ -74,7 +76,7 @@ Calls concat(std::initializer_list<Calls> parts) {
 }
 
 TEST_F(ShellTest, LifecycleRunsInOrderAndSavesTheConfiguration) {
-  app->onFrame = [this](RecordingApplication&, int frame) {
+  app->onFrame = [this](LifecycleRecordingApplication&, int frame) {
     if (frame == 2) deliver({ScriptedWindowSystem::close()});
   };
   EXPECT_EQ(run(), 0);
@@ -139,7 +141,7 @@ TEST_F(ShellTest, FullscreenSwitchRestartsTheWindowAndKeepsTheApplication) {
       "\"WindowedRight\"=dword:0000032a\n\"WindowedBottom\"=dword:00000274\n");
   system.modes = {{800, 600, 32, 60}, {1024, 768, 32, 85}};
   int switches = 0;
-  app->onFrame = [&](RecordingApplication& application, int frame) {
+  app->onFrame = [&](LifecycleRecordingApplication& application, int frame) {
     std::size_t windowsMade = system.windows.size();
     if (frame == 1) {
       application.setPosition(Vector3{1, 2, 3});
@@ -185,7 +187,7 @@ TEST_F(ShellTest, FullscreenSwitchRestartsTheWindowAndKeepsTheApplication) {
 }
 
 TEST_F(ShellTest, WindowProcedureTurnsMessagesIntoApplicationCalls) {
-  app->onFrame = [&](RecordingApplication&, int frame) {
+  app->onFrame = [&](LifecycleRecordingApplication&, int frame) {
     if (frame == 1) {
       deliver({ScriptedWindowSystem::moved(50, 60), ScriptedWindowSystem::resized(640, 480),
                ScriptedWindowSystem::key('X', true, true), ScriptedWindowSystem::key('X', false),
@@ -227,7 +229,7 @@ TEST_F(ShellTest, WindowProcedureTurnsMessagesIntoApplicationCalls) {
 TEST_F(ShellTest, AWindowManagersFrameDoesNotShiftTheSavedRectangle) {
   system.frameLeft = 4;
   system.frameTop = 20;
-  app->onFrame = [this](RecordingApplication&, int frame) {
+  app->onFrame = [this](LifecycleRecordingApplication&, int frame) {
     // The window manager reports where the client area ended up.
     if (frame == 1) deliver({ScriptedWindowSystem::moved(4, 20)});
     if (frame == 2) deliver({ScriptedWindowSystem::close()});
@@ -242,7 +244,7 @@ TEST_F(ShellTest, AWindowManagersFrameDoesNotShiftTheSavedRectangle) {
 TEST_F(ShellTest, AMinimisedOrUnmappedWindowWaitsInsteadOfDrawing) {
   bool hidden = false;
   int framesWhileHidden = 0;
-  app->onFrame = [&](RecordingApplication&, int frame) {
+  app->onFrame = [&](LifecycleRecordingApplication&, int frame) {
     if (hidden) framesWhileHidden++;
     if (frame == 2) {
       deliver({ScriptedWindowSystem::hidden(true)});
@@ -315,7 +317,7 @@ TEST_F(ShellTest, ASavedRectangleTheSystemRefusesOpensTheDefaultOne) {
 
 TEST_F(ShellTest, RefusedFullscreenModeFallsBackToAWindowAndIsSavedCleared) {
   seedRegistry("\"Fullscreen\"=dword:00000001\n");
-  app->onFrame = [this](RecordingApplication&, int) { deliver({ScriptedWindowSystem::close()}); };
+  app->onFrame = [this](LifecycleRecordingApplication&, int) { deliver({ScriptedWindowSystem::close()}); };
   EXPECT_EQ(run(), 0);
   ASSERT_EQ(system.messageBoxes.size(), 1u);
   EXPECT_EQ(system.messageBoxes[0].text, "Could not set display mode");

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "image/scratch_dir.h"
+#include "support/file_contents.h"
+#include "support/temp_folder.h"
 #include "tools/run_tree.h"
 
 namespace {
@@ -37,7 +38,7 @@ class Generators : public ::testing::TestWithParam<GeneratorCase> {};
 
 TEST_P(Generators, ReproduceTheRunTreeByteForByte) {
   const GeneratorCase& c = GetParam();
-  ScratchDir scratch;
+  TempFolder scratch;
   std::string command = "'" + c.program + "'";
   for (const std::string& a : c.arguments) command += " '" + a + "'";
   for (size_t i = 0; i < c.outputs.size(); ++i) command += " '" + scratch.file("out" + std::to_string(i)) + "'";
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(RunTree, Generators, ::testing::ValuesIn(generatorCases
 // A generator that cannot write its output says so and fails, and leaves no
 // half-written file where the build expects the finished one.
 TEST(Generators, FailWithoutLeavingPartialFiles) {
-  ScratchDir scratch;
+  TempFolder scratch;
   std::string missing = scratch.file("no/such/folder/out");
   std::string command = std::string("'") + HD_MAKE_MATERIAL + "' brick01 '" + missing + ".dds' '" + missing +
                         ".png' 2>/dev/null";

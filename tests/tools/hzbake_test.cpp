@@ -21,10 +21,11 @@
 #include <gtest/gtest.h>
 
 #include "image/image_buffer.h"
-#include "image/scratch_dir.h"
 #include "image/volume_buffer.h"
 #include "precompute/horizon_map.h"
 #include "precompute/lookup_cube.h"
+#include "support/file_contents.h"
+#include "support/temp_folder.h"
 #include "tools/common/dxt_dds.h"
 #include "tools/run_tree.h"
 
@@ -57,7 +58,7 @@ pid_t startBaker(const std::vector<std::string>& args, const std::string& out, c
 }
 
 // Runs hzbake with args; standard output and error are collected.
-BakerRun runBaker(const ScratchDir& dir, const std::vector<std::string>& args) {
+BakerRun runBaker(const TempFolder& dir, const std::vector<std::string>& args) {
   const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
   BakerRun run;
   if (pid_t pid = startBaker(args, out, err); pid > 0) {
@@ -150,7 +151,7 @@ TEST(HzbakeTest, WritesTheDemosCachesByteForByte) {
     const char* heights;
     float scale;
   } materials[] = {{"brick01Bump", 0.12f}, {"laying_rock7Bump", 0.16f}, {"StoneWall_1-4Bump", 0.16f}};
-  ScratchDir dir;
+  TempFolder dir;
   for (const auto& m : materials) {
     const std::string input = runTreeFile(std::string("Textures/") + m.heights + ".png");
     ImageBuffer heights;
@@ -171,7 +172,7 @@ TEST(HzbakeTest, WritesTheDemosCachesByteForByte) {
 }
 
 TEST(HzbakeTest, ReadsEveryKindOfInput) {
-  ScratchDir dir;
+  TempFolder dir;
   // A 64 x 64 map with a spike of 10 steps at (10, 20), in 8 and 16 bits.
   auto spike = [](int x, int y) { return x == 10 && y == 20 ? 10 : 0; };
   const std::vector<uint16_t> bytes = heightsOf(64, 64, spike);
@@ -240,7 +241,7 @@ TEST(HzbakeTest, ReadsEveryKindOfInput) {
 
 TEST(HzbakeTest, SixteenBitHeightsKeepTheirPrecision) {
   // A ramp of 0 ... 255 words: cut to 8 bits it is flat and casts nothing.
-  ScratchDir dir;
+  TempFolder dir;
   const std::vector<uint16_t> ramp = heightsOf(256, 4, [](int x, int) { return x; });
   writePng(dir.file("ramp16.png"), 256, 4, ramp, 16);
   writePng(dir.file("ramp8.png"), 256, 4, heightsOf(256, 4, [](int x, int) { return x >> 8; }), 8);
@@ -258,7 +259,7 @@ TEST(HzbakeTest, SixteenBitHeightsKeepTheirPrecision) {
 }
 
 TEST(HzbakeTest, EachOptionHasItsEffect) {
-  ScratchDir dir;
+  TempFolder dir;
   fs::create_directory(dir.file("out"));
   writePng(dir.file("spike.png"), 64, 64, heightsOf(64, 64, [](int x, int y) { return x == 10 && y == 20 ? 10 : 0; }), 8);
   const std::string input = dir.file("spike.png");
@@ -325,7 +326,7 @@ TEST(HzbakeTest, EachOptionHasItsEffect) {
 }
 
 TEST(HzbakeTest, ExitStatusesNameTheFailures) {
-  ScratchDir dir;
+  TempFolder dir;
   const std::vector<uint16_t> heights = heightsOf(32, 32, [](int x, int y) { return (x * y) % 256; });
   writePng(dir.file("good1.png"), 32, 32, heights, 8);
   writePng(dir.file("good2.png"), 32, 32, heights, 16);
@@ -366,7 +367,7 @@ TEST(HzbakeTest, ExitStatusesNameTheFailures) {
 
 TEST(HzbakeTest, AnInterruptedRunLeavesNoPartialFile) {
   for (int sig : {SIGKILL, SIGTERM}) {
-    ScratchDir dir;
+    TempFolder dir;
     std::vector<std::string> args = {"--jobs", "1", "--steps", "2048"};
     for (int i = 0; i < 40; i++) {
       const std::string name = dir.file("map" + std::to_string(i) + ".png");

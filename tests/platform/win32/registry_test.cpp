@@ -5,7 +5,9 @@
 
 #include "platform/win32/registry_file.h"
 #include "platform/win32/windows.h"
-#include "temporary_folder.h"
+#include "support/file_contents.h"
+#include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ class RegistryTest : public ::testing::Test {
     return key;
   }
 
-  TemporaryFolder folder;
+  TempFolder folder;
   ScopedEnvironment config{"XDG_CONFIG_HOME", folder.path()};
 };
 

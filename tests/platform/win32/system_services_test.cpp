@@ -4,7 +4,9 @@
 
 #include "platform/win32/sdl_window_system.h"
 #include "platform/win32/windows.h"
-#include "temporary_folder.h"
+#include "support/file_contents.h"
+#include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ std::string desktopPath() {
 }
 
 TEST(ShellFoldersTest, DesktopComesFromTheEnvironmentUserDirsOrHome) {
-  TemporaryFolder home;
+  TempFolder home;
   ScopedEnvironment homeVariable("HOME", home.path());
   ScopedEnvironment config("XDG_CONFIG_HOME", home.path() + "/config");
   unsetenv("XDG_DESKTOP_DIR");

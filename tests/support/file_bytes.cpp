@@ -1,4 +1,4 @@
-#include "demo/file_bytes.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

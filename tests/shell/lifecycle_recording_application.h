@@ -26,10 +26,10 @@ struct ApplicationRecord {
   }
 };
 
-class RecordingApplication : public Application {
+class LifecycleRecordingApplication : public Application {
  public:
-  explicit RecordingApplication(ApplicationRecord& record) : record_(record) {}
-  ~RecordingApplication() override {
+  explicit LifecycleRecordingApplication(ApplicationRecord& record) : record_(record) {}
+  ~LifecycleRecordingApplication() override {
     record_.calls.push_back("destructor");
     record_.destroyed = true;
   }
@@ -38,7 +38,7 @@ class RecordingApplication : public Application {
   const char* deviceFailure = nullptr;    // logged and returned false by createDevice
   const char* resourceFailure = nullptr;  // likewise by loadResources
   // Called at the end of every frame, with the frame's number from 1.
-  std::function<void(RecordingApplication&, int)> onFrame;
+  std::function<void(LifecycleRecordingApplication&, int)> onFrame;
 
   void buildMenus() override {
     record_.calls.push_back(displayModes ? "buildMenus" : "buildMenus without modes");
@@ -105,7 +105,7 @@ class RecordingApplication : public Application {
   ApplicationRecord& record_;
 };
 
-inline bool RecordingApplication::presentFrame() {
+inline bool LifecycleRecordingApplication::presentFrame() {
   record_.calls.push_back("presentFrame");
   ++record_.frames;
   record_.elapsedAtFrame.push_back(elapsedTime);
