@@ -64,6 +64,7 @@ function(hd_test_needs_display name)
 endfunction()
 
 # hd_fuzzer(name SOURCES ... DEPS ... CORPUS dir [SECONDS n])
+# The seed corpus lives beside the fuzzer's source in corpus/<name>/.
 # A libFuzzer target (only in the HD_FUZZ build) and a short smoke run of it
 # over its seed corpus as a test. (A slow unit on a loaded machine is not a
 # hang: the long runs use -timeout=10, the smoke run allows a minute.)
