@@ -284,7 +284,7 @@ TEST_P(SavedRectangle, IsFittedToTheScreen) {
                 static_cast<unsigned>(c.left), static_cast<unsigned>(c.top), static_cast<unsigned>(c.right),
                 static_cast<unsigned>(c.bottom));
   seedRegistry(values);
-  app->onFrame = [this](RecordingApplication&, int) { deliver({ScriptedWindowSystem::close()}); };
+  app->onFrame = [this](LifecycleRecordingApplication&, int) { deliver({ScriptedWindowSystem::close()}); };
   EXPECT_EQ(run(), 0);
   ASSERT_EQ(system.windows.size(), 1u);
   EXPECT_EQ(system.windows[0].x, c.x);
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ShellTest, ASavedRectangleTheSystemRefusesOpensTheDefaultOne) {
   seedRegistry("\"WindowedRight\"=dword:000004b0\n\"WindowedBottom\"=dword:00000258\n");  // 1200 x 600
   system.refuseWidthsAbove = 1000;
-  app->onFrame = [this](RecordingApplication&, int) { deliver({ScriptedWindowSystem::close()}); };
+  app->onFrame = [this](LifecycleRecordingApplication&, int) { deliver({ScriptedWindowSystem::close()}); };
   testing::internal::CaptureStderr();
   EXPECT_EQ(run(), 0);
   std::string said = testing::internal::GetCapturedStderr();
