@@ -1,9 +1,13 @@
 #include "demo/shadow_demo.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -74,7 +78,28 @@ int highestHeight(const ImageBuffer& heights) {
 // A cache is used only when it is exactly what would be computed: one byte
 // per texel in one level of the given size. Any other (a hand-made file, an
 // older program's) is computed again, as a damaged one is.
-bool loadCache(VolumeBuffer& volume, const char* path, int width, int height, int depth) {
+// Where the caches are written: the working folder, or where that cannot be
+// written, the user's cache folder (said once).
+std::string cacheWritePath(const char* name) {
+  static std::string folder = [] {
+    if (access(".", W_OK | X_OK) == 0) return std::string();
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = cache != nullptr && cache[0] == '/' ? cache
+                       : home != nullptr && home[0] == '/' ? std::string(home) + "/.cache"
+                                                           : std::string();
+    if (base.empty()) return std::string();
+    std::string chosen = base + "/horizon-demo";
+    std::error_code ignored;
+    std::filesystem::create_directories(chosen, ignored);
+    std::fprintf(stderr, "The working folder cannot be written: the precomputed textures are kept in %s\n",
+                 chosen.c_str());
+    return chosen + "/";
+  }();
+  return folder + name;
+}
+
+bool loadCacheFrom(VolumeBuffer& volume, const char* path, int width, int height, int depth) {
   if (!volume.loadDDS(path)) return false;
   if (volume.width == width && volume.height == height && volume.depth == depth &&
       volume.format == FORMAT_I8 && volume.mipLevelCount == 1) {
@@ -82,6 +107,13 @@ bool loadCache(VolumeBuffer& volume, const char* path, int width, int height, in
   }
   volume.release();
   return false;
+}
+
+// The working folder first; then where the caches are written, if elsewhere.
+bool loadCache(VolumeBuffer& volume, const char* name, int width, int height, int depth) {
+  if (loadCacheFrom(volume, name, width, height, depth)) return true;
+  std::string written = cacheWritePath(name);
+  return written != name && loadCacheFrom(volume, written.c_str(), width, height, depth);
 }
 
 // Logs the text, the file's name and a closing quote as one line.
@@ -211,7 +243,7 @@ bool ShadowDemo::loadMaterial(int m, bool& noticeShown) {
       logNamedFailure("Couldn't compute a horizon map from \"", material.heightMap);
       return false;
     }
-    horizons->saveDDS(material.horizonCache);
+    horizons->saveDDS(cacheWritePath(material.horizonCache).c_str());
   }
   horizonMaps[m] = renderer->addVolumeTexture(horizons.release(), TEX_KEEP_MIPMAPS);
   if (horizonMaps[m] == TEXTURE_NONE) return false;
@@ -266,7 +298,7 @@ void ShadowDemo::loadNoiseVolume(bool& noticeShown) {
       TerminalProgress progress(kNoiseCache);
       computeNoiseVolume(*noise);
     }
-    noise->saveDDS(kNoiseCache);
+    noise->saveDDS(cacheWritePath(kNoiseCache).c_str());
   }
   // Stored without a test, as the lookup cube is: the sky is not essential.
   noiseVolume = renderer->addVolumeTexture(noise, TEX_KEEP_MIPMAPS);

@@ -103,3 +103,30 @@ TEST(Signals, TheNoticeEndsWithTheProgramEvenWhenItIsKilled) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run folder read-only (a private read-only mount of it, which holds
+// for root too): the caches go to the user's cache folder, and the second
+// start finds them there.
+TEST(ReadOnlyRunFolder, KeepsTheCachesInTheUsersCacheFolder) {
+  DemoSession demo;
+  DemoLaunch how;
+  how.program = "unshare";
+  how.arguments = {"-m", "sh", "-c",
+                   "d=$PWD; mount --bind \"$d\" \"$d\" && mount -o remount,bind,ro \"$d\" && cd \"$d\" && exec ./Demo"};
+  ASSERT_TRUE(demo.start(how)) << demo.log();
+  demo.keys("Escape");
+  ASSERT_EQ(demo.waitForExit(), 0) << demo.log();
+  fs::path kept = demo.rootFolder() / ".cache" / "horizon-demo";
+  for (const char* cache : {"hzMap0.dds", "hzMap1.dds", "hzMap2.dds", "nMap.dds"}) {
+    EXPECT_GT(fs::exists(kept / cache) ? fs::file_size(kept / cache) : 0u, 128u) << cache << "\n" << demo.log();
+  }
+  EXPECT_EQ(countOccurrences(demo.log(), "precomputed textures are kept in " + kept.string()), 1) << demo.log();
+  ASSERT_TRUE(demo.start(how)) << demo.log();
+  EXPECT_EQ(countOccurrences(demo.log(), "Precomputing:"), 1) << "the second start computed again";
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+}
+
+}  // namespace
