@@ -1,8 +1,11 @@
 # In the sanitizer build every test runs with the leak checker told which
 # leaks belong to the system's libraries (X, Mesa), also when CTest is run
-# by hand rather than through scripts/test.
+# by hand rather than through scripts/test. The sanitizer runtime's own
+# record of dynamically loaded libraries' thread-local blocks can hold a
+# bogus range in a process that has run Mesa's GL, and the leak scan at exit
+# then crashes on it ("Tracer caught signal 11"): that record is left off.
 set(HD_SANITIZER_TEST_ENVIRONMENT
-  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0")
 
 # Seconds a display test case may take: the slowest takes about a tenth of
 # this in the sanitizer build on a loaded machine.
