@@ -7,9 +7,11 @@
 set(HD_SANITIZER_TEST_ENVIRONMENT
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0")
 
-# Seconds a display test case may take: the slowest takes about a tenth of
-# this in the sanitizer build on a loaded machine.
-set(HD_DISPLAY_TEST_TIMEOUT 90)
+# Seconds a display test case may take: the slowest (the device's exact
+# march against the CPU's) takes a minute in the sanitizer build and more
+# than 90 s with every core busy. A process stuck after its tests fails
+# within 30 s of them anyway (tests/support/display_test_main.cpp).
+set(HD_DISPLAY_TEST_TIMEOUT 180)
 
 # hd_library(name SOURCES ... [DEPS ...])
 # A static library for one subsystem, whose headers are included as
@@ -25,8 +27,8 @@ endfunction()
 # A GoogleTest executable whose cases CTest runs one by one. DISPLAY runs
 # each case under its own private Xvfb (see hd_test_needs_display) and
 # gives it HD_DISPLAY_TEST_TIMEOUT unless TIMEOUT says otherwise, so a
-# case that hangs (at exit too) is reported as one within a minute and a
-# half, not after CTest's default of 25.
+# case that hangs is reported as one within three minutes, not after
+# CTest's default of 25.
 function(hd_test name)
   cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
