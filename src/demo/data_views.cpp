@@ -68,13 +68,7 @@ bool ShadowDemo::applyDataViewState(unsigned part, DemoView v) {
   ShaderHandle shader = dataViewShaders[static_cast<int>(v)];
   if (shader == SHADER_NONE) return false;
   // What the self-shadowing variant reads, on the same units.
-  renderer->pendingTexture[0] = baseTextures[part];
-  renderer->pendingTexture[1] = normalMaps[part];
-  renderer->pendingTexture[2] = horizonLookupCube;
-  renderer->pendingTexture[3] = horizonMaps[part];
-  renderer->pendingTexture[4] = distanceCube;
-  renderer->pendingShader = shader;
-  renderer->apply();
+  applySelfShadowTextures(part, shader);
   renderer->setShaderConstant4x4f("view_proj_matrix", projectionMatrix * viewMatrix);
   renderer->setShaderConstant3f("lightPos", lightPos);
   return true;

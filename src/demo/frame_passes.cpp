@@ -191,19 +191,26 @@ void ShadowDemo::drawSurfaces(DemoView v, int onlyPart) {
   }
 }
 
-void ShadowDemo::applyLitState(unsigned i) {
+void ShadowDemo::applySelfShadowTextures(unsigned i, ShaderHandle shader) {
   renderer->pendingTexture[0] = baseTextures[i];
   renderer->pendingTexture[1] = normalMaps[i];
+  renderer->pendingTexture[2] = horizonLookupCube;
+  renderer->pendingTexture[3] = horizonMaps[i];
+  renderer->pendingTexture[4] = distanceCube;
+  renderer->pendingShader = shader;
+  renderer->apply();
+}
+
+void ShadowDemo::applyLitState(unsigned i) {
   if (selfShadowing) {
-    renderer->pendingTexture[2] = horizonLookupCube;
-    renderer->pendingTexture[3] = horizonMaps[i];
-    renderer->pendingTexture[4] = distanceCube;
-    renderer->pendingShader = offsetMapping ? offsetSelfShadowShader : selfShadowShader;
+    applySelfShadowTextures(i, offsetMapping ? offsetSelfShadowShader : selfShadowShader);
   } else {
+    renderer->pendingTexture[0] = baseTextures[i];
+    renderer->pendingTexture[1] = normalMaps[i];
     renderer->pendingTexture[2] = distanceCube;
     renderer->pendingShader = offsetMapping ? offsetShader : standardShader;
+    renderer->apply();
   }
-  renderer->apply();
 
   setLitConstants(i);
 }
@@ -222,14 +229,7 @@ void ShadowDemo::setLitConstants(unsigned i) {
 // option: each shows or uses the self-shadow term. Offset mapping follows
 // its option.
 void ShadowDemo::applySelfShadowViewState(unsigned i, DemoView v) {
-  renderer->pendingTexture[0] = baseTextures[i];
-  renderer->pendingTexture[1] = normalMaps[i];
-  renderer->pendingTexture[2] = horizonLookupCube;
-  renderer->pendingTexture[3] = horizonMaps[i];
-  renderer->pendingTexture[4] = distanceCube;
-  renderer->pendingShader = selfShadowViewsShader;
-  renderer->apply();
-
+  applySelfShadowTextures(i, selfShadowViewsShader);
   setLitConstants(i);
   float mode = v == DemoView::SelfShadow ? 1 : v == DemoView::ExactSelfShadow ? 2 : v == DemoView::Reference ? 3 : 4;
   renderer->setShaderConstant1f("view", mode);

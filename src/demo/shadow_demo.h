@@ -124,6 +124,9 @@ class ShadowDemo : public D3D9Application {
   // The lit pass's surfaces as view v draws them, each part with its state.
   void drawSurfaces(DemoView v, int onlyPart = -1);
   void applyLitState(unsigned part);
+  // The self-shadowing programs' five units for a part (colour map, normal
+  // map, lookup cube, horizon map, distance cube) and `shader`, applied.
+  void applySelfShadowTextures(unsigned part, ShaderHandle shader);
   // The lit shaders' constants for a part, after apply.
   void setLitConstants(unsigned part);
   void applySelfShadowViewState(unsigned part, DemoView v);
