@@ -9,16 +9,9 @@
 #include "demo/shadow_demo.h"
 #include "framework/recording_application.h"
 #include "platform/win32/windows.h"
+#include "support/console_history.h"
 
 namespace {
-
-std::vector<std::string> linesOf(const Application& app) {
-  std::vector<std::string> lines;
-  for (const ConsoleLine* line = app.consoleLines.first; line != nullptr; line = line->next) {
-    lines.push_back(line->text.getData());
-  }
-  return lines;
-}
 
 class DemoControls : public testing::Test {
  protected:
@@ -34,7 +27,7 @@ class DemoControls : public testing::Test {
     for (const char* c = line; *c != '\0'; c++) demo->onChar(static_cast<unsigned char>(*c));
     demo->onKeyDown(VK_RETURN);
     consoleVisible = false;
-    std::vector<std::string> all = linesOf(*demo);
+    std::vector<std::string> all = consoleHistory(*demo);
     EXPECT_EQ(all.at(before), std::string(">") + line);
     return std::vector<std::string>(all.begin() + before + 1, all.end());
   }

@@ -14,6 +14,7 @@
 #include "recording_backend.h"
 #include "util/tokenizer.h"
 #include "win32_test_support.h"
+#include "support/console_history.h"
 
 namespace {
 
@@ -48,14 +49,6 @@ class ExtendedApplication : public RecordingApplication {
   std::vector<std::string> names;
   std::string status;
 };
-
-std::vector<std::string> historyOf(const Application& app) {
-  std::vector<std::string> lines;
-  for (const ConsoleLine* line = app.consoleLines.first; line != nullptr; line = line->next) {
-    lines.push_back(line->text.getData());
-  }
-  return lines;
-}
 
 class Extensions : public testing::Test {
  protected:
@@ -139,7 +132,7 @@ TEST_F(Extensions, UnknownNamesGoToTheApplicationWithTheirArguments) {
   runLine("fly");
   runLine("POS");  // the base's table comes first
   EXPECT_EQ(app->names, (std::vector<std::string>{"echo", "fly"}));
-  EXPECT_EQ(historyOf(*app), (std::vector<std::string>{">echo one two_three 4", "one;two_three;4;echo", ">fly",
+  EXPECT_EQ(consoleHistory(*app), (std::vector<std::string>{">echo one two_three 4", "one;two_three;4;echo", ">fly",
                                                         "Unknown command", ">POS", "0, 0, 0"}));
 }
 

@@ -9,16 +9,9 @@
 #include "platform/win32/windows.h"
 #include "recording_application.h"
 #include "win32_test_support.h"
+#include "support/console_history.h"
 
 namespace {
-
-std::vector<std::string> history(const Application& app) {
-  std::vector<std::string> lines;
-  for (const ConsoleLine* line = app.consoleLines.first; line != nullptr; line = line->next) {
-    lines.push_back(line->text.getData());
-  }
-  return lines;
-}
 
 class Console : public testing::Test {
  protected:
@@ -58,7 +51,7 @@ TEST_P(ConsoleCommand, RepliesAndSetsTheCamera) {
   run(c.line);
   std::vector<std::string> expected = {std::string(">") + c.line};
   expected.insert(expected.end(), c.added.begin(), c.added.end());
-  EXPECT_EQ(history(*app), expected);
+  EXPECT_EQ(consoleHistory(*app), expected);
   EXPECT_FLOAT_EQ(app->position.x, c.position.x);
   EXPECT_FLOAT_EQ(app->position.y, c.position.y);
   EXPECT_FLOAT_EQ(app->position.z, c.position.z);
@@ -131,7 +124,7 @@ TEST(ConsoleHistory, SplitsRepliesAtLineFeeds) {
   app.giveFontWidths();
   app.onChar('x');
   app.onKeyDown(VK_RETURN);
-  EXPECT_EQ(history(app), (std::vector<std::string>{">x", "one", "two", ""}));
+  EXPECT_EQ(consoleHistory(app), (std::vector<std::string>{">x", "one", "two", ""}));
   EXPECT_EQ(app.consoleLines.last->previous->text.getData(), std::string("two"));
   EXPECT_EQ(std::string(app.consoleLines.toClipboardText().getData()),
             ">x\r\none\r\ntwo\r\n\r\n");
