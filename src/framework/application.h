@@ -69,8 +69,9 @@ class Application {
   virtual bool beginScene() = 0;
   virtual bool renderFrame() = 0;
   virtual bool presentFrame() = 0;
-  // The client size; arrives before a device exists, too.
-  virtual void onResize(int width, int height) = 0;
+  // The client size; arrives before a device exists, too. False when the
+  // device cannot take that size: it keeps the size it had.
+  virtual bool onResize(int width, int height) = 0;
   virtual void resetView();
   // Camera motion from the bound keys, once per frame.
   virtual void processInput();

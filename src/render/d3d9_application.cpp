@@ -71,9 +71,9 @@ bool D3D9Application::presentFrame() {
   return SUCCEEDED(device->Present(nullptr, nullptr, nullptr, nullptr));
 }
 
-void D3D9Application::onResize(int width, int height) {
-  if (device == nullptr) return;
-  resetDevice(device, *static_cast<D3D9Backend*>(renderer), presentParameters, width, height);
+bool D3D9Application::onResize(int width, int height) {
+  if (device == nullptr) return true;
+  return resetDevice(device, *static_cast<D3D9Backend*>(renderer), presentParameters, width, height);
 }
 
 void D3D9Application::drawText(const char* text, float x, float y, float charWidth, float charHeight,

@@ -28,7 +28,8 @@ class D3D9Application : public Application {
   bool renderFrame() override;
   bool presentFrame() override;
   // Resets the device to the new client size; nothing without a device.
-  void onResize(int width, int height) override;
+  // False when the device cannot hold a back buffer that large.
+  bool onResize(int width, int height) override;
   // Text in client-area units, one textured quad per character (the caller
   // binds the font texture and sets blending first).
   void drawText(const char* text, float x, float y, float charWidth, float charHeight, float red,

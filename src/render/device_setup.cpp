@@ -34,16 +34,21 @@ void setDefaultDeviceStates(IDirect3DDevice9* device) {
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 }
 
-void resetDevice(IDirect3DDevice9* device, D3D9Backend& backend, D3DPRESENT_PARAMETERS& parameters,
+bool resetDevice(IDirect3DDevice9* device, D3D9Backend& backend, D3DPRESENT_PARAMETERS& parameters,
                  int width, int height) {
   // A back buffer of no pixels cannot be made; the window gets its real
   // size again before it is shown.
-  if (width <= 0 || height <= 0) return;
+  if (width <= 0 || height <= 0) return true;
+  UINT previousWidth = parameters.BackBufferWidth, previousHeight = parameters.BackBufferHeight;
   parameters.BackBufferWidth = static_cast<UINT>(width);
   parameters.BackBufferHeight = static_cast<UINT>(height);
   backend.releaseRenderTargets();
   backend.releaseDefaultSurfaces();
-  device->Reset(&parameters);
+  bool reset = SUCCEEDED(device->Reset(&parameters));
+  if (!reset) {
+    parameters.BackBufferWidth = previousWidth;
+    parameters.BackBufferHeight = previousHeight;
+  }
   setDefaultDeviceStates(device);
   backend.resetCurrentState();
   backend.acquireDefaultSurfaces();
@@ -51,6 +56,7 @@ void resetDevice(IDirect3DDevice9* device, D3D9Backend& backend, D3DPRESENT_PARA
   D3DVIEWPORT9 viewport = {0, 0, static_cast<DWORD>(clientWidth), static_cast<DWORD>(clientHeight),
                            0.0f, 1.0f};
   device->SetViewport(&viewport);
+  return reset;
 }
 
 bool checkShaderModel(const D3DCAPS9& caps) {

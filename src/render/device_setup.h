@@ -21,8 +21,9 @@ void setDefaultDeviceStates(IDirect3DDevice9* device);
 // Resets the device to width x height: the renderer's default-pool objects
 // go first and come back after, the mirror is reset to the device's
 // defaults, and the viewport covers clientWidth x clientHeight. An empty
-// size (a minimised window) keeps the current back buffer.
-void resetDevice(IDirect3DDevice9* device, D3D9Backend& backend, D3DPRESENT_PARAMETERS& parameters,
+// size (a minimised window) keeps the current back buffer. False when the
+// device refused the size: parameters keep the size the device still has.
+bool resetDevice(IDirect3DDevice9* device, D3D9Backend& backend, D3DPRESENT_PARAMETERS& parameters,
                  int width, int height);
 
 // False, after logging why, when the device lacks pixel or vertex shader

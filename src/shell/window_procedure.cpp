@@ -8,12 +8,39 @@
 
 namespace {
 
+// The device cannot hold a picture of the new size (a window made larger
+// than any back buffer): the window goes back to the size the device still
+// has, and the user is told why.
+void refuseClientSize(HWND window, int width, int height, int previousWidth, int previousHeight) {
+  static bool restoring = false;
+  clientWidth = previousWidth;
+  clientHeight = previousHeight;
+  bool canGoBack = !restoring && previousWidth > 0 && previousHeight > 0 &&
+                   (previousWidth != width || previousHeight != height);
+  if (!canGoBack) {
+    std::fprintf(stderr, "The window cannot be %d x %d pixels: the graphics device cannot hold a picture that large.\n",
+                 width, height);
+    return;
+  }
+  std::fprintf(stderr,
+               "The window cannot be %d x %d pixels: the graphics device cannot hold a picture that large; "
+               "it goes back to %d x %d.\n",
+               width, height, previousWidth, previousHeight);
+  restoring = true;
+  SetWindowPos(window, nullptr, 0, 0, previousWidth, previousHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  restoring = false;
+}
+
 // A new client size: recorded, passed to the application, shown in the
 // caption.
 void setClientSize(HWND window, int width, int height) {
+  int previousWidth = clientWidth, previousHeight = clientHeight;
   clientWidth = width;
   clientHeight = height;
-  appInstance->onResize(clientWidth, clientHeight);
+  if (!appInstance->onResize(clientWidth, clientHeight)) {
+    refuseClientSize(window, width, height, previousWidth, previousHeight);
+    return;
+  }
   char caption[32];
   std::snprintf(caption, sizeof caption, "%dx%d", clientWidth, clientHeight);
   SetWindowTextA(window, caption);

@@ -153,6 +153,39 @@ TEST(DemoProgram, FullscreenAndBackKeepsTheCamera) {
   EXPECT_NE(demo.settingsText().find("\"Fullscreen\"=dword:00000000"), std::string::npos) << demo.settingsText();
 }
 
+// The number a dword line of the settings file holds, or -1.
+long savedNumber(const std::string& settings, const std::string& name) {
+  size_t at = settings.find("\"" + name + "\"=dword:");
+  if (at == std::string::npos) return -1;
+  return std::stol(settings.substr(at + name.size() + 9, 8), nullptr, 16);
+}
+
+// Another program makes the window larger than any back buffer the device
+// can hold: the window goes back to its size, the program says why and
+// goes on drawing, and the size it saves is the one it went back to.
+TEST(DemoProgram, AWindowMadeTooLargeForTheDeviceGoesBackToItsSize) {
+  DemoSession demo;
+  ASSERT_TRUE(demo.start()) << demo.log();
+  int width = 0, height = 0;
+  ASSERT_TRUE(demo.windowSize(width, height));
+  demo.resizeWindow(32767, 32767);
+  int nowWidth = 0, nowHeight = 0;
+  EXPECT_TRUE(waitUntil([&] { return demo.windowSize(nowWidth, nowHeight) && nowWidth == width && nowHeight == height; },
+                        DemoSession::kFrameDeadline))
+      << nowWidth << " x " << nowHeight << "\n" << demo.log();
+  EXPECT_TRUE(demo.waitForFrames()) << demo.log();
+  EXPECT_EQ(countOccurrences(demo.log(), "The window cannot be 32767 x 32767 pixels: the graphics device cannot "
+                                         "hold a picture that large; it goes back to " +
+                                             std::to_string(width) + " x " + std::to_string(height) + "."),
+            1)
+      << demo.log();
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
+  std::string settings = demo.settingsText();
+  EXPECT_EQ(savedNumber(settings, "WindowedRight") - savedNumber(settings, "WindowedLeft"), width) << settings;
+  EXPECT_EQ(savedNumber(settings, "WindowedBottom") - savedNumber(settings, "WindowedTop"), height) << settings;
+}
+
 TEST(DemoProgram, EscapeReleasesTheMouseThenCloses) {
   DemoSession demo;
   ASSERT_TRUE(demo.start()) << demo.log();

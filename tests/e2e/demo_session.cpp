@@ -236,6 +236,12 @@ bool DemoSession::screenshot(ImageBuffer& image, const char* key) {
 
 bool DemoSession::windowSize(int& width, int& height) { return watch->size(width, height); }
 
+void DemoSession::resizeWindow(int width, int height) {
+  runCommand("xdotool windowsize " + std::to_string(watch->watched()) + " " + std::to_string(width) + " " +
+             std::to_string(height));
+  afterInput();
+}
+
 std::string DemoSession::clipboard() { return runCommand("timeout 20 xclip -o -selection clipboard"); }
 
 std::string DemoSession::log() const { return readFile(root / "log.txt"); }

@@ -91,6 +91,9 @@ class DemoSession {
 
   // The size of the program's window on the X screen.
   bool windowSize(int& width, int& height);
+  // Resizes the program's window from outside, as a window manager or
+  // xdotool does, and lets it draw frames after.
+  void resizeWindow(int width, int height);
   // The clipboard as another program on the display reads it.
   std::string clipboard();
   // Everything the program wrote to standard output and error so far.

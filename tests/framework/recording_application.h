@@ -24,7 +24,7 @@ class RecordingApplication : public Application {
   bool beginScene() override { return true; }
   bool renderFrame() override { return true; }
   bool presentFrame() override { return true; }
-  void onResize(int, int) override {}
+  bool onResize(int, int) override { return true; }
   void drawText(const char* text, float x, float y, float charWidth, float charHeight, float red,
                 float green, float blue) override {
     texts.push_back({text, x, y, charWidth, charHeight, red, green, blue});

@@ -139,6 +139,23 @@ TEST_F(BackendTest, ResetReleasesDefaultPoolObjectsAndKeepsEveryHandle) {
   EXPECT_EQ(device.take().size(), 2u);
 }
 
+TEST_F(BackendTest, ARefusedResetSaysSoAndKeepsTheSizeTheDeviceHas) {
+  D3DPRESENT_PARAMETERS parameters = makePresentParameters(FramebufferFormat(), RECT{0, 0, 800, 600}, false, 0);
+  device.refuse.insert("Reset");
+  device.take();
+  EXPECT_FALSE(resetDevice(&device, *backend, parameters, 32767, 32767));
+  EXPECT_EQ(parameters.BackBufferWidth, 800u);
+  EXPECT_EQ(parameters.BackBufferHeight, 600u);
+  std::vector<std::string> calls = device.take();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0], "Reset(32767,32767)");
+  // The renderer holds the device's surfaces again, the ones it still has.
+  EXPECT_NE(backend->backBufferSurface, nullptr);
+  device.refuse.clear();
+  EXPECT_TRUE(resetDevice(&device, *backend, parameters, 1024, 768));
+  EXPECT_EQ(parameters.BackBufferWidth, 1024u);
+}
+
 TEST_F(BackendTest, ResetToAnEmptyClientAreaKeepsTheBackBuffer) {
   D3DPRESENT_PARAMETERS parameters = makePresentParameters(FramebufferFormat(), RECT{0, 0, 800, 600}, false, 0);
   resetDevice(&device, *backend, parameters, 0, 0);

@@ -458,6 +458,7 @@ HRESULT RecordingDevice::GetDeviceCaps(D3DCAPS9* pCaps) {
 
 HRESULT RecordingDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
   record(call("Reset", parameters->BackBufferWidth, parameters->BackBufferHeight));
+  if (refuses("Reset")) return D3DERR_OUTOFVIDEOMEMORY;  // a size it cannot hold
   // Like a real device, refuse while anything of the default pool is alive.
   for (const auto& entry : objects) {
     RecordingObject* object = entry.second;

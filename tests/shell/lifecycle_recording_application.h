@@ -37,6 +37,7 @@ class LifecycleRecordingApplication : public Application {
   bool initializeResult = true;
   const char* deviceFailure = nullptr;    // logged and returned false by createDevice
   const char* resourceFailure = nullptr;  // likewise by loadResources
+  int largestSize = 0;  // onResize refuses a larger side, as a device that cannot hold it
   // Called at the end of every frame, with the frame's number from 1.
   std::function<void(LifecycleRecordingApplication&, int)> onFrame;
 
@@ -85,9 +86,10 @@ class LifecycleRecordingApplication : public Application {
   }
   void drawOverlay() override { record_.calls.push_back("drawOverlay"); }
   bool presentFrame() override;
-  void onResize(int width, int height) override {
+  bool onResize(int width, int height) override {
     record_.calls.push_back("onResize");
     record_.resizes.emplace_back(width, height);
+    return largestSize <= 0 || (width <= largestSize && height <= largestSize);
   }
   void setKeyState(int key, bool down) override {
     record_.calls.push_back(std::string(down ? "keyDown " : "keyUp ") + std::to_string(key));

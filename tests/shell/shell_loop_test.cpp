@@ -315,6 +315,34 @@ TEST_F(ShellTest, ASavedRectangleTheSystemRefusesOpensTheDefaultOne) {
   EXPECT_NE(readWholeFile(registryFile()).find("\"WindowedRight\"=dword:00000320"), std::string::npos);
 }
 
+TEST_F(ShellTest, ASizeTheDeviceCannotHoldPutsTheWindowBackAndSaysSo) {
+  app->largestSize = 16384;
+  app->onFrame = [this](LifecycleRecordingApplication&, int frame) {
+    if (frame == 1) deliver({ScriptedWindowSystem::resized(640, 480)});
+    if (frame == 2) deliver({ScriptedWindowSystem::resized(32767, 32767)});
+    if (frame == 4) deliver({ScriptedWindowSystem::close()});
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run(), 0);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("The window cannot be 32767 x 32767 pixels: the graphics device cannot hold a picture that "
+                      "large; it goes back to 640 x 480."),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(record.resizes, (std::vector<std::pair<int, int>>{{800, 600}, {640, 480}, {32767, 32767}, {640, 480}}));
+  ASSERT_EQ(system.placements.size(), 1u);
+  EXPECT_EQ(system.placements[0].width, 640);
+  EXPECT_EQ(system.placements[0].height, 480);
+  EXPECT_EQ(system.placements[0].x, system.windows[0].x) << "the window stays where it is";
+  EXPECT_EQ(system.windows[0].title, "640x480");
+  EXPECT_EQ(record.frames, 4) << "the program goes on";
+  // The size saved is the one the window went back to.
+  std::string saved = readWholeFile(registryFile());
+  char right[64];
+  std::snprintf(right, sizeof right, "\"WindowedRight\"=dword:%08x", system.windows[0].x + 640);
+  EXPECT_NE(saved.find(right), std::string::npos) << saved;
+}
+
 TEST_F(ShellTest, RefusedFullscreenModeFallsBackToAWindowAndIsSavedCleared) {
   seedRegistry("\"Fullscreen\"=dword:00000001\n");
   app->onFrame = [this](LifecycleRecordingApplication&, int) { deliver({ScriptedWindowSystem::close()}); };

@@ -125,11 +125,11 @@ class SoakDemo : public ShadowDemo {
     return ShadowDemo::loadResources();
   }
 
-  void onResize(int width, int height) override {
+  bool onResize(int width, int height) override {
     if (width != lastWidth || height != lastHeight) record.sizesSeen++;
     lastWidth = width;
     lastHeight = height;
-    ShadowDemo::onResize(width, height);
+    return ShadowDemo::onResize(width, height);
   }
 
   Plan plan;

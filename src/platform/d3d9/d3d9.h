@@ -27,7 +27,11 @@
 //  - Render targets are textures with D3DUSAGE_RENDERTARGET; depth-stencil
 //    surfaces in D16, D24X8, D24S8, D32 and D32F_LOCKABLE. Default-pool
 //    objects must be released before Reset, which fails otherwise; after a
-//    Reset every device state is back at its default.
+//    Reset every device state is back at its default. A back buffer the
+//    device cannot hold (more than 16384 pixels a side or a gigabyte, or
+//    the driver out of memory) fails the Reset with D3DERR_OUTOFVIDEOMEMORY
+//    and keeps the old one; Present returns D3DERR_DEVICELOST, showing
+//    nothing, while the window itself is that large.
 //  - Vertex and index buffers, vertex declarations and FVF codes; usages map
 //    to the attribute locations of shader_blob.h.
 //  - Vertex and pixel shaders from shader blobs (shader_blob.h), built as
@@ -48,7 +52,8 @@
 //
 // Diagnostics: OpenGL errors reported through KHR_debug are counted and
 // printed to standard error, and abort a debug build; d3d9GlErrorCount
-// lets tests require none.
+// lets tests require none. Out-of-memory reports are printed only: the
+// device answers them itself.
 // d3d9LiveObjectCount counts every object this layer has handed out and not
 // yet freed, so tests can check that each Release frees its OpenGL objects.
 #pragma once

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/d3d9/d3d9.h"
@@ -47,8 +48,12 @@ void noteObjectCreated() { ++liveObjects; }
 void noteObjectDestroyed() { --liveObjects; }
 
 void noteGlError(const char* message) {
-  ++glErrors;
   std::fprintf(stderr, "OpenGL error: %s\n", message);
+  // Running out of memory is the machine's condition, not a fault of the
+  // calls: the device answers it (a back buffer or window larger than it
+  // can hold), so it is neither counted nor a reason to stop.
+  if (std::strstr(message, "OUT_OF_MEMORY") != nullptr || strcasestr(message, "out of memory") != nullptr) return;
+  ++glErrors;
 #ifndef NDEBUG
   // A debug build stops at the call that went wrong (the callback runs
   // synchronously, so it is on the stack).

@@ -30,7 +30,8 @@ enum class Invalid {
 // and a debug build prints them on standard error.
 HRESULT invalidCall(Invalid reason, const char* call = __builtin_FUNCTION());
 
-// Counts an OpenGL error (d3d9GlErrorCount) and prints it.
+// Prints an OpenGL error and counts it (d3d9GlErrorCount), unless it is
+// the driver running out of memory.
 void noteGlError(const char* message);
 
 // Records why a device could not be made (d3d9DeviceFailureText); empty

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -72,18 +73,17 @@ GlDevice* GlDevice::create(HWND window, D3DPRESENT_PARAMETERS& parameters, HRESU
   result = checkPresentParameters(parameters);
   if (FAILED(result)) return nullptr;
   auto* device = new GlDevice;
-  if (!device->initialize(window, parameters)) {
-    result = D3DERR_NOTAVAILABLE;
+  result = device->initialize(window, parameters);
+  if (FAILED(result)) {
     device->Release();
     return nullptr;
   }
-  result = D3D_OK;
   return device;
 }
 
-bool GlDevice::initialize(HWND window, D3DPRESENT_PARAMETERS& parameters) {
+HRESULT GlDevice::initialize(HWND window, D3DPRESENT_PARAMETERS& parameters) {
   window_ = win32NativeWindow(window);
-  if (window_ == nullptr) return false;
+  if (window_ == nullptr) return D3DERR_NOTAVAILABLE;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -99,12 +99,12 @@ bool GlDevice::initialize(HWND window, D3DPRESENT_PARAMETERS& parameters) {
   noteDeviceFailure("");
   if (context_ == nullptr) {
     noteDeviceFailure(missingOpenGlText(window_));
-    return false;
+    return D3DERR_NOTAVAILABLE;
   }
   currentDevice = this;
   if (epoxy_gl_version() < 45) {
     noteDeviceFailure(missingOpenGlText(window_));
-    return false;
+    return D3DERR_NOTAVAILABLE;
   }
   SDL_GL_SetSwapInterval(0);
 
@@ -145,9 +145,19 @@ bool GlDevice::initialize(HWND window, D3DPRESENT_PARAMETERS& parameters) {
   glVertexAttrib4f(shader_blob::kAttribColor0, 1, 1, 1, 1);
   glVertexAttrib4f(shader_blob::kAttribColor1, 0, 0, 0, 0);
 
-  if (!createSwapChain(parameters)) return false;
+  if (!createSwapChain(parameters)) {
+    char text[160];
+    std::snprintf(text, sizeof text, "The graphics device cannot hold a back buffer of %u x %u pixels.",
+                  parameters.BackBufferWidth, parameters.BackBufferHeight);
+    noteDeviceFailure(text);
+    return D3DERR_OUTOFVIDEOMEMORY;
+  }
   resetStates();
-  return true;
+  return D3D_OK;
+}
+
+void GlDevice::collectGlError() {
+  if (glGetError() == GL_OUT_OF_MEMORY) outOfMemory_ = true;
 }
 
 bool GlDevice::createSwapChain(D3DPRESENT_PARAMETERS& parameters) {
@@ -159,16 +169,21 @@ bool GlDevice::createSwapChain(D3DPRESENT_PARAMETERS& parameters) {
     if (parameters.BackBufferHeight == 0) parameters.BackBufferHeight = h > 0 ? static_cast<UINT>(h) : 1;
   }
   if (parameters.BackBufferCount == 0) parameters.BackBufferCount = 1;
-  // The new buffers replace the old ones only once both exist.
+  // The new buffers replace the old ones only once both exist. The error
+  // flag is read before and after, so that only these allocations' count.
+  collectGlError();
+  bool outOfMemoryBefore = outOfMemory_;
+  outOfMemory_ = false;
   Ref<GlSurface> backBuffer, depth;
   backBuffer.adopt(GlSurface::backBuffer(this, parameters.BackBufferWidth, parameters.BackBufferHeight,
                                          parameters.BackBufferFormat));
-  if (!backBuffer) return false;
-  if (parameters.EnableAutoDepthStencil) {
+  if (backBuffer && parameters.EnableAutoDepthStencil)
     depth.adopt(GlSurface::depthStencil(this, parameters.BackBufferWidth, parameters.BackBufferHeight,
                                         parameters.AutoDepthStencilFormat));
-    if (!depth) return false;
-  }
+  collectGlError();
+  bool allocated = backBuffer && (depth || !parameters.EnableAutoDepthStencil) && !outOfMemory_;
+  outOfMemory_ = outOfMemoryBefore;
+  if (!allocated) return false;
   backBuffer_ = backBuffer;
   autoDepth_ = depth;
   parameters_ = parameters;
@@ -213,6 +228,7 @@ GlDevice::~GlDevice() {
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
   }
+  if (rebindWindow_ != nullptr) SDL_DestroyWindow(rebindWindow_);
   if (currentDevice == this) currentDevice = nullptr;
 }
 
@@ -267,7 +283,7 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
   }
   if (!createSwapChain(parameters)) {
     resetStates();  // on the swap chain it had
-    return invalidCall(Invalid::Unsupported);
+    return D3DERR_OUTOFVIDEOMEMORY;
   }
   *pPresentationParameters = parameters;
   resetStates();
@@ -277,6 +293,8 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) {
 HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   if (inScene_) return invalidCall(Invalid::SceneOrder);
   if (!makeCurrent()) return invalidCall(Invalid::NoContext);
+  int dw = 0, dh = 0;
+  if (!windowFramebufferUsable(dw, dh)) return D3DERR_DEVICELOST;
   UINT w = backBuffer_->width(), h = backBuffer_->height();
   if (frontTexture_ == 0 || frontWidth_ != w || frontHeight_ != h || frontFormat_ != backBuffer_->format()) {
     if (frontTexture_ != 0) glDeleteTextures(1, &frontTexture_);
@@ -288,19 +306,61 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
     frontHeight_ = h;
     frontFormat_ = backBuffer_->format();
   }
-  glCopyImageSubData(backBuffer_->texture(), GL_TEXTURE_2D, 0, 0, 0, 0, frontTexture_, GL_TEXTURE_2D, 0, 0, 0, 0,
-                     static_cast<GLsizei>(w), static_cast<GLsizei>(h), 1);
-  int dw = 0, dh = 0;
-  SDL_GL_GetDrawableSize(window_, &dw, &dh);
-  // The window's framebuffer has row 0 at the bottom.
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl_.invalidate(GlStateCache::kRenderStates);  // the colour mask is the apply step's
+  if (!windowFramebufferSized()) return D3DERR_DEVICELOST;
+  glCopyImageSubData(backBuffer_->texture(), GL_TEXTURE_2D, 0, 0, 0, 0, frontTexture_, GL_TEXTURE_2D, 0, 0, 0, 0,
+                     static_cast<GLsizei>(w), static_cast<GLsizei>(h), 1);
+  // The window's framebuffer has row 0 at the bottom.
   GLenum filter = (static_cast<int>(w) == dw && static_cast<int>(h) == dh) ? GL_NEAREST : GL_LINEAR;
   glBlitNamedFramebuffer(presentFramebuffer_, 0, 0, 0, static_cast<GLint>(w), static_cast<GLint>(h), 0, dh, dw, 0,
                          GL_COLOR_BUFFER_BIT, filter);
   SDL_GL_SwapWindow(window_);
   return D3D_OK;
+}
+
+// The window's own framebuffer is the driver's, made at the size the
+// display server gives the window, which another program may have changed
+// since SDL last heard. A window larger than the device can hold cannot be
+// shown (the window system would be handed more than it takes), and a
+// framebuffer the driver failed to size must never be drawn into: the
+// driver's threads would write through its missing storage.
+bool GlDevice::windowFramebufferUsable(int& width, int& height) {
+  win32ServerClientSize(window_, width, height);
+  // Drawing this frame may have made the driver size it, and fail.
+  collectGlError();
+  if (outOfMemory_) windowFramebufferLost_ = true;
+  outOfMemory_ = false;
+  if (!surfaceFits(static_cast<UINT>(std::max(width, 0)), static_cast<UINT>(std::max(height, 0)), 4)) {
+    windowFramebufferLost_ = true;
+    return false;
+  }
+  if (!windowFramebufferLost_) return true;
+  // The driver keeps a framebuffer it failed to size until the context is
+  // bound to another drawable and back; a hidden window serves as that.
+  if (rebindWindow_ == nullptr)
+    rebindWindow_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  bool rebound = rebindWindow_ != nullptr && SDL_GL_MakeCurrent(rebindWindow_, context_) == 0;
+  if (SDL_GL_MakeCurrent(window_, context_) != 0) rebound = false;
+  return rebound;
+}
+
+// Has the driver size the window's framebuffer now, before anything is
+// drawn into it: clearing a pixel of the front copy (overwritten next) is
+// the first operation that looks at the window.
+bool GlDevice::windowFramebufferSized() {
+  const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, presentFramebuffer_);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  glClearBufferfv(GL_COLOR, 0, black);
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+  collectGlError();
+  windowFramebufferLost_ = outOfMemory_;
+  outOfMemory_ = false;
+  return !windowFramebufferLost_;
 }
 
 HRESULT GlDevice::GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) {

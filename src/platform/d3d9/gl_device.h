@@ -58,8 +58,9 @@ void fillCaps(D3DCAPS9& caps);
 
 class GlDevice final : public RefCounted<IDirect3DDevice9> {
  public:
-  // Null (with the reason in result) when the window has no SDL window or
-  // no OpenGL 4.5 core context can be made on it.
+  // Null (with the reason in result) when the window has no SDL window, no
+  // OpenGL 4.5 core context can be made on it, or the back buffer cannot
+  // be made (D3DERR_OUTOFVIDEOMEMORY).
   static GlDevice* create(HWND window, D3DPRESENT_PARAMETERS& parameters, HRESULT& result);
 
   // -- IDirect3DDevice9 --
@@ -144,8 +145,21 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
     int dirtyFirst = 0, dirtyEnd = 0;  // registers [first, end) to upload
   };
 
-  bool initialize(HWND window, D3DPRESENT_PARAMETERS& parameters);
+  // D3DERR_NOTAVAILABLE without an OpenGL 4.5 core context,
+  // D3DERR_OUTOFVIDEOMEMORY when the swap chain cannot be made.
+  HRESULT initialize(HWND window, D3DPRESENT_PARAMETERS& parameters);
+  // False when the back buffer or its depth buffer cannot be made at the
+  // parameters' size (past the surface limits, or out of memory); the old
+  // swap chain then stays.
   bool createSwapChain(D3DPRESENT_PARAMETERS& parameters);
+  // Reads OpenGL's error flag, keeping an out-of-memory for Present.
+  void collectGlError();
+  // Whether the frame may go to the window, whose size as the display
+  // server has it comes back; false while it is larger than the device can
+  // hold or its framebuffer could not be sized again.
+  bool windowFramebufferUsable(int& width, int& height);
+  // False when the driver could not size the window's framebuffer.
+  bool windowFramebufferSized();
   // Direct3D's defaults for every state; the bindings are the swap chain's.
   void resetStates();
   // Drops every reference the device state holds (targets, textures,
@@ -178,6 +192,14 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   GLuint frontTexture_ = 0;
   UINT frontWidth_ = 0, frontHeight_ = 0;
   D3DFORMAT frontFormat_ = D3DFMT_UNKNOWN;
+  // OpenGL ran out of memory since the error flag was last read: the driver
+  // may have failed to give the window's own framebuffer its new size.
+  bool outOfMemory_ = false;
+  // It did, or the window was too large: nothing may be shown until the
+  // driver has sized it anew, which binding the context to this hidden
+  // window and back brings about.
+  bool windowFramebufferLost_ = false;
+  SDL_Window* rebindWindow_ = nullptr;
 
   // Device state, with Direct3D 9's values.
   DWORD renderStates_[kD3DRenderStateCount] = {};

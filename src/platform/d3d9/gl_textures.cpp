@@ -176,7 +176,7 @@ GlSurface* GlSurface::standalone(Kind kind, GlDevice* device, UINT width, UINT h
 
 GlSurface* GlSurface::depthStencil(GlDevice* device, UINT width, UINT height, D3DFORMAT format) {
   GlFormat gl = glFormat(format);
-  if (!gl.depth || width == 0 || height == 0 || width > 16384 || height > 16384) return nullptr;
+  if (!gl.depth || !surfaceFits(width, height, 4)) return nullptr;
   GlSurface* s = standalone(Kind::DepthStencil, device, width, height, format, D3DPOOL_DEFAULT);
   glCreateRenderbuffers(1, &s->renderbuffer_);
   glNamedRenderbufferStorage(s->renderbuffer_, gl.internalFormat, static_cast<GLsizei>(width),
@@ -186,7 +186,8 @@ GlSurface* GlSurface::depthStencil(GlDevice* device, UINT width, UINT height, D3
 
 GlSurface* GlSurface::plain(GlDevice* device, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool) {
   GlFormat gl = glFormat(format);
-  if (gl.internalFormat == 0 || gl.depth || width == 0 || height == 0 || width > 16384 || height > 16384)
+  if (gl.internalFormat == 0 || gl.depth || width == 0 || height == 0 || width > kMaxSurfaceExtent ||
+      height > kMaxSurfaceExtent)
     return nullptr;
   std::size_t bytes = static_cast<std::size_t>(rowPitch(gl, width)) * rowCount(gl, height);
   std::unique_ptr<BYTE[]> bits(new (std::nothrow) BYTE[bytes]());

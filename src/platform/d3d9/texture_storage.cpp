@@ -6,10 +6,7 @@
 namespace d3d9gl {
 namespace {
 
-constexpr UINT kMaxExtent = 16384;
 constexpr UINT kMaxVolumeExtent = 2048;
-// Larger textures are refused rather than left to fail inside the driver.
-constexpr unsigned long long kMaxTextureBytes = 1ull << 30;
 unsigned long long lastId = 0;
 
 }  // namespace
@@ -20,7 +17,7 @@ bool TextureStorage::create(GLenum target, D3DFORMAT format, UINT width, UINT he
   GlFormat gl = glFormat(format);
   if (gl.internalFormat == 0 || gl.depth) return false;
   if (width == 0 || height == 0 || depth == 0) return false;
-  UINT limit = target == GL_TEXTURE_3D ? kMaxVolumeExtent : kMaxExtent;
+  UINT limit = target == GL_TEXTURE_3D ? kMaxVolumeExtent : kMaxSurfaceExtent;
   if (width > limit || height > limit || depth > limit) return false;
   if ((usage & D3DUSAGE_RENDERTARGET) && (!gl.colorRenderable || target == GL_TEXTURE_3D)) return false;
   // OpenGL has no block-compressed volumes.
@@ -30,7 +27,7 @@ bool TextureStorage::create(GLenum target, D3DFORMAT format, UINT width, UINT he
   if (levels > chain) return false;
   unsigned long long level0 = static_cast<unsigned long long>(rowPitch(gl, width)) * rowCount(gl, height) *
                               (target == GL_TEXTURE_3D ? depth : 1) * (target == GL_TEXTURE_CUBE_MAP ? 6 : 1);
-  if (level0 > kMaxTextureBytes) return false;
+  if (level0 > kMaxSurfaceBytes) return false;
 
   target_ = target;
   format_ = format;

@@ -12,6 +12,20 @@
 
 namespace d3d9gl {
 
+// The largest 2D surface the device makes: OpenGL 4.5 guarantees 16384
+// texels a side for textures, renderbuffers and framebuffers. Larger ones,
+// and any of more than a gigabyte, are refused rather than left to fail
+// inside the driver.
+constexpr UINT kMaxSurfaceExtent = 16384;
+constexpr unsigned long long kMaxSurfaceBytes = 1ull << 30;
+
+// True when a width x height surface of bytesPerTexel is within both
+// limits (and not empty).
+inline bool surfaceFits(UINT width, UINT height, unsigned long long bytesPerTexel) {
+  return width > 0 && height > 0 && width <= kMaxSurfaceExtent && height <= kMaxSurfaceExtent &&
+         static_cast<unsigned long long>(width) * height * bytesPerTexel <= kMaxSurfaceBytes;
+}
+
 struct LockedLevel {
   BYTE* bits = nullptr;
   INT rowPitch = 0;

@@ -11,3 +11,8 @@ struct SDL_Window;
 
 // The SDL window of a live window handle; null for a null or destroyed one.
 SDL_Window* win32NativeWindow(HWND window);
+
+// The window's client size as the display server has it now, in pixels.
+// On X11 this asks the server, since another program may have resized the
+// window after SDL last heard of it; elsewhere SDL's size is the size.
+void win32ServerClientSize(SDL_Window* window, int& width, int& height);

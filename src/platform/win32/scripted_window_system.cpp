@@ -112,6 +112,16 @@ void ScriptedWindowSystem::setTitle(NativeWindowId id, const char* title) {
   if (Window* w = window(id)) w->title = title;
 }
 
+void ScriptedWindowSystem::placeWindow(NativeWindowId id, int x, int y, int width, int height) {
+  Window* w = window(id);
+  if (!w) return;
+  placements.push_back({x, y, width, height});
+  w->x = x;
+  w->y = y;
+  w->width = width;
+  w->height = height;
+}
+
 bool ScriptedWindowSystem::clientArea(NativeWindowId id, int& x, int& y, int& width,
                                       int& height) {
   Window* w = window(id);

@@ -56,6 +56,10 @@ class ScriptedWindowSystem final : public WindowSystem {
   std::vector<MessageBox> messageBoxes;
   std::vector<bool> cursorChanges;
   std::vector<std::pair<int, int>> warps;
+  struct Placement {
+    int x, y, width, height;
+  };
+  std::vector<Placement> placements;
   std::string clipboard;
   int polls = 0;
   int waits = 0;
@@ -76,6 +80,8 @@ class ScriptedWindowSystem final : public WindowSystem {
   void destroyWindow(NativeWindowId id) override;
   void showWindow(NativeWindowId id, bool show) override;
   void setTitle(NativeWindowId id, const char* title) override;
+  // Records the placement and applies it.
+  void placeWindow(NativeWindowId id, int x, int y, int width, int height) override;
   bool clientArea(NativeWindowId id, int& x, int& y, int& width, int& height) override;
   void frameOffset(NativeWindowId id, int& left, int& top) override;
   void leaveFullscreen(NativeWindowId id) override;

@@ -168,6 +168,18 @@ class SdlWindowSystem final : public WindowSystem {
     if (SDL_Window* window = find(id)) SDL_SetWindowTitle(window, title);
   }
 
+  void placeWindow(NativeWindowId id, int x, int y, int width, int height) override {
+    SDL_Window* window = find(id);
+    if (!window) return;
+    // Only what changes, so that a resize never nudges the window through
+    // the window manager's idea of its position.
+    int oldX = 0, oldY = 0, oldWidth = 0, oldHeight = 0;
+    SDL_GetWindowPosition(window, &oldX, &oldY);
+    SDL_GetWindowSize(window, &oldWidth, &oldHeight);
+    if (x != oldX || y != oldY) SDL_SetWindowPosition(window, x, y);
+    if (width != oldWidth || height != oldHeight) SDL_SetWindowSize(window, width, height);
+  }
+
   bool clientArea(NativeWindowId id, int& x, int& y, int& width, int& height) override {
     SDL_Window* window = find(id);
     if (!window) return false;

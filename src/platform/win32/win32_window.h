@@ -10,8 +10,8 @@
 //    drops every message still queued for the window.
 //  - CreateWindowExA's size is the client area's, and its position is where
 //    the window goes (with a window manager, its frame's top left).
-//    WINDOWPOS and GetWindowRect report that position and the client size,
-//    so a recorded rectangle reopens the same window; ClientToScreen and
+//    WINDOWPOS, GetWindowRect and SetWindowPos use that position and the
+//    client size, so a recorded rectangle reopens the same window; ClientToScreen and
 //    WM_MOVE use the client area's own origin.
 //  - PeekMessageA turns pending native events into messages: resizes and moves
 //    are sent at once as WM_WINDOWPOSCHANGED (DefWindowProcA derives WM_SIZE
@@ -197,6 +197,11 @@ BOOL SetWindowTextA(HWND window, LPCSTR text);
 int GetWindowTextA(HWND window, LPSTR buffer, int bufferSize);
 BOOL GetClientRect(HWND window, RECT* rect);
 BOOL GetWindowRect(HWND window, RECT* rect);
+// Moves and sizes the window (x, y as CreateWindowExA takes them, the size
+// the client area's) unless SWP_NOMOVE or SWP_NOSIZE, then sends
+// WM_WINDOWPOSCHANGED with the new rectangle. The z order and activation
+// are not changed.
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL ClientToScreen(HWND window, POINT* point);
 int GetSystemMetrics(int index);
 

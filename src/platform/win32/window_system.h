@@ -83,6 +83,9 @@ class WindowSystem {
   virtual void destroyWindow(NativeWindowId window) = 0;
   virtual void showWindow(NativeWindowId window, bool show) = 0;
   virtual void setTitle(NativeWindowId window, const char* title) = 0;
+  // Moves the client area's origin to (x, y) on the screen and gives it
+  // the size; the system may report it again as Moved and Resized events.
+  virtual void placeWindow(NativeWindowId window, int x, int y, int width, int height) = 0;
   // Screen position and size of the client area.
   virtual bool clientArea(NativeWindowId window, int& x, int& y, int& width, int& height) = 0;
   // The window manager's frame above and left of the client area (0 where

@@ -260,6 +260,29 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
   return TRUE;
 }
 
+BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
+  WindowRecord* record = win32::findWindow(window);
+  if (!record) {
+    win32::setError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (!(flags & SWP_NOSIZE) && (width <= 0 || height <= 0)) {
+    win32::setError(ERROR_INVALID_PARAMETER, "a window has at least one pixel each way");
+    return FALSE;
+  }
+  if (!(flags & SWP_NOMOVE)) {
+    record->x = x + record->frameLeft;
+    record->y = y + record->frameTop;
+  }
+  if (!(flags & SWP_NOSIZE)) {
+    record->width = width;
+    record->height = height;
+  }
+  win32::windowSystem().placeWindow(record->native, record->x, record->y, record->width, record->height);
+  win32::sendWindowPosChanged(window, (flags & (SWP_NOMOVE | SWP_NOSIZE)) | SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
+}
+
 BOOL ClientToScreen(HWND window, POINT* point) {
   WindowRecord* record = win32::findWindow(window);
   if (!record || !point) return FALSE;

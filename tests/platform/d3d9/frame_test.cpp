@@ -167,15 +167,22 @@ TEST_F(DeviceTest, ResetToANewSizeKeepsManagedTexturesAndBuffers) {
   EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL) << "a reference to the back buffer is still held";
   kept->Release();
 
-  // A size the device can't make leaves the old back buffer in place.
-  D3DPRESENT_PARAMETERS tooLarge = presentParameters(20000, 20);
-  EXPECT_EQ(device->Reset(&tooLarge), D3DERR_INVALIDCALL);
-  ASSERT_EQ(device->GetRenderTarget(0, &kept), D3D_OK);
-  D3DSURFACE_DESC old;
-  kept->GetDesc(&old);
-  EXPECT_EQ(old.Width, static_cast<UINT>(kWidth));
-  kept->Release();
-  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  // A size the device can't hold fails as out of video memory and leaves
+  // the old back buffer in place, ready to draw and present.
+  const UINT tooLarge[][2] = {{20000, 20}, {20, 16385}, {32767, 32767}};
+  for (const auto& size : tooLarge) {
+    D3DPRESENT_PARAMETERS large = presentParameters(size[0], size[1]);
+    EXPECT_EQ(device->Reset(&large), D3DERR_OUTOFVIDEOMEMORY) << size[0] << " x " << size[1];
+    EXPECT_EQ(large.BackBufferWidth, size[0]) << "the caller's parameters stay as they were";
+    ASSERT_EQ(device->GetRenderTarget(0, &kept), D3D_OK);
+    D3DSURFACE_DESC old;
+    kept->GetDesc(&old);
+    EXPECT_EQ(old.Width, static_cast<UINT>(kWidth));
+    EXPECT_EQ(old.Height, static_cast<UINT>(kHeight));
+    kept->Release();
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  }
 
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
   ASSERT_EQ(device->Reset(&pp), D3D_OK);
@@ -211,6 +218,50 @@ TEST_F(DeviceTest, ResetToANewSizeKeepsManagedTexturesAndBuffers) {
   device->SetTexture(0, nullptr);
   buffer->Release();
   texture->Release();
+}
+
+// A window larger than any back buffer the device can hold cannot be shown
+// (the window system would be handed more than it takes): Present shows
+// nothing and says the device is lost, and the picture comes back once the
+// window is small again. Once through the window layer, so that SDL knows
+// the size, and once behind its back, where only the driver sees it.
+TEST_F(DeviceTest, AWindowLargerThanTheDeviceCanHoldShowsNothingUntilItIsSmallAgain) {
+  POINT origin{0, 0};
+  ASSERT_TRUE(ClientToScreen(window, &origin));
+  useVertexColor();
+  auto presentFrame = [&](D3DCOLOR color) {
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0), D3D_OK);
+    drawRect(0, 0, kWidth, kHeight, color);
+    return device->Present(nullptr, nullptr, nullptr, nullptr);
+  };
+  auto screenShows = [&](unsigned long rgb) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (xScreenPixel(origin.x + 5, origin.y + 5) != rgb) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  };
+  auto pump = [] {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  };
+
+  ASSERT_EQ(SetWindowPos(window, nullptr, 0, 0, 32767, 32767, SWP_NOMOVE | SWP_NOZORDER), TRUE);
+  pump();
+  EXPECT_EQ(presentFrame(kRed), D3DERR_DEVICELOST);
+  EXPECT_EQ(presentFrame(kRed), D3DERR_DEVICELOST);
+  ASSERT_EQ(SetWindowPos(window, nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER), TRUE);
+  pump();
+  EXPECT_EQ(presentFrame(kBlue), D3D_OK);
+  EXPECT_TRUE(screenShows(0x0000FF));
+
+  ASSERT_TRUE(xResizeWindow(window, 32767, 32767));
+  EXPECT_EQ(presentFrame(kRed), D3DERR_DEVICELOST);
+  ASSERT_TRUE(xResizeWindow(window, kWidth, kHeight));
+  pump();
+  EXPECT_EQ(presentFrame(kRed), D3D_OK);
+  EXPECT_TRUE(screenShows(0xFF0000));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "x_screen.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "platform/win32/native_window.h"
 
 unsigned long xScreenPixel(int x, int y) {
   Display* display = XOpenDisplay(nullptr);
@@ -14,4 +17,20 @@ unsigned long xScreenPixel(int x, int y) {
   }
   XCloseDisplay(display);
   return pixel;
+}
+
+bool xResizeWindow(HWND handle, int width, int height) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(win32NativeWindow(handle), &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Window window = info.info.x11.window;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display, False);
+  XWindowAttributes attributes{};
+  bool done = XGetWindowAttributes(display, window, &attributes) && attributes.width == width &&
+              attributes.height == height;
+  XCloseDisplay(display);
+  return done;
 }
