@@ -315,6 +315,30 @@ TEST_F(ShellTest, ASavedRectangleTheSystemRefusesOpensTheDefaultOne) {
   EXPECT_NE(readWholeFile(registryFile()).find("\"WindowedRight\"=dword:00000320"), std::string::npos);
 }
 
+// With the mouse captured, the window moves: the pointer is warped to the
+// new centre, and the echo of the warp to the old one, arriving late, must
+// not turn the camera.
+TEST_F(ShellTest, ALateEchoOfAWarpToTheOldCentreTurnsNothing) {
+  Vector3 angles = {1.0f, 1.0f, 1.0f};
+  app->onFrame = [&](LifecycleRecordingApplication& application, int frame) {
+    if (frame == 1) deliver({ScriptedWindowSystem::button(0, true, 5, 5), ScriptedWindowSystem::button(0, false)});
+    if (frame == 2) deliver({ScriptedWindowSystem::moved(100, 50)});
+    // Client coordinates of the moved window: the old centre (400, 300),
+    // then the new one (500, 350).
+    if (frame == 3) deliver({ScriptedWindowSystem::mouseMove(300, 250), ScriptedWindowSystem::mouseMove(400, 300)});
+    if (frame == 4) {
+      angles = application.angles;
+      deliver({ScriptedWindowSystem::close()});
+    }
+  };
+  EXPECT_EQ(run(), 0);
+  ASSERT_GE(system.warps.size(), 2u);
+  EXPECT_EQ(system.warps[0], std::make_pair(400, 300)) << "the capture's";
+  EXPECT_EQ(system.warps[1], std::make_pair(500, 350)) << "the move's";
+  EXPECT_FLOAT_EQ(angles.x, 0.0f);
+  EXPECT_FLOAT_EQ(angles.y, 0.0f);
+}
+
 TEST_F(ShellTest, ASizeTheDeviceCannotHoldPutsTheWindowBackAndSaysSo) {
   app->largestSize = 16384;
   app->onFrame = [this](LifecycleRecordingApplication&, int frame) {

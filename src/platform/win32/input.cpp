@@ -36,6 +36,9 @@ int ShowCursor(BOOL show) {
 }
 
 BOOL SetCursorPos(int x, int y) {
+  auto& warps = win32::win32State().pendingWarps;
+  warps.push_back(POINT{x, y});
+  if (warps.size() > win32::kRememberedWarps) warps.erase(warps.begin());
   win32::windowSystem().warpMouse(x, y);
   return TRUE;
 }

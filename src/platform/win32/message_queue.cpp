@@ -50,6 +50,22 @@ WPARAM mouseFlags(const NativeEvent& event) {
   return flags;
 }
 
+// A warp of the pointer comes back from the system as a move to where it
+// went. The echo of the latest warp is an ordinary move to where the
+// program put the pointer; the echo of an earlier one, arriving after the
+// program warped elsewhere (its window moved), would read as motion the
+// user never made, so it is dropped. Each echo forgets the warps up to it.
+bool isEchoOfAnEarlierWarp(POINT at) {
+  auto& warps = win32State().pendingWarps;
+  for (std::size_t i = 0; i < warps.size(); ++i) {
+    if (warps[i].x != at.x || warps[i].y != at.y) continue;
+    bool earlier = warps.back().x != at.x || warps.back().y != at.y;
+    warps.erase(warps.begin(), warps.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return earlier;
+  }
+  return false;
+}
+
 void setKeyDown(int virtualKey, bool down) {
   if (virtualKey > 0 && virtualKey < 256) win32State().keyDown[virtualKey] = down;
 }
@@ -111,6 +127,7 @@ void translate(const NativeEvent& event) {
       return;
     }
     case NativeEvent::Kind::MouseMove:
+      if (isEchoOfAnEarlierWarp(state.lastMouse)) return;
       post(window, WM_MOUSEMOVE, mouseFlags(event), MAKELPARAM(event.x, event.y));
       return;
     case NativeEvent::Kind::ButtonDown:

@@ -41,6 +41,8 @@ struct ClassRecord {
   WNDCLASSA info{};
 };
 
+constexpr std::size_t kRememberedWarps = 8;
+
 struct Win32State {
   std::vector<ClassRecord> classes;
   std::vector<WindowRecord> windows;
@@ -52,6 +54,9 @@ struct Win32State {
   bool keyDownAtMessage[256] = {};  // as of the key message last taken (GetKeyState, TranslateMessage)
   int cursorCounter = 0;
   POINT lastMouse{0, 0};  // screen position from the latest mouse event
+  // Where the latest SetCursorPos calls put the pointer (at most
+  // kRememberedWarps), oldest first, until their moves come back.
+  std::vector<POINT> pendingWarps;
   bool haveFullscreenMode = false;
   DEVMODEA fullscreenMode{};
   DWORD lastError = 0;

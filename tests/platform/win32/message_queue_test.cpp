@@ -169,6 +169,24 @@ TEST_F(MessageQueueTest, MouseMessagesCarryClientCoordinatesAndButtons) {
   EXPECT_EQ(HIWORD(taken[2].lParam), 6);
 }
 
+// The system answers each warp with a move to where the pointer went; a
+// move to an earlier warp's place after the pointer was warped elsewhere is
+// that warp's late echo, not the user's motion.
+TEST_F(MessageQueueTest, TheEchoOfAnEarlierWarpIsDroppedAndEveryOtherMoveKept) {
+  makeWindow(WS_OVERLAPPEDWINDOW, 10, 20, 300, 200);
+  SetCursorPos(110, 120);  // client (100, 100)
+  SetCursorPos(210, 220);  // client (200, 200)
+  system.batches.push_back({ScriptedWindowSystem::mouseMove(100, 100),    // the first warp's echo: dropped
+                            ScriptedWindowSystem::mouseMove(150, 150),    // the user's
+                            ScriptedWindowSystem::mouseMove(200, 200),    // the latest warp's echo
+                            ScriptedWindowSystem::mouseMove(100, 100)});  // the user's, both warps answered
+  std::vector<MSG> taken = pump();
+  std::vector<std::pair<int, int>> moves;
+  for (const MSG& msg : taken)
+    if (msg.message == WM_MOUSEMOVE) moves.emplace_back(LOWORD(msg.lParam), HIWORD(msg.lParam));
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{150, 150}, {200, 200}, {100, 100}}));
+}
+
 TEST_F(MessageQueueTest, ResizeAndMoveAreSentAsWindowPosChanged) {
   HWND window = makeWindow(WS_OVERLAPPEDWINDOW, 10, 20, 300, 200);
   received().clear();
