@@ -156,9 +156,7 @@ HRESULT GlDevice::initialize(HWND window, D3DPRESENT_PARAMETERS& parameters) {
   return D3D_OK;
 }
 
-void GlDevice::collectGlError() {
-  if (glGetError() == GL_OUT_OF_MEMORY) outOfMemory_ = true;
-}
+bool GlDevice::ranOutOfMemory() { return glGetError() == GL_OUT_OF_MEMORY; }
 
 bool GlDevice::createSwapChain(D3DPRESENT_PARAMETERS& parameters) {
   if (parameters.BackBufferWidth == 0 || parameters.BackBufferHeight == 0) {
@@ -170,20 +168,17 @@ bool GlDevice::createSwapChain(D3DPRESENT_PARAMETERS& parameters) {
   }
   if (parameters.BackBufferCount == 0) parameters.BackBufferCount = 1;
   // The new buffers replace the old ones only once both exist. The error
-  // flag is read before and after, so that only these allocations' count.
-  collectGlError();
-  bool outOfMemoryBefore = outOfMemory_;
-  outOfMemory_ = false;
+  // flag is read before and after, so that only these allocations count;
+  // what was there before may be the window's framebuffer's.
+  if (ranOutOfMemory()) windowFramebufferLost_ = true;
   Ref<GlSurface> backBuffer, depth;
   backBuffer.adopt(GlSurface::backBuffer(this, parameters.BackBufferWidth, parameters.BackBufferHeight,
                                          parameters.BackBufferFormat));
   if (backBuffer && parameters.EnableAutoDepthStencil)
     depth.adopt(GlSurface::depthStencil(this, parameters.BackBufferWidth, parameters.BackBufferHeight,
                                         parameters.AutoDepthStencilFormat));
-  collectGlError();
-  bool allocated = backBuffer && (depth || !parameters.EnableAutoDepthStencil) && !outOfMemory_;
-  outOfMemory_ = outOfMemoryBefore;
-  if (!allocated) return false;
+  bool outOfMemory = ranOutOfMemory();
+  if (!backBuffer || (parameters.EnableAutoDepthStencil && !depth) || outOfMemory) return false;
   backBuffer_ = backBuffer;
   autoDepth_ = depth;
   parameters_ = parameters;
@@ -329,9 +324,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
 bool GlDevice::windowFramebufferUsable(int& width, int& height) {
   win32ServerClientSize(window_, width, height);
   // Drawing this frame may have made the driver size it, and fail.
-  collectGlError();
-  if (outOfMemory_) windowFramebufferLost_ = true;
-  outOfMemory_ = false;
+  if (ranOutOfMemory()) windowFramebufferLost_ = true;
   if (!surfaceFits(static_cast<UINT>(std::max(width, 0)), static_cast<UINT>(std::max(height, 0)), 4)) {
     windowFramebufferLost_ = true;
     return false;
@@ -357,9 +350,7 @@ bool GlDevice::windowFramebufferSized() {
   glClearBufferfv(GL_COLOR, 0, black);
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
-  collectGlError();
-  windowFramebufferLost_ = outOfMemory_;
-  outOfMemory_ = false;
+  windowFramebufferLost_ = ranOutOfMemory();
   return !windowFramebufferLost_;
 }
 

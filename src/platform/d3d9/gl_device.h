@@ -152,8 +152,8 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   // parameters' size (past the surface limits, or out of memory); the old
   // swap chain then stays.
   bool createSwapChain(D3DPRESENT_PARAMETERS& parameters);
-  // Reads OpenGL's error flag, keeping an out-of-memory for Present.
-  void collectGlError();
+  // Reads (and so clears) OpenGL's error flag: whether it said out of memory.
+  bool ranOutOfMemory();
   // Whether the frame may go to the window, whose size as the display
   // server has it comes back; false while it is larger than the device can
   // hold or its framebuffer could not be sized again.
@@ -192,12 +192,10 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   GLuint frontTexture_ = 0;
   UINT frontWidth_ = 0, frontHeight_ = 0;
   D3DFORMAT frontFormat_ = D3DFMT_UNKNOWN;
-  // OpenGL ran out of memory since the error flag was last read: the driver
-  // may have failed to give the window's own framebuffer its new size.
-  bool outOfMemory_ = false;
-  // It did, or the window was too large: nothing may be shown until the
-  // driver has sized it anew, which binding the context to this hidden
-  // window and back brings about.
+  // The driver may have failed to give the window's own framebuffer its
+  // size (it ran out of memory, or the window was too large): nothing may
+  // be shown until it has sized it anew, which binding the context to this
+  // hidden window and back brings about.
   bool windowFramebufferLost_ = false;
   SDL_Window* rebindWindow_ = nullptr;
 
