@@ -1,7 +1,4 @@
 // Presenting, the front buffer, Reset, and fixed-function text quads.
-#include <chrono>
-#include <thread>
-
 #include "device_fixture.h"
 #include "x_screen.h"
 
@@ -127,17 +124,12 @@ TEST_F(DeviceTest, PresentShowsTheFrameUprightInTheWindow) {
   ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   POINT origin{0, 0};
   ASSERT_TRUE(ClientToScreen(window, &origin));
-  // The swap reaches the server through the window's own connection.
-  unsigned long top = 0, bottom = 0;
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    top = xScreenPixel(origin.x + 5, origin.y);
-    bottom = xScreenPixel(origin.x + 5, origin.y + kHeight - 1);
-    if (top == 0xFF0000 && bottom == 0x0000FF) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_EQ(top, 0xFF0000u);
+  auto top = [&] { return xScreenPixel(origin.x + 5, origin.y); };
+  auto bottom = [&] { return xScreenPixel(origin.x + 5, origin.y + kHeight - 1); };
+  untilTheScreenShows([&] { return top() == 0xFF0000 && bottom() == 0x0000FF; });
+  EXPECT_EQ(top(), 0xFF0000u);
   EXPECT_EQ(xScreenPixel(origin.x + 5, origin.y + 2), 0x0000FFu);
-  EXPECT_EQ(bottom, 0x0000FFu);
+  EXPECT_EQ(bottom(), 0x0000FFu);
 }
 
 TEST_F(DeviceTest, ResetToANewSizeKeepsManagedTexturesAndBuffers) {
@@ -235,12 +227,7 @@ TEST_F(DeviceTest, AWindowLargerThanTheDeviceCanHoldShowsNothingUntilItIsSmallAg
     return device->Present(nullptr, nullptr, nullptr, nullptr);
   };
   auto screenShows = [&](unsigned long rgb) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (xScreenPixel(origin.x + 5, origin.y + 5) != rgb) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return untilTheScreenShows([&] { return xScreenPixel(origin.x + 5, origin.y + 5) == rgb; });
   };
   auto pump = [] {
     MSG msg;

@@ -1,6 +1,9 @@
 #include "x_screen.h"
 
 #include <SDL_syswm.h>
+
+#include <chrono>
+#include <thread>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -17,6 +20,15 @@ unsigned long xScreenPixel(int x, int y) {
   }
   XCloseDisplay(display);
   return pixel;
+}
+
+bool untilTheScreenShows(const std::function<bool()>& shows) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!shows()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 bool xResizeWindow(HWND handle, int width, int height) {

@@ -1,11 +1,18 @@
 // What the X server shows on screen, read apart from the windowing layer.
 #pragma once
 
+#include <functional>
+
 #include "platform/win32/win32_types.h"
 
 // The pixel at screen position (x, y) as 0xRRGGBB; 0xFFFFFFFF when the
 // display or the position can't be read.
 unsigned long xScreenPixel(int x, int y);
+
+// Polls what the screen shows until shows() holds (true) or twenty seconds
+// pass (false): a swap reaches the server through the window's own
+// connection, some time after Present.
+bool untilTheScreenShows(const std::function<bool()>& shows);
 
 // Resizes the X window behind a window handle from a connection of its
 // own, as another program (a window manager, xdotool) would, and waits
