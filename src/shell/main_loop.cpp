@@ -58,8 +58,6 @@ constexpr int kMinimumWidth = 320;
 constexpr int kMinimumHeight = 240;
 constexpr int kVisibleMargin = 100;
 
-int clampTo(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
-
 // A saved rectangle that does not fit the display (made larger than the
 // screen, with a negative size, or moved off it) is brought back to one that
 // does: a usable size no larger than the screen, at least partly on it with
@@ -73,8 +71,9 @@ void fitWindowedRectangleToScreen() {
   int width = static_cast<int>(std::min<long long>(std::max<long long>(savedWidth, kMinimumWidth), screenWidth));
   int height = static_cast<int>(std::min<long long>(std::max<long long>(savedHeight, kMinimumHeight), screenHeight));
   int visibleX = std::min(width, kVisibleMargin), visibleY = std::min(height, kVisibleMargin);
-  windowedLeft = clampTo(windowedLeft, visibleX - width, screenWidth - visibleX);
-  windowedTop = clampTo(windowedTop, 0, screenHeight - visibleY);
+  // visibleX <= width <= screenWidth (and likewise down): the bounds are in order.
+  windowedLeft = std::clamp(windowedLeft, visibleX - width, screenWidth - visibleX);
+  windowedTop = std::clamp(windowedTop, 0, screenHeight - visibleY);
   windowedRight = windowedLeft + width;
   windowedBottom = windowedTop + height;
 }
