@@ -24,6 +24,7 @@
 
 #include "e2e/demo_session.h"
 #include "image/volume_buffer.h"
+#include "support/file_contents.h"
 
 namespace fs = std::filesystem;
 
@@ -115,7 +116,7 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 
 // Damages the file in place; the random bytes are the same on every run.
 void damage(const fs::path& path, Damage kind) {
-  std::string bytes = readFile(path);
+  std::string bytes = readWholeFile(path);
   ASSERT_FALSE(bytes.empty()) << path;
   switch (kind) {
     case Damage::Missing:
@@ -152,11 +153,11 @@ TEST_P(DamagedData, GivesTheErrorBoxOrRunsButNeverCrashes) {
     ASSERT_TRUE(demo.start()) << demo.log();
     demo.keys("Escape");
     ASSERT_EQ(demo.waitForExit(), 0) << demo.log();
-    std::string good = readFile(file);
+    std::string good = readWholeFile(file);
     ASSERT_GT(good.size(), 128u) << file;
     damage(file, c.damage);
     ASSERT_TRUE(demo.start()) << demo.log();
-    EXPECT_EQ(readFile(file), good) << "the damaged cache was not written again";
+    EXPECT_EQ(readWholeFile(file), good) << "the damaged cache was not written again";
     demo.keys("Escape");
     EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
     EXPECT_EQ(countOccurrences(demo.log(), "Error:"), 0) << demo.log();
@@ -218,7 +219,7 @@ TEST(CacheShape, ACacheOfAnotherShapeIsComputedAgain) {
   std::string good[4];
   for (int i = 0; i < 4; i++) {
     fs::path cache = demo.demoFolder() / shapes[i].file;
-    good[i] = readFile(cache);
+    good[i] = readWholeFile(cache);
     ASSERT_GT(good[i].size(), 128u) << cache;
     const Shape& shape = shapes[i];
     int bytes = shape.width * shape.height * shape.depth * (shape.format == FORMAT_RGBA8 ? 4 : 1);
@@ -233,7 +234,7 @@ TEST(CacheShape, ACacheOfAnotherShapeIsComputedAgain) {
     ASSERT_TRUE(wrong.saveDDS(cache.c_str())) << cache;
   }
   ASSERT_TRUE(demo.start()) << demo.log();
-  for (int i = 0; i < 4; i++) EXPECT_EQ(readFile(demo.demoFolder() / shapes[i].file), good[i]) << shapes[i].file << " was used as it was";
+  for (int i = 0; i < 4; i++) EXPECT_EQ(readWholeFile(demo.demoFolder() / shapes[i].file), good[i]) << shapes[i].file << " was used as it was";
   demo.keys("Escape");
   EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
 }
@@ -256,7 +257,7 @@ TEST_P(DamagedSettings, ReadAsDefaultsAndWrittenWholeAtExit) {
   if (GetParam() == Damage::Truncated) {
     // A cut at a line end, or within a number, can leave a shorter file
     // that is still well formed; cut inside the last value's name.
-    std::string cut = readFile(settings);
+    std::string cut = readWholeFile(settings);
     size_t equals = cut.rfind('=');
     ASSERT_NE(equals, std::string::npos);
     writeFile(settings, cut.substr(0, equals - 2));

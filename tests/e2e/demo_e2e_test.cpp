@@ -7,6 +7,7 @@
 #include "e2e/demo_session.h"
 #include "e2e/picture_checks.h"
 #include "image/image.h"
+#include "support/file_contents.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +38,7 @@ TEST(DemoProgram, FirstStartPrecomputesOnceAndTheSecondReusesTheCaches) {
   for (int i = 0; i < 4; i++) {
     fs::path cache = demo.demoFolder() / kCacheFiles[i];
     ASSERT_TRUE(fs::exists(cache)) << cache;
-    caches[i] = readFile(cache);
+    caches[i] = readWholeFile(cache);
     EXPECT_GT(caches[i].size(), 128u) << cache;
   }
   ImageBuffer frame;
@@ -50,7 +51,7 @@ TEST(DemoProgram, FirstStartPrecomputesOnceAndTheSecondReusesTheCaches) {
 
   ASSERT_TRUE(demo.start()) << demo.log();
   EXPECT_EQ(countOccurrences(demo.log(), kNotice), 1) << "the second start showed the notice again";
-  for (int i = 0; i < 4; i++) EXPECT_EQ(readFile(demo.demoFolder() / kCacheFiles[i]), caches[i]) << kCacheFiles[i];
+  for (int i = 0; i < 4; i++) EXPECT_EQ(readWholeFile(demo.demoFolder() / kCacheFiles[i]), caches[i]) << kCacheFiles[i];
   demo.keys("Escape");
   EXPECT_EQ(demo.waitForExit(), 0);
 }

@@ -6,12 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "e2e/window_watch.h"
 #include "image/image.h"
+#include "support/file_contents.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -27,7 +27,7 @@ std::string runCommand(const std::string& command) {
   if (fd < 0) return std::string();
   close(fd);
   std::string output;
-  if (std::system((command + " > " + path + " 2>/dev/null").c_str()) != -1) output = readFile(path);
+  if (std::system((command + " > " + path + " 2>/dev/null").c_str()) != -1) output = readWholeFile(path);
   std::remove(path);
   return output;
 }
@@ -49,13 +49,6 @@ int countOccurrences(const std::string& haystack, const std::string& needle) {
   for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + needle.size()))
     count++;
   return count;
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 DemoSession::DemoSession() : watch(std::make_unique<WindowWatch>()) {
@@ -244,6 +237,6 @@ void DemoSession::resizeWindow(int width, int height) {
 
 std::string DemoSession::clipboard() { return runCommand("timeout 20 xclip -o -selection clipboard"); }
 
-std::string DemoSession::log() const { return readFile(root / "log.txt"); }
+std::string DemoSession::log() const { return readWholeFile(root / "log.txt"); }
 
-std::string DemoSession::settingsText() const { return readFile(configFolder() / "horizon-demo" / "registry.reg"); }
+std::string DemoSession::settingsText() const { return readWholeFile(configFolder() / "horizon-demo" / "registry.reg"); }

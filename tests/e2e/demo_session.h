@@ -122,5 +122,4 @@ class DemoSession {
 
 // Number of times needle occurs in haystack.
 int countOccurrences(const std::string& haystack, const std::string& needle);
-// Reads a whole file; empty when it cannot be read.
-std::string readFile(const std::filesystem::path& path);
+
