@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
-#include <thread>
 
 #include "e2e/window_watch.h"
 #include "image/image.h"
@@ -33,16 +32,6 @@ std::string runCommand(const std::string& command) {
 }
 
 }  // namespace
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline,
-               std::chrono::milliseconds interval) {
-  auto end = std::chrono::steady_clock::now() + deadline;
-  for (;;) {
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(interval);
-  }
-}
 
 int countOccurrences(const std::string& haystack, const std::string& needle) {
   int count = 0;

@@ -20,12 +20,10 @@
 #include <utility>
 #include <vector>
 
+#include "support/wait_until.h"
+
 class ImageBuffer;
 class WindowWatch;
-
-// Polls condition until it holds (true) or the deadline passes (false).
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline,
-               std::chrono::milliseconds interval = std::chrono::milliseconds(50));
 
 // How to start the program. By default: "./Demo" without arguments, in the
 // copy's Demo folder, with the session's own home, settings and desktop.

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +25,7 @@
 #include "precompute/lookup_cube.h"
 #include "support/file_contents.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 #include "tools/common/dxt_dds.h"
 #include "tools/run_tree.h"
 
@@ -377,10 +377,8 @@ TEST(HzbakeTest, AnInterruptedRunLeavesNoPartialFile) {
     const pid_t pid = startBaker(args, "/dev/null", dir.file("stderr.txt"));
     ASSERT_GT(pid, 0);
     // Killed once it is under way: after its first file, before its last.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!fs::exists(dir.file("map0.hz.dds")) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    waitUntil([&] { return fs::exists(dir.file("map0.hz.dds")); }, std::chrono::seconds(120),
+              std::chrono::milliseconds(5));
     kill(pid, sig);
     int status;
     waitpid(pid, &status, 0);

@@ -2,12 +2,11 @@
 
 #include <SDL_syswm.h>
 
-#include <chrono>
-#include <thread>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include "platform/win32/native_window.h"
+#include "support/wait_until.h"
 
 unsigned long xScreenPixel(int x, int y) {
   Display* display = XOpenDisplay(nullptr);
@@ -23,12 +22,7 @@ unsigned long xScreenPixel(int x, int y) {
 }
 
 bool untilTheScreenShows(const std::function<bool()>& shows) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!shows()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return waitUntil(shows, std::chrono::seconds(20), std::chrono::milliseconds(20));
 }
 
 bool xResizeWindow(HWND handle, int width, int height) {
