@@ -75,19 +75,12 @@ int highestHeight(const ImageBuffer& heights) {
   return count > 0 ? *std::max_element(p, p + count) : 0;
 }
 
-// A cache is used only when it is exactly what would be computed: one byte
-// per texel in one level of the given size. Any other (a hand-made file, an
-// older program's) is computed again, as a damaged one is.
 // Where the caches are written: the working folder, or where that cannot be
 // written, the user's cache folder (said once).
 std::string cacheWritePath(const char* name) {
   static std::string folder = [] {
     if (access(".", W_OK | X_OK) == 0) return std::string();
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    std::string base = cache != nullptr && cache[0] == '/' ? cache
-                       : home != nullptr && home[0] == '/' ? std::string(home) + "/.cache"
-                                                           : std::string();
+    std::string base = win32CacheFolder();
     if (base.empty()) return std::string();
     std::string chosen = base + "/horizon-demo";
     std::error_code ignored;
@@ -99,6 +92,9 @@ std::string cacheWritePath(const char* name) {
   return folder + name;
 }
 
+// A cache is used only when it is exactly what would be computed: one byte
+// per texel in one level of the given size. Any other (a hand-made file, an
+// older program's) is computed again, as a damaged one is.
 bool loadCacheFrom(VolumeBuffer& volume, const char* path, int width, int height, int depth) {
   if (!volume.loadDDS(path)) return false;
   if (volume.width == width && volume.height == height && volume.depth == depth &&

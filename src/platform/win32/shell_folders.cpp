@@ -59,6 +59,8 @@ std::string win32DesktopFolder(bool create) {
   return desktop;
 }
 
+std::string win32CacheFolder() { return win32::cacheFolder(); }
+
 BOOL SHGetSpecialFolderPathA(HWND, LPSTR path, int folder, BOOL create) {
   if (!path || (folder != CSIDL_DESKTOPDIRECTORY && folder != CSIDL_DESKTOP)) return FALSE;
   std::string desktop = win32DesktopFolder(create != FALSE);

@@ -23,6 +23,13 @@ std::string configFolder() {
   return home.empty() ? std::string() : home + "/.config";
 }
 
+std::string cacheFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache && cache[0] == '/') return cache;
+  std::string home = homeFolder();
+  return home.empty() ? std::string() : home + "/.cache";
+}
+
 bool isFolder(const std::string& path) {
   struct stat info {};
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -1,4 +1,4 @@
-// Shell folders: the desktop folder.
+// Shell folders: the desktop folder (and, beside it, the cache folder).
 //
 // CSIDL_DESKTOPDIRECTORY (and CSIDL_DESKTOP) is $XDG_DESKTOP_DIR when set,
 // otherwise XDG_DESKTOP_DIR from user-dirs.dirs in the configuration folder
@@ -22,3 +22,7 @@ BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int folder, BOOL create);
 // Not a Win32 call: the desktop folder as above, of any length the system
 // allows (MAX_PATH bounds only the call above); empty when none is known.
 std::string win32DesktopFolder(bool create);
+
+// Not a Win32 call: the user's cache folder ($XDG_CACHE_HOME when it is an
+// absolute path, else ~/.cache); empty when no home folder is known.
+std::string win32CacheFolder();

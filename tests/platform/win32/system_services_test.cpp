@@ -46,6 +46,26 @@ TEST(ShellFoldersTest, DesktopComesFromTheEnvironmentUserDirsOrHome) {
   }
 }
 
+TEST(ShellFoldersTest, CacheFolderIsAnAbsoluteXdgCacheHomeElseTheHomesDotCache) {
+  TempFolder home;
+  ScopedEnvironment homeVariable("HOME", home.path());
+  struct Case {
+    const char* value;  // of XDG_CACHE_HOME; null: unset
+    std::string expected;
+  };
+  const Case cases[] = {
+      {nullptr, home.path() + "/.cache"},
+      {"", home.path() + "/.cache"},
+      {"relative/cache", home.path() + "/.cache"},
+      {"/var/tmp/cache", "/var/tmp/cache"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironment cache("XDG_CACHE_HOME", c.value ? c.value : "");
+    if (!c.value) unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(win32CacheFolder(), c.expected) << (c.value ? c.value : "(unset)");
+  }
+}
+
 TEST(TimingTest, PerformanceCounterRunsInNanosecondsAndTheTimeStampCounterAdvances) {
   LARGE_INTEGER frequency, first, second;
   ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
