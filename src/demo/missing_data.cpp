@@ -1,24 +1,19 @@
 #include "demo/missing_data.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "util/working_folder.h"
 
 namespace {
 
 // The working folder and the relative path, as the program looked for it.
 std::string pathAsLookedFor(const char* path) {
   if (path[0] == '/') return path;
-  std::string folder(4096, '\0');
-  while (getcwd(folder.data(), folder.size()) == nullptr) {
-    if (errno != ERANGE) return path;
-    folder.resize(folder.size() * 2);
-  }
-  folder.resize(std::strlen(folder.c_str()));
-  return folder + "/" + path;
+  std::string folder = workingFolder();
+  return folder.empty() ? std::string(path) : folder + "/" + path;
 }
 
 }  // namespace

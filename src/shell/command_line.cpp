@@ -8,16 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include "util/working_folder.h"
+
 namespace {
 
 bool exists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0;
-}
-
-std::string workingFolder() {
-  char path[PATH_MAX];
-  return getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string();
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 #include "util/file_problem.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 #include <vector>
+
+#include "util/working_folder.h"
 
 namespace {
 
@@ -26,11 +26,6 @@ const char* kindFromName(const char* path) {
     if (strcasecmp(dot, k.extension) == 0) return k.kind;
   }
   return "data";
-}
-
-std::string workingFolder() {
-  char folder[PATH_MAX];
-  return getcwd(folder, sizeof folder) != nullptr ? std::string(folder) : std::string("(unknown)");
 }
 
 // Removes "." and "name/.." steps, so the path reads as the file's place.
@@ -59,6 +54,7 @@ std::string normalised(const std::string& path) {
 std::string describeFileProblem(const char* path, const char* kind) {
   if (path == nullptr) path = "";
   std::string folder = workingFolder();
+  if (folder.empty()) folder = "(unknown)";
   std::string absolute = path[0] == '/' ? std::string(path) : folder + "/" + path;
   absolute = normalised(absolute);
   std::string cause;
