@@ -2,6 +2,9 @@
 // xclip like a user and another program would.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +177,21 @@ TEST_F(RealWindowTest, CloseBoxEndsTheLoopThroughCloseAndDestroy) {
   EXPECT_FALSE(IsWindow(window));
 }
 
+// Whether the process drawing the box (a child SDL forks from the main
+// thread) exists yet. Asked without allocating: in the sanitizer build a
+// fork while another thread holds the allocator's lock leaves the child
+// stuck in its first malloc, and the box never appears.
+bool boxProcessStarted() {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%d/children", static_cast<int>(getpid()));
+  int fd = open(path, O_RDONLY);
+  if (fd < 0) return true;  // the kernel does not say: go on
+  char buffer[32];
+  ssize_t n = read(fd, buffer, sizeof buffer);
+  close(fd);
+  return n > 0;
+}
+
 TEST(RealDisplayTest, MessageBoxShowsOnTheServerUntilAnswered) {
   unsetenv("HD_AUTO_MESSAGE_BOX");
   std::atomic<bool> answered{false};
@@ -182,6 +200,7 @@ TEST(RealDisplayTest, MessageBoxShowsOnTheServerUntilAnswered) {
   // on a fresh server its fonts can take a while to load.
   std::thread user([&] {
     DWORD start = GetTickCount();
+    while (!answered && !boxProcessStarted() && GetTickCount() - start < 120000) Sleep(20);
     while (!answered && GetTickCount() - start < 120000) {
       std::string id = findWindowId("Box caption");
       if (!id.empty()) {
