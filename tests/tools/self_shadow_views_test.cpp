@@ -17,50 +17,14 @@
 #include "e2e/picture_checks.h"
 #include "image/image_buffer.h"
 #include "tools/offscreen/offscreen_demo.h"
-#include "tools/private_run_tree.h"
+#include "tools/self_shadow_fixture.h"
 #include "util/text_buffer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 240;
-constexpr float kStep = 1.0f / 60;
-
-class SelfShadowViews : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root = makePrivateRunTree("self-shadow-views");
-    ASSERT_FALSE(root.empty());
-  }
-  void TearDown() override {
-    offscreen.reset();
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-
-  void open(int width = kWidth, int height = kHeight, float time = 0) {
-    FrameSettings settings;
-    settings.demoFolder = (root / "Demo").string();
-    settings.width = width;
-    settings.height = height;
-    settings.movingLight = false;
-    offscreen = std::make_unique<OffscreenDemo>();
-    std::string error;
-    ASSERT_TRUE(offscreen->open(settings, error)) << error;
-    offscreen->warmUp(2, time);
-  }
-
-  void frame(ImageBuffer& image, float time = 0) {
-    offscreen->drawFrame(time, kStep);
-    ASSERT_TRUE(offscreen->capture(image));
-  }
-
-  ShadowDemo& demo() { return offscreen->demo(); }
-
-  fs::path root;
-  std::unique_ptr<OffscreenDemo> offscreen;
-};
+using namespace self_shadow_test;
 
 // The figure of the frame just drawn, read back at once.
 DifferenceCount measured(OffscreenDemo& offscreen) {
@@ -196,103 +160,6 @@ TEST_F(SelfShadowViews, HalvingTheExactMarchsReachChangesTheFigure) {
 }
 
 
-// A model of three quads, one per material, kQuadSpacing apart along x, each
-// facing the camera at z = kQuadDistance and filling a square window from a
-// camera at (m * kQuadSpacing, 0, 0) looking along +z. Direct3D puts pixel
-// (x, y) at texture coordinate (x, y) / size on a quad that fills the
-// frame, so with the texture shifted pixel (x, y) sees the height map's
-// position (x + 0.3, y + 0.45): never on a texel's edge, nor (with
-// different shifts) on a diagonal through texel corners.
-constexpr int kQuadPixels = 256;
-constexpr float kQuadDistance = 100;
-constexpr float kQuadSpacing = 1000;
-constexpr double kShiftX = 0.3, kShiftY = 0.45;
-constexpr double kLightDistance = 1e6;
-
-struct QuadVertex {
-  float position[3], normal[3], uv[2], tangent[3], binormal[3];
-};
-
-bool writeQuadModel(const fs::path& path) {
-  Mesh model;
-  const float a = kQuadDistance * std::tan(0.75f);  // half the frame at the quad
-  const float u0 = static_cast<float>(kShiftX / 256), v0 = static_cast<float>(kShiftY / 256);
-  for (int m = 0; m < ShadowDemo::kMaterialCount; m++) {
-    const float cx = m * kQuadSpacing;
-    auto vertex = [&](float sx, float sy, float u, float v) {
-      return QuadVertex{{cx + sx * a, sy * a, kQuadDistance}, {0, 0, -1}, {u0 + u, v0 + v}, {1, 0, 0}, {0, -1, 0}};
-    };
-    // Clockwise on the screen, as the culling keeps.
-    const QuadVertex quad[6] = {vertex(-1, 1, 0, 0), vertex(1, 1, 1, 0),  vertex(1, -1, 1, 1),
-                                vertex(-1, 1, 0, 0), vertex(1, -1, 1, 1), vertex(-1, -1, 0, 1)};
-    MeshPart* part = model.createPart();
-    part->vertexCount = 6;
-    part->vertexSize = sizeof(QuadVertex);
-    part->vertices = static_cast<unsigned char*>(std::malloc(sizeof quad));
-    std::memcpy(part->vertices, quad, sizeof quad);
-    part->attributes.add({SEMANTIC_POSITION, DATA_FLOATS, 3, offsetof(QuadVertex, position), 0});
-    part->attributes.add({SEMANTIC_NORMAL, DATA_FLOATS, 3, offsetof(QuadVertex, normal), 0});
-    part->attributes.add({SEMANTIC_TEXCOORD, DATA_FLOATS, 2, offsetof(QuadVertex, uv), 0});
-    part->attributes.add({SEMANTIC_TEXCOORD, DATA_FLOATS, 3, offsetof(QuadVertex, tangent), 1});
-    part->attributes.add({SEMANTIC_TEXCOORD, DATA_FLOATS, 3, offsetof(QuadVertex, binormal), 2});
-    model.parts.add(part);
-  }
-  return model.save(path.c_str());
-}
-
-// The tangent-space direction of a light at this azimuth and elevation
-// (radians), and the world position that gives it at the quad's middle.
-Vector3 tangentDirection(double azimuth, double elevation) {
-  return Vector3{static_cast<float>(std::cos(elevation) * std::cos(azimuth)),
-                 static_cast<float>(std::cos(elevation) * std::sin(azimuth)), static_cast<float>(std::sin(elevation))};
-}
-
-class QuadViews : public SelfShadowViews {
- protected:
-  void SetUp() override {
-    SelfShadowViews::SetUp();
-    fs::remove(root / "Models");
-    fs::create_directories(root / "Models/SimpleCastle");
-    ASSERT_TRUE(writeQuadModel(root / "Models/SimpleCastle/Map.tmdl"));
-    ASSERT_NO_FATAL_FAILURE(open(kQuadPixels, kQuadPixels));
-  }
-
-  // Material m's quad in view, lit from far away along the tangent-space
-  // direction d.
-  void aim(int m, const Vector3& d) {
-    demo().position = Vector3{m * kQuadSpacing, 0, 0};
-    demo().angles = Vector3{0, 0, 0};
-    const double L = kLightDistance;
-    demo().lightPos = Vector3{static_cast<float>(m * kQuadSpacing + L * d.x), static_cast<float>(-L * d.y),
-                              static_cast<float>(kQuadDistance - L * d.z)};
-  }
-
-  // The tangent-space direction towards the light at pixel (x, y), as the
-  // vertex shader's interpolation gives it.
-  Vector3 lightAt(int m, int x, int y) const {
-    const double a = kQuadDistance * std::tan(0.75);
-    const Vector3& l = offscreen->demo().lightPos;
-    const double px = m * kQuadSpacing + (2.0 * x / kQuadPixels - 1) * a;
-    const double py = (1 - 2.0 * y / kQuadPixels) * a;
-    return Vector3{static_cast<float>(l.x - px), static_cast<float>(-(l.y - py)),
-                   static_cast<float>(-(l.z - kQuadDistance))};
-  }
-};
-
-struct HeightMap {
-  ImageBuffer image;
-  HeightField field() const {
-    HeightField f;
-    f.heights = image.getLevelPixels(0);
-    f.width = image.width;
-    f.height = image.height;
-    return f;
-  }
-};
-
-const char* const kHeightMaps[ShadowDemo::kMaterialCount] = {"brick01Bump.png", "laying_rock7Bump.png",
-                                                             "StoneWall_1-4Bump.png"};
-
 // For each material and each light direction of the table (the 16
 // directions of the horizon map's slices and the 16 between them, at a low,
 // a middle and a high elevation), the device's exact term at every fourth
@@ -365,13 +232,8 @@ TEST_F(QuadViews, TheDevicesExactMarchMatchesTheCpuMarch) {
 // 65536 pixels disagree, all of them where the horizon map lights what the
 // exact march shadows.
 TEST_F(QuadViews, OneTallSpikeGivesTheDisagreementDerivedByHand) {
-  std::vector<unsigned char> bytes(256 * 256, 0);
-  bytes[130 * 256 + 100] = 255;
-  ImageBuffer spike;
-  auto* copy = static_cast<unsigned char*>(std::malloc(bytes.size()));
-  std::memcpy(copy, bytes.data(), bytes.size());
-  spike.setPixels(copy, 256, 256, FORMAT_I8, true, false);
-  ASSERT_TRUE(demo().replaceMaterialHeights(0, spike));
+  SpikeMap spike(100, 130);
+  ASSERT_TRUE(demo().replaceMaterialHeights(0, spike.image));
 
   demo().setView(DemoView::Difference);
   demo().offsetMapping = false;
@@ -392,9 +254,7 @@ TEST_F(QuadViews, OneTallSpikeGivesTheDisagreementDerivedByHand) {
     EXPECT_EQ(warm, x >= 80 && x < 100) << "pixel " << x;
   }
   // The CPU march agrees on the boundary: k = 20 is shadowed, k = 21 not.
-  HeightField field;
-  field.heights = bytes.data();
-  field.width = field.height = 256;
+  const HeightField& field = spike.field;
   const double scale = ShadowDemo::materialHeightScale(0);
   EXPECT_LT(exactSelfShadowTerm(field, 80.3, 130.45, lightAt(0, 80, 130), scale), 0.75);
   EXPECT_GT(exactSelfShadowTerm(field, 79.3, 130.45, lightAt(0, 79, 130), scale), 0.75);
