@@ -71,6 +71,7 @@ bool ShadowDemo::applyDataViewState(unsigned part, DemoView v) {
   applySelfShadowTextures(part, shader);
   renderer->setShaderConstant4x4f("view_proj_matrix", projectionMatrix * viewMatrix);
   renderer->setShaderConstant3f("lightPos", lightPos);
+  setSelfShadowConstants(part);
   return true;
 }
 

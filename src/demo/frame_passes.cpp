@@ -204,6 +204,7 @@ void ShadowDemo::applySelfShadowTextures(unsigned i, ShaderHandle shader) {
 void ShadowDemo::applyLitState(unsigned i) {
   if (selfShadowing) {
     applySelfShadowTextures(i, offsetMapping ? offsetSelfShadowShader : selfShadowShader);
+    setSelfShadowConstants(i);
   } else {
     renderer->pendingTexture[0] = baseTextures[i];
     renderer->pendingTexture[1] = normalMaps[i];
@@ -213,6 +214,23 @@ void ShadowDemo::applyLitState(unsigned i) {
   }
 
   setLitConstants(i);
+}
+
+// A horizon texel (k, j) of a W x H map over a w x h height map holds the
+// horizon seen from height texel (k w / W, j h / H), whose middle is half a
+// height texel into its block; the filter puts the texel at the block's
+// middle, half a horizon texel in. The shaders read the map this much
+// further on, so that the horizon is applied where it was seen.
+void ShadowDemo::setSelfShadowConstants(unsigned i) {
+  const TextureRecord* heights = renderer->findTexture(normalMaps[i]);
+  const TextureRecord* horizons = renderer->findTexture(horizonMaps[i]);
+  Vector2 offset{0, 0};
+  if (heights != nullptr && horizons != nullptr && heights->width > 0 && heights->height > 0 &&
+      horizons->width > 0 && horizons->height > 0) {
+    offset.x = 0.5f / static_cast<float>(horizons->width) - 0.5f / static_cast<float>(heights->width);
+    offset.y = 0.5f / static_cast<float>(horizons->height) - 0.5f / static_cast<float>(heights->height);
+  }
+  renderer->setShaderConstant2f("horizonOffset", offset);
 }
 
 void ShadowDemo::setLitConstants(unsigned i) {
@@ -231,6 +249,7 @@ void ShadowDemo::setLitConstants(unsigned i) {
 void ShadowDemo::applySelfShadowViewState(unsigned i, DemoView v) {
   applySelfShadowTextures(i, selfShadowViewsShader);
   setLitConstants(i);
+  setSelfShadowConstants(i);
   float mode = v == DemoView::SelfShadow ? 1 : v == DemoView::ExactSelfShadow ? 2 : v == DemoView::Reference ? 3 : 4;
   renderer->setShaderConstant1f("view", mode);
   renderer->setShaderConstant1f("offsetOn", offsetMapping ? 1.0f : 0.0f);

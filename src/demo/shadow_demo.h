@@ -129,6 +129,9 @@ class ShadowDemo : public D3D9Application {
   void applySelfShadowTextures(unsigned part, ShaderHandle shader);
   // The lit shaders' constants for a part, after apply.
   void setLitConstants(unsigned part);
+  // What the shaders that read a part's horizon map need besides: where
+  // to read it, after apply.
+  void setSelfShadowConstants(unsigned part);
   void applySelfShadowViewState(unsigned part, DemoView v);
   // Shows the precompute notice the first time it is needed in one
   // loadResources call.
