@@ -77,6 +77,7 @@ struct DirectionTables {
   std::vector<int> rowOffsets;  // [start row][step]: sample row times the map width
   std::vector<double> distance;
   std::vector<double> threshold;  // distance * kShrink, in height units
+  int firstStep = 0;              // the first step at least settings.nearest away
 };
 
 unsigned char horizonByte(float slope, float heightScale) {
@@ -120,6 +121,9 @@ void bake(const Sample* p, int w, int h, const HorizonMapSettings& settings, uns
       table.distance[i] = t;
       table.threshold[i] = t * kShrink * unit;
     }
+    table.firstStep = static_cast<int>(
+        std::lower_bound(table.distance.begin(), table.distance.end(), double(settings.nearest)) -
+        table.distance.begin());
   };
 
   const int taskCount = depth * height;
@@ -142,7 +146,7 @@ void bake(const Sample* p, int w, int h, const HorizonMapSettings& settings, uns
       const int* columns = &table.columns[std::size_t(k) * steps];
       const double reach = highest - h0;  // the largest rise any sample can have
       float slope = 0;
-      for (int i = 0; i < steps; i++) {
+      for (int i = table.firstStep; i < steps; i++) {
         const double bar = slope * threshold[i];
         if (reach <= bar) break;  // this and every later sample is too low
         const int rise = p[rowOffsets[i] + columns[i]] - h0;
@@ -163,7 +167,8 @@ void bake(const Sample* p, int w, int h, const HorizonMapSettings& settings, uns
 
 bool computeHorizonMap(VolumeBuffer& out, const ImageBuffer& heights,
                        const HorizonMapSettings& settings) {
-  assert(settings.width >= 1 && settings.height >= 1 && settings.depth >= 1 && settings.steps >= 1);
+  assert(settings.width >= 1 && settings.height >= 1 && settings.depth >= 1 && settings.steps >= 1 &&
+         settings.nearest >= 0);
   const unsigned char* p = heights.getLevelPixels(0);
   const int w = heights.getWidth(0);
   const int h = heights.getHeight(0);

@@ -5,7 +5,7 @@
 // D / 4 along +y). Each ray takes 256 steps (or `steps`) of one texel along
 // its major axis, wrapping around the map's edges, and keeps the steepest
 // slope towards a higher sample; heights are scaled into texel units by
-// heightScale.
+// heightScale. A far-only map leaves out the samples nearer than `nearest`.
 //
 // Heights are the bytes of a FORMAT_I8 image, or the words of a FORMAT_I16
 // image, where a value v counts as v / 257 height steps (65535 is as high as
@@ -23,6 +23,10 @@ struct HorizonMapSettings {
   int depth = 16;  // directions
   float heightScale = 0.12f;  // texels per height step
   int steps = 256;            // one-texel steps per ray along its major axis
+  // Samples nearer than this (in texels along the ray) are left out: a
+  // far-only map, for a renderer that marches the near field itself. 0
+  // keeps every sample.
+  float nearest = 0;
   int threadCount = 0;        // 0 uses every core
   // Told (rows done, rows in all) after each row of one direction, from
   // whichever thread ran it; null for none. Unlike the process-wide

@@ -213,6 +213,60 @@ TEST(HorizonMapTest, WordHeightsAndOtherStepCountsEqualTheRayMarch) {
   }
 }
 
+// A far-only map leaves out the samples nearer than `nearest` and is the
+// plain march that skips them, byte for byte; on maps with relief near
+// every texel it is lower than the full map somewhere and never higher.
+TEST(HorizonMapTest, FarOnlyMapsEqualTheRayMarchThatSkipsNearSamples) {
+  struct Case {
+    const char* what;
+    int w, h, W, H, D, steps;
+    float nearest;
+    bool words;
+  };
+  const Case cases[] = {
+      {"the demo's grid, near 4", 256, 256, 64, 64, 16, 256, 4, false},
+      {"near 8, 24 directions", 128, 128, 32, 32, 24, 256, 8, false},
+      {"near 1.5: diagonal steps of 1.41 left out, axis steps of 1 too", 64, 64, 64, 64, 8, 64, 1.5f, false},
+      {"words, near 3.2", 96, 80, 24, 20, 16, 200, 3.2f, true},
+      {"nearer than the ray is long: nothing counts", 32, 32, 8, 8, 8, 10, 20, false},
+  };
+  static unsigned seed;
+  for (const Case& c : cases) {
+    seed = 777;
+    ImageBuffer heights;
+    if (c.words)
+      makeWordHeights(heights, c.w, c.h, [](int, int) { return int(randomHeight(seed) * 257 + randomHeight(seed)); });
+    else
+      makeHeights(heights, c.w, c.h, [](int, int) { return int(randomHeight(seed)); });
+    HorizonMapSettings settings;
+    settings.width = c.W;
+    settings.height = c.H;
+    settings.depth = c.D;
+    settings.steps = c.steps;
+    settings.heightScale = 0.16f;
+    VolumeBuffer full, far;
+    ASSERT_TRUE(computeHorizonMap(full, heights, settings)) << c.what;
+    settings.nearest = c.nearest;
+    ASSERT_TRUE(computeHorizonMap(far, heights, settings)) << c.what;
+    const std::size_t size = std::size_t(c.W) * c.H * c.D;
+    std::vector<unsigned char> plain(size);
+    if (c.words)
+      referenceHorizonMap(plain.data(), reinterpret_cast<const std::uint16_t*>(heights.pixels), c.w, c.h, c.W, c.H,
+                          c.D, settings.heightScale, c.steps, c.nearest);
+    else
+      referenceHorizonMap(plain.data(), heights.pixels, c.w, c.h, c.W, c.H, c.D, settings.heightScale, c.steps,
+                          c.nearest);
+    EXPECT_EQ(std::memcmp(far.pixels, plain.data(), size), 0) << c.what;
+    long lower = 0, higher = 0;
+    for (std::size_t i = 0; i < size; i++) {
+      lower += far.pixels[i] < full.pixels[i];
+      higher += far.pixels[i] > full.pixels[i];
+    }
+    EXPECT_GT(lower, 0) << c.what;
+    EXPECT_EQ(higher, 0) << c.what;
+  }
+}
+
 TEST(HorizonMapTest, WordsOf257TimesAByteGiveTheBytesMap) {
   static unsigned seed = 5;
   ImageBuffer bytes, words;

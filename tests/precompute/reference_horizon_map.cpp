@@ -10,7 +10,7 @@ double heightSteps(int rise, std::uint16_t) { return rise / 257.0; }
 
 template <typename Sample>
 void march(unsigned char* out, const Sample* p, int w, int h, int W, int H, int D, float s,
-           int steps) {
+           int steps, float nearest) {
   unsigned char* b = out;
   for (int d = 0; d < D; d++) {
     double theta = (2 * d) * double(3.1415927f) / D;
@@ -33,6 +33,7 @@ void march(unsigned char* out, const Sample* p, int w, int h, int W, int H, int 
           x += dx;
           y += dy;
           t += L;
+          if (t < nearest) continue;
           int xi = int(x + 0.5);
           int yi = int(y + 0.5);
           while (xi < 0) xi += w;
@@ -52,11 +53,11 @@ void march(unsigned char* out, const Sample* p, int w, int h, int W, int H, int 
 }  // namespace
 
 void referenceHorizonMap(unsigned char* out, const unsigned char* p, int w, int h, int W, int H,
-                         int D, float s, int steps) {
-  march(out, p, w, h, W, H, D, s, steps);
+                         int D, float s, int steps, float nearest) {
+  march(out, p, w, h, W, H, D, s, steps, nearest);
 }
 
 void referenceHorizonMap(unsigned char* out, const std::uint16_t* p, int w, int h, int W, int H,
-                         int D, float s, int steps) {
-  march(out, p, w, h, W, H, D, s, steps);
+                         int D, float s, int steps, float nearest) {
+  march(out, p, w, h, W, H, D, s, steps, nearest);
 }
