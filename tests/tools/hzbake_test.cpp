@@ -290,6 +290,12 @@ TEST(HzbakeTest, EachOptionHasItsEffect) {
   EXPECT_EQ(at(*shortRays, 9, 20, 0), horizonByte(10, 1, 0.12f));
   EXPECT_EQ(at(*shortRays, 8, 20, 0), 0);
   EXPECT_EQ(at(*grid, 8, 20, 0), horizonByte(10, 2, 0.12f));
+  // --near 2 leaves out the spike one texel away (the ray meets it again a
+  // map's width on) but not two; 0 is the plain bake.
+  auto farOnly = bake({"--size", "64x64", "--near", "2"});
+  EXPECT_EQ(at(*farOnly, 9, 20, 0), horizonByte(10, 65, 0.12f));
+  EXPECT_EQ(at(*farOnly, 8, 20, 0), horizonByte(10, 2, 0.12f));
+  EXPECT_EQ(volumeBytes(*bake({"--size", "64x64", "--near", "0"})), volumeBytes(*grid));
 
   // One thread writes the same bytes as all of them.
   EXPECT_EQ(volumeBytes(*bake({"--size", "64x64", "--jobs", "1"})), volumeBytes(*grid));
@@ -358,6 +364,7 @@ TEST(HzbakeTest, ExitStatusesNameTheFailures) {
                                              {"--size", "0x4", dir.file("good1.png")},
                                              {"--directions", "3", dir.file("good1.png")},
                                              {"--height-scale", "nan", dir.file("good1.png")},
+                                             {"--near", "-1", dir.file("good1.png")},
                                              {dir.file("good1.png"), "--jobs"}}) {
     BakerRun usage = runBaker(dir, args);
     EXPECT_EQ(usage.status, 2) << (args.empty() ? "" : args[0]);

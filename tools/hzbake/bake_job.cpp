@@ -57,6 +57,7 @@ BakeResult bakeFile(const std::string& input, const std::string& output, const B
     settings.depth = options.directions;
     settings.heightScale = options.heightScale;
     settings.steps = options.steps;
+    settings.nearest = options.nearest;
     settings.threadCount = threads;
     settings.progress = progress;
     VolumeBuffer map;

@@ -15,6 +15,8 @@ const char kBakeUsage[] =
     "  --directions N        directions, 4..64 (default 16)\n"
     "  --height-scale S      texels per height step (default 0.12)\n"
     "  --steps N             one-texel steps per ray, 1..4096 (default 256)\n"
+    "  --near N              leave out samples nearer than N texels: a far-only map for a\n"
+    "                        renderer that marches the near field itself (default 0, every sample)\n"
     "  --output DIR          write into DIR (default beside each input), as STEM.hz.dds\n"
     "  --lookup-cube FILE    also write the horizon lookup cube (a DDS cube map)\n"
     "  --jobs N              threads (default every core)\n"
@@ -59,6 +61,7 @@ ParseResult parseBakeOptions(int argc, const char* const* argv, BakeOptions& opt
     else if (arg == "--directions") ok = parseIntOption(value, 4, 64, options.directions);
     else if (arg == "--height-scale") ok = parseScale(value, options.heightScale);
     else if (arg == "--steps") ok = parseIntOption(value, 1, kMaxSteps, options.steps);
+    else if (arg == "--near") ok = parseFloatOption(value, 0, true, options.nearest);
     else if (arg == "--jobs") ok = parseIntOption(value, 1, kMaxJobs, options.jobs);
     else if (arg == "--output") ok = value != nullptr && *value != '\0' && ((options.outputDir = value), true);
     else if (arg == "--lookup-cube") ok = value != nullptr && *value != '\0' && ((options.lookupCube = value), true);

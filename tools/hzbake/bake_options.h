@@ -9,6 +9,7 @@ struct BakeOptions {
   int directions = 16;
   float heightScale = 0.12f;
   int steps = 256;
+  float nearest = 0;       // samples nearer than this many texels left out (a far-only map)
   std::string outputDir;   // empty: beside each input
   std::string lookupCube;  // empty: none
   int jobs = 0;            // 0: every core
