@@ -22,13 +22,16 @@ bool exists(const std::string& path) {
 int handleCommandLine(int argc, const char* const* argv, const char* helpText) {
   if (argc <= 1) return -1;
   const char* name = argv[0] != nullptr ? argv[0] : "Demo";
-  const char* argument = argv[1];
-  if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
-    std::fputs(helpText, stdout);
-    return 0;
+  // Every argument is looked at, wherever --help stands: an unknown one is
+  // refused also beside it.
+  for (int i = 1; i < argc; i++) {
+    const char* argument = argv[i];
+    if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) continue;
+    std::fprintf(stderr, "%s: unknown argument \"%s\"; see %s --help\n", name, argument, name);
+    return 2;
   }
-  std::fprintf(stderr, "%s: unknown argument \"%s\"; see %s --help\n", name, argument, name);
-  return 2;
+  std::fputs(helpText, stdout);
+  return 0;
 }
 
 const char* programFolder() {

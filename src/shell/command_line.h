@@ -3,9 +3,9 @@
 #pragma once
 
 // Reads the arguments: "--help" or "-h" prints helpText on standard output
-// and gives 0; any other argument prints one line naming it, with the hint
-// to use --help, on standard error and gives 2; no argument gives -1 (run
-// the program).
+// and gives 0; any other argument, before or after them, prints one line
+// naming it, with the hint to use --help, on standard error and gives 2; no
+// argument gives -1 (run the program).
 int handleCommandLine(int argc, const char* const* argv, const char* helpText);
 
 // The folder the executable lives in (no trailing slash); empty when it

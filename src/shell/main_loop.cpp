@@ -53,15 +53,14 @@ void runFrameLoop(MSG& msg) {
 
 enum class WindowRun { Ran, NoWindow, StartFailed };
 
-// The smallest window worth opening, and how much of one stays on screen.
+// The smallest window worth opening.
 constexpr int kMinimumWidth = 320;
 constexpr int kMinimumHeight = 240;
-constexpr int kVisibleMargin = 100;
 
 // A saved rectangle that does not fit the display (made larger than the
-// screen, with a negative size, or moved off it) is brought back to one that
-// does: a usable size no larger than the screen, at least partly on it with
-// the top edge reachable. The clamped rectangle is the one saved at exit.
+// screen, with a negative size, or moved partly or wholly off it) is brought
+// back to one that does: a usable size no larger than the screen, placed
+// wholly on it. The fitted rectangle is the one saved at exit.
 void fitWindowedRectangleToScreen() {
   int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   int screenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -70,10 +69,9 @@ void fitWindowedRectangleToScreen() {
   long long savedHeight = static_cast<long long>(windowedBottom) - windowedTop;
   int width = static_cast<int>(std::min<long long>(std::max<long long>(savedWidth, kMinimumWidth), screenWidth));
   int height = static_cast<int>(std::min<long long>(std::max<long long>(savedHeight, kMinimumHeight), screenHeight));
-  int visibleX = std::min(width, kVisibleMargin), visibleY = std::min(height, kVisibleMargin);
-  // visibleX <= width <= screenWidth (and likewise down): the bounds are in order.
-  windowedLeft = std::clamp(windowedLeft, visibleX - width, screenWidth - visibleX);
-  windowedTop = std::clamp(windowedTop, 0, screenHeight - visibleY);
+  // width <= screenWidth and height <= screenHeight: the bounds are in order.
+  windowedLeft = std::clamp(windowedLeft, 0, screenWidth - width);
+  windowedTop = std::clamp(windowedTop, 0, screenHeight - height);
   windowedRight = windowedLeft + width;
   windowedBottom = windowedTop + height;
 }

@@ -181,6 +181,8 @@ void DemoSession::type(const std::string& text) {
   afterInput();
 }
 
+bool DemoSession::mapKeysym(const char* name) { return watch->mapKeysym(name); }
+
 void DemoSession::click() {
   focus();
   runCommand("xdotool mousemove --window " + std::to_string(watch->watched()) + " 200 200 click 1");
@@ -217,6 +219,8 @@ bool DemoSession::screenshot(ImageBuffer& image, const char* key) {
 }
 
 bool DemoSession::windowSize(int& width, int& height) { return watch->size(width, height); }
+
+bool DemoSession::windowPosition(int& x, int& y) { return watch->position(x, y); }
 
 void DemoSession::resizeWindow(int width, int height) {
   runCommand("xdotool windowsize " + std::to_string(watch->watched()) + " " + std::to_string(width) + " " +

@@ -77,6 +77,9 @@ class DemoSession {
   // program looks at the modifier.
   void chord(const std::string& modifier, const std::string& key);
   void type(const std::string& text);
+  // Before start: gives a keysym that the keyboard lacks ("udiaeresis") a
+  // key, so that typing it is reliable.
+  bool mapKeysym(const char* name);
   void click();
   // Lets the program draw a few frames after input.
   void settle(int frames = 5);
@@ -89,6 +92,8 @@ class DemoSession {
 
   // The size of the program's window on the X screen.
   bool windowSize(int& width, int& height);
+  // Where the window's inside starts on the X screen.
+  bool windowPosition(int& x, int& y);
   // Resizes the program's window from outside, as a window manager or
   // xdotool does, and lets it draw frames after.
   void resizeWindow(int width, int height);

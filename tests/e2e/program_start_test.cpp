@@ -3,6 +3,9 @@
 // box or a success; --help; a start from another folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -91,16 +94,20 @@ TEST(CommandLine, HelpTellsWhatTheProgramIsItsKeysAndItsFiles) {
   }
 }
 
-TEST(CommandLine, AnyOtherArgumentIsNamedWithTheHint) {
-  DemoSession demo;
-  DemoLaunch how;
-  how.arguments = {"--fullscreen"};
-  ASSERT_TRUE(demo.launch(how));
-  EXPECT_EQ(demo.waitForExit(), 2) << demo.log();
-  std::string said = demo.log();
-  EXPECT_EQ(countOccurrences(said, "\n"), 1) << said;
-  EXPECT_NE(said.find("\"--fullscreen\""), std::string::npos) << said;
-  EXPECT_NE(said.find("--help"), std::string::npos) << said;
+TEST(CommandLine, AnyOtherArgumentIsNamedWithTheHintWhereverHelpStands) {
+  const std::vector<std::vector<std::string>> commandLines = {
+      {"--fullscreen"}, {"--help", "--fullscreen"}, {"--fullscreen", "--help"}, {"-h", "--fullscreen"}};
+  for (const std::vector<std::string>& arguments : commandLines) {
+    DemoSession demo;
+    DemoLaunch how;
+    how.arguments = arguments;
+    ASSERT_TRUE(demo.launch(how));
+    EXPECT_EQ(demo.waitForExit(), 2) << arguments[0] << "\n" << demo.log();
+    std::string said = demo.log();
+    EXPECT_EQ(countOccurrences(said, "\n"), 1) << said;
+    EXPECT_NE(said.find("\"--fullscreen\""), std::string::npos) << said;
+    EXPECT_NE(said.find("--help"), std::string::npos) << said;
+  }
 }
 
 TEST(StartFolder, FromAnotherFolderTheProgramRunsWhereItsDataIs) {
@@ -120,5 +127,48 @@ TEST(StartFolder, FromAnotherFolderTheProgramRunsWhereItsDataIs) {
   EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
   EXPECT_EQ(countOccurrences(demo.log(), "starting in"), 1) << demo.log();
 }
+
+// A saved window that no longer fits the 1600 x 1200 screen of the test's
+// X server opens wholly on it, cut to the screen where it is larger.
+struct PlacementCase {
+  const char* name;
+  int left, top, right, bottom;
+  int x, y, width, height;  // where it opens
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
+
+class SavedWindow : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(SavedWindow, OpensWhollyOnTheScreen) {
+  const PlacementCase& c = GetParam();
+  DemoSession demo;
+  std::filesystem::create_directories(demo.configFolder() / "horizon-demo");
+  char values[256];
+  std::snprintf(values, sizeof values,
+                "\"WindowedLeft\"=dword:%08x\n\"WindowedTop\"=dword:%08x\n\"WindowedRight\"=dword:%08x\n"
+                "\"WindowedBottom\"=dword:%08x\n",
+                static_cast<unsigned>(c.left), static_cast<unsigned>(c.top), static_cast<unsigned>(c.right),
+                static_cast<unsigned>(c.bottom));
+  std::ofstream(demo.configFolder() / "horizon-demo" / "registry.reg")
+      << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarsel]\n" << values;
+  ASSERT_TRUE(demo.start()) << demo.log();
+  int x = -1, y = -1, width = 0, height = 0;
+  ASSERT_TRUE(demo.windowPosition(x, y));
+  ASSERT_TRUE(demo.windowSize(width, height));
+  EXPECT_EQ(x, c.x);
+  EXPECT_EQ(y, c.y);
+  EXPECT_EQ(width, c.width);
+  EXPECT_EQ(height, c.height);
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, SavedWindow,
+    testing::Values(PlacementCase{"OffTheBottomRightCorner", 1800, 900, 2600, 1500, 800, 600, 800, 600},
+                    PlacementCase{"WiderThanTheScreenFarRight", 0x5000, 0, 0x6000, 600, 0, 0, 1600, 600},
+                    PlacementCase{"PartlyOffTheTopLeft", -200, -100, 600, 500, 0, 0, 800, 600}),
+    [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -141,6 +141,37 @@ bool WindowWatch::size(int& width, int& height) {
   return true;
 }
 
+bool WindowWatch::mapKeysym(const char* name) {
+  KeySym symbol = XStringToKeysym(name);
+  if (display == nullptr || symbol == NoSymbol) return false;
+  if (XKeysymToKeycode(display, symbol) != 0) return true;
+  int first = 0, last = 0, perCode = 0;
+  XDisplayKeycodes(display, &first, &last);
+  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &perCode);
+  if (map == nullptr) return false;
+  int spare = 0;
+  for (int code = last; code >= first && spare == 0; --code) {
+    bool empty = true;
+    for (int i = 0; i < perCode; ++i) empty = empty && map[(code - first) * perCode + i] == NoSymbol;
+    if (empty) spare = code;
+  }
+  XFree(map);
+  if (spare == 0) return false;
+  KeySym both[2] = {symbol, symbol};
+  XChangeKeyboardMapping(display, spare, 2, both, 1);
+  XSync(display, False);
+  return true;
+}
+
+bool WindowWatch::position(int& x, int& y) {
+  Window child = 0;
+  if (display == nullptr || window == 0 ||
+      !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
+    return false;
+  }
+  return true;
+}
+
 double WindowWatch::meanBrightness() {
   int width = 0, height = 0;
   if (!size(width, height) || width <= 0 || height <= 0) return -1;

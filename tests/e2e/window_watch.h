@@ -37,6 +37,13 @@ class WindowWatch {
   // Gives the watched window the keyboard focus.
   void focus();
   bool size(int& width, int& height);
+  // Gives the keysym ("udiaeresis") a key of its own on the server's
+  // keyboard, where it has none, so that a program started after reads it
+  // as any other key (xdotool's own passing mapping of such a key can be
+  // undone before the program looks it up).
+  bool mapKeysym(const char* name);
+  // The top-left corner of the window's inside on the screen.
+  bool position(int& x, int& y);
   // Mean brightness of the window's pixels, 0..1; negative when it cannot be read.
   double meanBrightness();
 

@@ -297,9 +297,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SavedRectangle,
     testing::Values(RectangleCase{"far too wide", 0, 0, 17000, 600, 0, 0, 1600, 600},
                     RectangleCase{"negative width", 100, 100, 50, 400, 100, 100, 320, 300},
-                    RectangleCase{"off the screen", 3000, 3000, 3800, 3600, 1500, 1100, 800, 600},
-                    RectangleCase{"largest there is", -5, -5, 32762, 32762, -5, 0, 1600, 1200},
-                    RectangleCase{"partly off to the left", -300, 50, 500, 650, -300, 50, 800, 600}));
+                    RectangleCase{"off the screen", 3000, 3000, 3800, 3600, 800, 600, 800, 600},
+                    RectangleCase{"largest there is", -5, -5, 32762, 32762, 0, 0, 1600, 1200},
+                    RectangleCase{"partly off to the left", -300, 50, 500, 650, 0, 50, 800, 600},
+                    RectangleCase{"partly off the bottom right", 1000, 900, 1800, 1500, 800, 600, 800, 600},
+                    RectangleCase{"wider than the screen, far right", 0x5000, 0, 0x6000, 600, 0, 0, 1600, 600}));
 
 TEST_F(ShellTest, ASavedRectangleTheSystemRefusesOpensTheDefaultOne) {
   seedRegistry("\"WindowedRight\"=dword:000004b0\n\"WindowedBottom\"=dword:00000258\n");  // 1200 x 600
