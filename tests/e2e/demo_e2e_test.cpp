@@ -126,6 +126,22 @@ TEST(DemoProgram, ConsoleAnswersAndCopiesItsHistory) {
   EXPECT_EQ(demo.waitForExit(), 0);
 }
 
+// The console's characters are Latin-1; another program reads the copied
+// history as UTF-8.
+TEST(DemoProgram, CopiedHistoryIsUtf8) {
+  DemoSession demo;
+  ASSERT_TRUE(demo.mapKeysym("udiaeresis"));
+  ASSERT_TRUE(demo.start()) << demo.log();
+  demo.keys("Tab");
+  demo.type("gr\u00fcn");
+  demo.keys("Return");
+  demo.chord("ctrl", "c");
+  std::string copied = demo.clipboard();
+  EXPECT_EQ(copied.rfind(">gr\xC3\xBCn\r\n", 0), 0u) << copied;
+  demo.keys("Escape Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+}
+
 TEST(DemoProgram, FullscreenAndBackKeepsTheCamera) {
   DemoSession demo;
   ASSERT_TRUE(demo.start()) << demo.log();

@@ -245,7 +245,8 @@ class SdlWindowSystem final : public WindowSystem {
 
   bool setClipboardText(const char* text) override {
     std::string error;
-    return start(error) && SDL_SetClipboardText(text) == 0;
+    // The clipboard's text is offered as UTF-8; ours is Latin-1.
+    return start(error) && SDL_SetClipboardText(latin1ToUtf8(text).c_str()) == 0;
   }
 
   bool screenSize(int& width, int& height) override {

@@ -1,8 +1,9 @@
-// Decoding native UTF-8 text into the single-byte characters of the "A"
-// entry points.
+// Native UTF-8 text and the single-byte characters of the "A" entry points,
+// each way.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace win32 {
 
@@ -44,6 +45,21 @@ void forEachLatin1Character(const char* text, Emit emit) {
     if (overlong) continue;
     if ((code >= 32 && code <= 126) || (code >= 160 && code <= 255)) emit(static_cast<int>(code));
   }
+}
+
+// The single-byte text of the "A" entry points (Latin-1) as UTF-8, for the
+// native side: bytes from 128 on become two-byte sequences.
+inline std::string latin1ToUtf8(const char* text) {
+  std::string out;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    if (*p < 0x80) {
+      out += static_cast<char>(*p);
+    } else {
+      out += static_cast<char>(0xC0 | (*p >> 6));
+      out += static_cast<char>(0x80 | (*p & 0x3F));
+    }
+  }
+  return out;
 }
 
 }  // namespace win32
