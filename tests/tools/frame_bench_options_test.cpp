@@ -76,6 +76,7 @@ TEST(FrameBenchOptions, BadArgumentsAreRefusedWithTheReason) {
       {{"--start", "-2"}, "bad value"},
       {{"--material", "3"}, "bad value"},
       {{"--material", "-1"}, "bad value"},
+      {{"--material", "1"}, "--material counts only with --difference"},
       {{"--step", "inf"}, "bad value"},
       {{"--save", "1,,2"}, "bad value"},
       {{"--save", ""}, "bad value"},

@@ -23,7 +23,8 @@ const char kFrameBenchUsage[] =
     "  --camera X,Y,Z,YAW,PITCH  camera position and angles (radians) instead of the start view\n"
     "  --difference           print the share of the castle's pixels where the horizon map's\n"
     "                         self-shadow term and the exact one disagree, per measured frame\n"
-    "  --material N           with --difference, count material N's surfaces only\n"
+    "  --material N           with --difference (refused without it), count material N's\n"
+    "                         surfaces only\n"
     "                         (0 brick, 1 paving, 2 stone wall)\n"
     "  --pass-timings         the live pass-timings overlay on while frames run freely (its cost)\n"
     "  --view NAME            the demo's view to draw (default lit; the console's \"view\" lists them)\n"
@@ -128,6 +129,12 @@ bool parseFrameBenchOptions(int argc, const char* const* argv, FrameBenchOptions
       return false;
     }
     if (takesValue) ++i;
+  }
+  // The material only narrows the disagreement count; alone it would change
+  // nothing, which looks like a measurement of that material.
+  if (options.material >= 0 && !options.difference) {
+    error = "--material counts only with --difference";
+    return false;
   }
   for (int frame : options.savedFrames) {
     if (frame >= options.frames) {
