@@ -23,15 +23,28 @@ function(hd_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# In the ThreadSanitizer build a race fails the test that shows it, also
+# when CTest is run by hand.
+set(HD_TSAN_TEST_ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+
 # hd_test(name SOURCES ... [DEPS ...] [LABELS ...] [DISPLAY] [TIMEOUT seconds])
-# A GoogleTest executable whose cases CTest runs one by one. DISPLAY runs
+# A GoogleTest executable whose cases CTest runs one by one; the target
+# hd_tests builds them all. The ThreadSanitizer build neither builds nor
+# runs the DISPLAY ones (Mesa and SDL are not instrumented). DISPLAY runs
 # each case under its own private Xvfb (see hd_test_needs_display) and
 # gives it HD_DISPLAY_TEST_TIMEOUT unless TIMEOUT says otherwise, so a
 # case that hangs is reported as one within three minutes, not after
 # CTest's default of 25.
 function(hd_test name)
   cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(HD_TSAN AND ARG_DISPLAY)
+    # Declared, for the settings made on it afterwards, but neither built
+    # nor run.
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY HD_TEST_TARGETS ${name})
   if(ARG_DISPLAY)
     hd_test_needs_display(${name})
   endif()
@@ -49,6 +62,8 @@ function(hd_test name)
   set(properties TIMEOUT ${ARG_TIMEOUT})
   if(HD_SANITIZE)
     list(APPEND properties ENVIRONMENT "${HD_SANITIZER_TEST_ENVIRONMENT}")
+  elseif(HD_TSAN)
+    list(APPEND properties ENVIRONMENT "${HD_TSAN_TEST_ENVIRONMENT}")
   endif()
   if(labels)
     list(APPEND properties LABELS "${labels}")
