@@ -109,7 +109,7 @@ void LoadDxt1Dds512(benchmark::State& state) {
     ImageBuffer image;
     image.width = image.height = 512;
     image.format = FORMAT_DXT1;
-    image.setPixels(pattern(size_t(image.getDataSize(0, ImageBuffer::kAllLevels))), 512, 512,
+    image.setPixels(pattern(image.getDataSize(0, ImageBuffer::kAllLevels)), 512, 512,
                     FORMAT_DXT1, true, true);
     image.saveDDS(path.c_str(), false);
   }

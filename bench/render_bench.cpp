@@ -15,7 +15,7 @@ namespace {
 ImageBuffer* dxt1Chain(int size) {
   auto* image = new ImageBuffer;
   image->setPixels(nullptr, size, size, FORMAT_DXT1, true, true);
-  size_t bytes = static_cast<size_t>(image->getDataSize(0, image->mipLevelCount));
+  size_t bytes = image->getDataSize(0, image->mipLevelCount);
   image->pixels = static_cast<unsigned char*>(std::calloc(bytes, 1));
   return image;
 }

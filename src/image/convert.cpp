@@ -41,18 +41,18 @@ bool ImageBuffer::convert(int target) {
       mipRunBytes(width, height, 1, 0, mipLevelCount, target) > kMaxBlockBytes)
     return false;
 
-  auto* converted = static_cast<unsigned char*>(malloc(size_t(getDataSize(0, mipLevelCount, target))));
+  auto* converted = static_cast<unsigned char*>(malloc(getDataSize(0, mipLevelCount, target)));
   if (!converted) return false;
-  const int count = getPixelCount(0, mipLevelCount);
-  const int inBytes = bytesPerPixel(format), outBytes = bytesPerPixel(target);
+  const size_t count = getPixelCount(0, mipLevelCount);
+  const size_t inBytes = size_t(bytesPerPixel(format)), outBytes = size_t(bytesPerPixel(target));
   if (format == FORMAT_RGB8 && target == FORMAT_RGBA8) {
-    for (int i = 0; i < count; ++i) {
-      memcpy(converted + 4 * size_t(i), pixels + 3 * size_t(i), 3);
-      converted[4 * size_t(i) + 3] = 255;
+    for (size_t i = 0; i < count; ++i) {
+      memcpy(converted + 4 * i, pixels + 3 * i, 3);
+      converted[4 * i + 3] = 255;
     }
   } else {
-    for (int i = 0; i < count; ++i)
-      convertPixel(pixels + size_t(i) * inBytes, format, converted + size_t(i) * outBytes, target);
+    for (size_t i = 0; i < count; ++i)
+      convertPixel(pixels + i * inBytes, format, converted + i * outBytes, target);
   }
   release();
   pixels = converted;

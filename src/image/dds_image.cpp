@@ -1,5 +1,6 @@
 // DDS files of 2D images: DXT1/3/5, 16-bit 5-6-5, 24- and 32-bit colour.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,7 +73,7 @@ bool readDDSImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmap
   image.ownsPixels = true;
   if (rgbOrder && hasRedAndBlue(format)) {
     int channels = channelCount(format);
-    swapRedBlue(pixels, int(dataSize / channels), channels);
+    swapRedBlue(pixels, size_t(dataSize / channels), channels);
   }
   return true;
 }
@@ -102,6 +103,12 @@ bool ImageBuffer::saveDDS(const char* path, bool rgbOrder) {
     std::fill(masks, masks + 4, 0);
   }
   if (!pixels || mipLevelCount < 1) return false;
+  // No file the reader would refuse as too large.
+  const size_t dataSize = getDataSize(0, mipLevelCount);
+  if (dataSize > size_t(kMaxBlockBytes)) {
+    errno = EFBIG;
+    return false;
+  }
 
   writeLE32(header + kOffsetMagic, kMagic);
   writeLE32(header + kOffsetHeaderSize, kHeaderSize);
@@ -122,13 +129,12 @@ bool ImageBuffer::saveDDS(const char* path, bool rgbOrder) {
 
   StdioFile file(path, "wb");
   if (!file) return false;
-  int dataSize = getDataSize(0, mipLevelCount);
   // The file holds B,G,R(,A); exchange in place around the write.
   bool swap = rgbOrder && hasRedAndBlue(format);
   int channels = channelCount(format);
-  if (swap) swapRedBlue(pixels, dataSize / channels, channels);
+  if (swap) swapRedBlue(pixels, dataSize / size_t(channels), channels);
   bool ok = writeExact(file.get(), header, sizeof header) &&
-            writeExact(file.get(), pixels, size_t(dataSize));
-  if (swap) swapRedBlue(pixels, dataSize / channels, channels);
+            writeExact(file.get(), pixels, dataSize);
+  if (swap) swapRedBlue(pixels, dataSize / size_t(channels), channels);
   return finishWrite(file, path, ok);
 }

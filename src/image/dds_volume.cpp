@@ -1,5 +1,6 @@
 // DDS files of volumes: the demo's cache of horizon maps and noise. The
 // reader trusts nothing, so a damaged cache reads as false and is rebuilt.
+#include <cerrno>
 #include <cstdlib>
 
 #include "image/dds_file.h"
@@ -73,6 +74,12 @@ bool VolumeBuffer::saveDDS(const char* path) {
   // format by, and it names only these three.
   if (!isEightBitFormat(format) || !pixels || mipLevelCount < 1)
     return false;
+  // No file the reader would refuse as too large.
+  const size_t dataSize = getDataSize(0, mipLevelCount);
+  if (dataSize > size_t(kMaxBlockBytes)) {
+    errno = EFBIG;
+    return false;
+  }
   unsigned char header[kHeaderBytes] = {};
   uint32_t flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT | DDSD_DEPTH;
   if (mipLevelCount > 1) flags |= DDSD_MIPMAPCOUNT;
@@ -93,6 +100,6 @@ bool VolumeBuffer::saveDDS(const char* path) {
   StdioFile file(path, "wb");
   if (!file) return false;
   bool ok = writeExact(file.get(), header, sizeof header) &&
-            writeExact(file.get(), pixels, size_t(getDataSize(0, mipLevelCount)));
+            writeExact(file.get(), pixels, dataSize);
   return finishWrite(file, path, ok);
 }

@@ -1,5 +1,7 @@
 #include "image/file_io.h"
 
+#include <cerrno>
+
 bool StdioFile::close() {
   if (!file_) return true;
   bool ok = fclose(file_) == 0;
@@ -25,6 +27,11 @@ int64_t remainingBytes(FILE* file) {
 
 bool finishWrite(StdioFile& file, const char* path, bool written) {
   bool ok = file.close() && written;
-  if (!ok) remove(path);
+  if (!ok) {
+    // The caller reports why the write failed, not how the clean-up went.
+    const int reason = errno;
+    remove(path);
+    errno = reason;
+  }
   return ok;
 }

@@ -22,7 +22,8 @@ class StdioFile {
 };
 
 // Closes a file that was written; when the writing or the closing failed,
-// removes the partial file. Returns whether all of it succeeded.
+// removes the partial file, keeping errno as the failure left it. Returns
+// whether all of it succeeded.
 bool finishWrite(StdioFile& file, const char* path, bool written);
 
 // Reads exactly size bytes; false on a short read.

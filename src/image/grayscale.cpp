@@ -10,13 +10,13 @@ namespace {
 
 // The write position never passes the read position.
 template <typename Channel>
-void reduce(unsigned char* pixels, int count, int stride, int r, int b) {
-  for (int i = 0; i < count; ++i) {
+void reduce(unsigned char* pixels, size_t count, int stride, int r, int b) {
+  for (size_t i = 0; i < count; ++i) {
     Channel in[4];
-    memcpy(in, pixels + size_t(i) * size_t(stride) * sizeof(Channel), size_t(stride) * sizeof(Channel));
+    memcpy(in, pixels + i * size_t(stride) * sizeof(Channel), size_t(stride) * sizeof(Channel));
     const Channel gray = static_cast<Channel>((77 * uint32_t(in[r]) + 151 * uint32_t(in[1]) +
                                                28 * uint32_t(in[b]) + 128) >> 8);
-    memcpy(pixels + size_t(i) * sizeof(Channel), &gray, sizeof(Channel));
+    memcpy(pixels + i * sizeof(Channel), &gray, sizeof(Channel));
   }
 }
 
@@ -27,14 +27,14 @@ bool ImageBuffer::toGrayscale(bool rgbOrder, bool shrink) {
   if ((format != FORMAT_RGB8 && format != FORMAT_RGBA8 && !words) || !pixels) return false;
   const int stride = channelCount(format);
   const int r = rgbOrder ? 0 : 2, b = 2 - r;
-  const int count = getPixelCount(0, mipLevelCount);
+  const size_t count = getPixelCount(0, mipLevelCount);
   if (words) {
     reduce<uint16_t>(pixels, count, stride, r, b);
   } else {
     reduce<unsigned char>(pixels, count, stride, r, b);
   }
   format = words ? FORMAT_I16 : FORMAT_I8;
-  const size_t bytes = size_t(count) * (words ? 2 : 1);
+  const size_t bytes = count * (words ? 2 : 1);
   if (shrink && ownsPixels) {
     if (auto* smaller = static_cast<unsigned char*>(realloc(pixels, bytes))) pixels = smaller;
   }

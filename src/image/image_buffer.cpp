@@ -1,6 +1,5 @@
 #include "image/image_buffer.h"
 
-#include <cassert>
 #include <cstdlib>
 
 #include "image/mip_chain.h"
@@ -39,17 +38,13 @@ int ImageBuffer::getHeight(int level) const { return mipExtent(height, level); }
 
 int ImageBuffer::getFullMipLevelCount() const { return fullMipLevelCount(width, height, 0); }
 
-int ImageBuffer::getDataSize(int firstLevel, int levelCount, int dataFormat) const {
-  int64_t size = mipRunBytes(width, height, 1, firstLevel, levelCount,
-                             dataFormat == FORMAT_NONE ? format : dataFormat);
-  assert(size <= kMaxBlockBytes);
-  return int(size);
+std::size_t ImageBuffer::getDataSize(int firstLevel, int levelCount, int dataFormat) const {
+  return std::size_t(mipRunBytes(width, height, 1, firstLevel, levelCount,
+                                 dataFormat == FORMAT_NONE ? format : dataFormat));
 }
 
-int ImageBuffer::getPixelCount(int firstLevel, int levelCount) const {
-  int64_t count = mipRunPixels(width, height, 1, firstLevel, levelCount);
-  assert(count <= kMaxBlockBytes);
-  return int(count);
+std::size_t ImageBuffer::getPixelCount(int firstLevel, int levelCount) const {
+  return std::size_t(mipRunPixels(width, height, 1, firstLevel, levelCount));
 }
 
 unsigned char* ImageBuffer::getLevelPixels(int level) const {

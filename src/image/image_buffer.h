@@ -7,6 +7,7 @@
 // malloc/realloc, because the image frees or grows it with free/realloc.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "image/pixel_format.h"
@@ -46,8 +47,9 @@ class ImageBuffer {
   int getHeight(int level) const;
   int getFullMipLevelCount() const;
   // Bytes of levelCount levels from firstLevel on; format 0 is the image's.
-  int getDataSize(int firstLevel, int levelCount, int format = FORMAT_NONE) const;
-  int getPixelCount(int firstLevel, int levelCount) const;
+  // In size_t: an image built in memory may hold more than an int counts.
+  std::size_t getDataSize(int firstLevel, int levelCount, int format = FORMAT_NONE) const;
+  std::size_t getPixelCount(int firstLevel, int levelCount) const;
   // Start of a level, or null when level is not below mipLevelCount.
   unsigned char* getLevelPixels(int level) const;
 

@@ -51,7 +51,7 @@ bool ImageBuffer::toNormalMap(bool rgbOrder, bool keepHeightInAlpha) {
   if (format != FORMAT_I8 || !pixels) return false;
   const int target = keepHeightInAlpha ? FORMAT_RGBA8 : FORMAT_RGB8;
   if (mipRunBytes(width, height, 1, 0, mipLevelCount, target) > kMaxBlockBytes) return false;
-  auto* normals = static_cast<unsigned char*>(malloc(size_t(getDataSize(0, mipLevelCount, target))));
+  auto* normals = static_cast<unsigned char*>(malloc(getDataSize(0, mipLevelCount, target)));
   if (!normals) return false;
   for (int level = 0; level < mipLevelCount; ++level) {
     normalLevel(pixels + getDataSize(0, level), getWidth(level), getHeight(level),

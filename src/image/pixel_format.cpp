@@ -46,7 +46,7 @@ int64_t levelBytes(int64_t width, int64_t height, int64_t depth, int format) {
   return width * height * depth * bytesPerPixel(format);
 }
 
-void swapRedBlue(unsigned char* pixels, int count, int stride) {
+void swapRedBlue(unsigned char* pixels, size_t count, int stride) {
   assert(pixels && count >= 1 && stride >= 3);
-  for (int i = 0; i < count; ++i, pixels += stride) std::swap(pixels[0], pixels[2]);
+  for (size_t i = 0; i < count; ++i, pixels += stride) std::swap(pixels[0], pixels[2]);
 }

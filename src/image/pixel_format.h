@@ -2,6 +2,7 @@
 // each, and the red/blue exchange that the file readers and writers share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum PixelFormat : int32_t {
@@ -61,4 +62,4 @@ int blockBytes(int format);
 int64_t levelBytes(int64_t width, int64_t height, int64_t depth, int format);
 
 // Exchanges byte 0 and byte 2 of count pixels that lie stride bytes apart.
-void swapRedBlue(unsigned char* pixels, int count, int stride);
+void swapRedBlue(unsigned char* pixels, size_t count, int stride);

@@ -1,6 +1,5 @@
 #include "image/volume_buffer.h"
 
-#include <cassert>
 #include <cstdlib>
 
 #include "image/mip_chain.h"
@@ -36,11 +35,9 @@ int VolumeBuffer::getDepth(int level) const { return mipExtent(depth, level); }
 
 int VolumeBuffer::getFullMipLevelCount() const { return fullMipLevelCount(width, height, depth); }
 
-int VolumeBuffer::getDataSize(int firstLevel, int levelCount, int dataFormat) const {
-  int64_t size = mipRunBytes(width, height, depth, firstLevel, levelCount,
-                             dataFormat == FORMAT_NONE ? format : dataFormat);
-  assert(size <= kMaxBlockBytes);
-  return int(size);
+std::size_t VolumeBuffer::getDataSize(int firstLevel, int levelCount, int dataFormat) const {
+  return std::size_t(mipRunBytes(width, height, depth, firstLevel, levelCount,
+                                 dataFormat == FORMAT_NONE ? format : dataFormat));
 }
 
 unsigned char* VolumeBuffer::getLevelPixels(int level) const {

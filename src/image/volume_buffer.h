@@ -3,6 +3,7 @@
 // level. Same ownership rules as ImageBuffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "image/pixel_format.h"
@@ -25,11 +26,14 @@ class VolumeBuffer {
   int getDepth(int level) const;
   int getMipLevelCount() const { return mipLevelCount; }
   int getFullMipLevelCount() const;
-  int getDataSize(int firstLevel, int levelCount, int format = FORMAT_NONE) const;
+  // Bytes of a run of levels, in size_t: a volume may pass 2 GiB.
+  std::size_t getDataSize(int firstLevel, int levelCount, int format = FORMAT_NONE) const;
   unsigned char* getLevelPixels(int level) const;
 
   // DDS volume files (dds_volume.cpp). The reader validates the file and
-  // returns false for anything damaged, leaving the volume empty.
+  // returns false for anything damaged, leaving the volume empty. The
+  // writer refuses (errno EFBIG, no file made) a volume of more texel bytes
+  // than the reader takes, kMaxBlockBytes.
   bool loadDDS(const char* path);
   bool saveDDS(const char* path);
 

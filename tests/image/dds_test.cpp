@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -46,12 +47,12 @@ TEST_F(DdsTest, Dxt1ChainIsReadWhenMipmapsAreWanted) {
   ASSERT_TRUE(image.loadDDS(path.c_str(), false, true));
   EXPECT_EQ(image.format, FORMAT_DXT1);
   EXPECT_EQ(image.mipLevelCount, 9);
-  EXPECT_EQ(image.getDataSize(0, image.mipLevelCount), 43704);
+  EXPECT_EQ(image.getDataSize(0, image.mipLevelCount), 43704u);
   EXPECT_EQ(0, memcmp(image.pixels, &file[128], 43704));
 
   ASSERT_TRUE(image.loadDDS(path.c_str(), false, false));
   EXPECT_EQ(image.mipLevelCount, 1);
-  EXPECT_EQ(image.getDataSize(0, image.mipLevelCount), 32768);
+  EXPECT_EQ(image.getDataSize(0, image.mipLevelCount), 32768u);
 }
 
 TEST_F(DdsTest, FormatsByFourCCThenBitCount) {
@@ -126,8 +127,8 @@ TEST_F(DdsTest, CompressedAnd565ImagesRoundTrip) {
     image.width = 12;
     image.height = 8;
     image.format = row.format;
-    int bytes = image.getDataSize(0, ImageBuffer::kAllLevels);
-    image.setPixels(countingBlock(size_t(bytes)), 12, 8, row.format, true, true);
+    size_t bytes = image.getDataSize(0, ImageBuffer::kAllLevels);
+    image.setPixels(countingBlock(bytes), 12, 8, row.format, true, true);
     std::string out = dir.file("out.dds");
     ASSERT_TRUE(image.saveDDS(out.c_str(), true));
     Bytes file = readFileBytes(out);
@@ -138,7 +139,7 @@ TEST_F(DdsTest, CompressedAnd565ImagesRoundTrip) {
     ASSERT_TRUE(back.loadDDS(out.c_str(), true, true));
     EXPECT_EQ(back.format, row.format);
     EXPECT_EQ(back.mipLevelCount, 4);
-    EXPECT_EQ(0, memcmp(back.pixels, image.pixels, size_t(bytes)));  // 565 is never swapped
+    EXPECT_EQ(0, memcmp(back.pixels, image.pixels, bytes));  // 565 is never swapped
   }
 }
 
@@ -232,15 +233,15 @@ TEST_F(DdsTest, VolumeChainAndColourRoundTrip) {
   for (int format : {FORMAT_I8, FORMAT_RGB8, FORMAT_RGBA8}) {
     VolumeBuffer volume;
     volume.width = 4, volume.height = 2, volume.depth = 8, volume.format = format;
-    int bytes = volume.getDataSize(0, VolumeBuffer::kAllLevels);
-    volume.setPixels(countingBlock(size_t(bytes)), 4, 2, 8, format, true, true);
+    size_t bytes = volume.getDataSize(0, VolumeBuffer::kAllLevels);
+    volume.setPixels(countingBlock(bytes), 4, 2, 8, format, true, true);
     std::string out = dir.file("v.dds");
     ASSERT_TRUE(volume.saveDDS(out.c_str()));
     VolumeBuffer back;
     ASSERT_TRUE(back.loadDDS(out.c_str())) << format;
     EXPECT_EQ(back.format, format);
     EXPECT_EQ(back.mipLevelCount, 4);
-    EXPECT_EQ(0, memcmp(back.pixels, volume.pixels, size_t(bytes)));
+    EXPECT_EQ(0, memcmp(back.pixels, volume.pixels, bytes));
   }
 }
 
@@ -252,6 +253,27 @@ TEST_F(DdsTest, VolumeWriterRefusesFormatsItCannotTellApart) {
     EXPECT_FALSE(volume.saveDDS(out.c_str())) << format;
     EXPECT_FALSE(fileExists(out));
   }
+}
+
+TEST_F(DdsTest, WritersRefuseMoreBytesThanTheReadersTake) {
+  // 2 GiB and 4 GiB of texels: past what an int counts, and past what the
+  // readers take. The block is never read, so a small one stands in.
+  unsigned char stand_in[16] = {};
+  std::string out = dir.file("huge.dds");
+  for (int depth : {32, 64}) {
+    VolumeBuffer volume;
+    volume.setPixels(stand_in, 8192, 8192, depth, FORMAT_I8, false, false);
+    EXPECT_EQ(volume.getDataSize(0, 1), size_t(8192) * 8192 * depth);
+    errno = 0;
+    EXPECT_FALSE(volume.saveDDS(out.c_str())) << depth;
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_FALSE(fileExists(out)) << "a header without its texels";
+  }
+  ImageBuffer image;
+  image.setPixels(stand_in, 32768, 32768, FORMAT_RGBA8, false, false);
+  EXPECT_EQ(image.getDataSize(0, 1), size_t(32768) * 32768 * 4);
+  EXPECT_FALSE(image.saveDDS(out.c_str(), true));
+  EXPECT_FALSE(fileExists(out));
 }
 
 TEST_F(DdsTest, DamagedVolumeFilesAreRejected) {

@@ -84,7 +84,7 @@ TEST(ImageBuffer, DataSizes) {
     image.width = row.width;
     image.height = row.height;
     image.format = row.format;
-    EXPECT_EQ(image.getDataSize(row.firstLevel, row.levelCount), row.bytes)
+    EXPECT_EQ(image.getDataSize(row.firstLevel, row.levelCount), size_t(row.bytes))
         << row.width << "x" << row.height << " format " << row.format;
   }
 }
@@ -94,10 +94,10 @@ TEST(ImageBuffer, DataSizeInAnotherFormatAndPixelCount) {
   image.width = 4;
   image.height = 2;
   image.format = FORMAT_I8;
-  EXPECT_EQ(image.getDataSize(0, ImageBuffer::kAllLevels, FORMAT_RGBA32F), 16 * (8 + 2 + 1));
-  EXPECT_EQ(image.getPixelCount(0, ImageBuffer::kAllLevels), 11);
+  EXPECT_EQ(image.getDataSize(0, ImageBuffer::kAllLevels, FORMAT_RGBA32F), 16u * (8 + 2 + 1));
+  EXPECT_EQ(image.getPixelCount(0, ImageBuffer::kAllLevels), 11u);
   image.format = FORMAT_DXT1;
-  EXPECT_EQ(image.getPixelCount(0, 1), 8);  // no block rounding
+  EXPECT_EQ(image.getPixelCount(0, 1), 8u);  // no block rounding
 }
 
 TEST(ImageBuffer, LevelPixelsLieBackToBack) {
@@ -145,7 +145,7 @@ TEST(VolumeBuffer, FullChainOfAHorizonMap) {
     EXPECT_EQ(volume.getLevelPixels(level), volume.pixels + offset);
     offset += sizes[level][0] * sizes[level][1] * sizes[level][2];
   }
-  EXPECT_EQ(volume.getDataSize(0, VolumeBuffer::kAllLevels), offset);
+  EXPECT_EQ(volume.getDataSize(0, VolumeBuffer::kAllLevels), size_t(offset));
   EXPECT_EQ(volume.getLevelPixels(7), nullptr);
   EXPECT_EQ(volume.getMipLevelCount(), 7);
 }
@@ -157,8 +157,8 @@ TEST(VolumeBuffer, DepthCountsTowardsTheChainAndBlocksPerSlice) {
   volume.depth = 32;
   volume.format = FORMAT_DXT1;
   EXPECT_EQ(volume.getFullMipLevelCount(), 6);
-  EXPECT_EQ(volume.getDataSize(0, 1), 32 * 8);
-  EXPECT_EQ(volume.getDataSize(0, VolumeBuffer::kAllLevels), 8 * (32 + 16 + 8 + 4 + 2 + 1));
+  EXPECT_EQ(volume.getDataSize(0, 1), 32u * 8);
+  EXPECT_EQ(volume.getDataSize(0, VolumeBuffer::kAllLevels), 8u * (32 + 16 + 8 + 4 + 2 + 1));
 }
 
 TEST(VolumeBuffer, ReleaseLeavesAForeignBlockAlone) {

@@ -116,7 +116,7 @@ TEST_F(ImageFileTest, ModeZeroKeepsOneLevelAndTheSize) {
 TEST_F(ImageFileTest, CompressedDdsKeepsTheFileLevels) {
   ImageBuffer source;
   source.width = 8, source.height = 8, source.format = FORMAT_DXT1;
-  source.setPixels(filled(size_t(source.getDataSize(0, ImageBuffer::kAllLevels)), 0x5A), 8, 8,
+  source.setPixels(filled(source.getDataSize(0, ImageBuffer::kAllLevels), 0x5A), 8, 8,
                    FORMAT_DXT1, true, true);
   std::string dds = dir.file("dxt.dds");
   ASSERT_TRUE(source.save(dds.c_str(), false));

@@ -180,7 +180,7 @@ TEST_P(DdsInterop, DecodesLikeImageMagick) {
   FILE* file = fopen(path.c_str(), "rb");
   ASSERT_NE(file, nullptr);
   fseek(file, 0, SEEK_END);
-  EXPECT_EQ(ftell(file), 128 + image.getDataSize(0, image.mipLevelCount));
+  EXPECT_EQ(size_t(ftell(file)), 128 + image.getDataSize(0, image.mipLevelCount));
   fclose(file);
 
   std::vector<unsigned char> level0;

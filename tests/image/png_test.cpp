@@ -195,7 +195,7 @@ TEST_F(PngTest, FullDepthReadsEightBitFilesAsTheEightBitReaderDoes) {
     ASSERT_TRUE(full.loadPNGFullDepth(path.c_str(), false, false));
     EXPECT_EQ(full.format, eight.format);
     ASSERT_EQ(full.getDataSize(0, 1), eight.getDataSize(0, 1));
-    EXPECT_EQ(0, memcmp(full.pixels, eight.pixels, size_t(eight.getDataSize(0, 1))));
+    EXPECT_EQ(0, memcmp(full.pixels, eight.pixels, eight.getDataSize(0, 1)));
   }
 }
 

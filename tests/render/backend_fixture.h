@@ -17,7 +17,7 @@ inline ImageBuffer* patternImage(int width, int height, int format, int levels, 
   ImageBuffer* image = new ImageBuffer;
   image->setPixels(nullptr, width, height, format, true, false);
   image->mipLevelCount = levels;
-  size_t bytes = static_cast<size_t>(image->getDataSize(0, levels));
+  size_t bytes = image->getDataSize(0, levels);
   auto* block = static_cast<unsigned char*>(std::malloc(bytes));
   for (size_t i = 0; i < bytes; i++) block[i] = static_cast<unsigned char>(seed + i);
   image->pixels = block;
@@ -28,7 +28,7 @@ inline VolumeBuffer* patternVolume(int width, int height, int depth, int format,
   VolumeBuffer* volume = new VolumeBuffer;
   volume->setPixels(nullptr, width, height, depth, format, true, false);
   volume->mipLevelCount = levels;
-  size_t bytes = static_cast<size_t>(volume->getDataSize(0, levels));
+  size_t bytes = volume->getDataSize(0, levels);
   auto* block = static_cast<unsigned char*>(std::malloc(bytes));
   for (size_t i = 0; i < bytes; i++) block[i] = static_cast<unsigned char>(i);
   volume->pixels = block;

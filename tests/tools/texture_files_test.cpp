@@ -41,7 +41,7 @@ TEST_P(MaterialFiles, ColourMapIsDxt1WithAFullMipChain) {
   EXPECT_EQ(colour.height, 512);
   EXPECT_EQ(colour.mipLevelCount, 10);
   // Exactly the header and every level down to 1 x 1: nothing missing, nothing after.
-  EXPECT_EQ(fileSize(path), 128 + colour.getDataSize(0, 10));
+  EXPECT_EQ(size_t(fileSize(path)), 128 + colour.getDataSize(0, 10));
 }
 
 // Opposite edges continue each other: the step across the wrap is no larger
