@@ -40,9 +40,14 @@ struct BakerRun {
   std::string out, err;
 };
 
-// Starts hzbake with args, its standard output and error going to files.
-pid_t startBaker(const std::vector<std::string>& args, const std::string& out, const std::string& err) {
-  std::vector<std::string> all = {HD_HZBAKE};
+// Starts hzbake with args, its standard output and error going to files;
+// with unprivileged, as a user who owns none of the files when the tests
+// run as root, so that permissions hold for it.
+pid_t startBaker(const std::vector<std::string>& args, const std::string& out, const std::string& err,
+                 bool unprivileged = false) {
+  std::vector<std::string> all;
+  if (unprivileged && geteuid() == 0) all = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  all.push_back(HD_HZBAKE);
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
@@ -58,10 +63,10 @@ pid_t startBaker(const std::vector<std::string>& args, const std::string& out, c
 }
 
 // Runs hzbake with args; standard output and error are collected.
-BakerRun runBaker(const TempFolder& dir, const std::vector<std::string>& args) {
+BakerRun runBaker(const TempFolder& dir, const std::vector<std::string>& args, bool unprivileged = false) {
   const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
   BakerRun run;
-  if (pid_t pid = startBaker(args, out, err); pid > 0) {
+  if (pid_t pid = startBaker(args, out, err, unprivileged); pid > 0) {
     int status;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -315,6 +320,12 @@ TEST(HzbakeTest, EachOptionHasItsEffect) {
     EXPECT_EQ(0, std::memcmp(&cubeBytes[128 + size_t(f) * 256 * 256 * 3], images[f].pixels, 256 * 256 * 3)) << f;
   }
 
+  // The lookup cube alone, without height maps.
+  fs::remove(cube);
+  BakerRun cubeOnly = runBaker(dir, {"--lookup-cube", cube});
+  EXPECT_EQ(cubeOnly.status, 0) << cubeOnly.err;
+  EXPECT_EQ(readFileBytes(cube), cubeBytes);
+
   // Off a terminal: one line per file and a summary; --quiet: nothing.
   BakerRun talk = runBaker(dir, {input, input + ""});
   EXPECT_NE(talk.out.find("spike.png -> "), std::string::npos) << talk.out;
@@ -370,6 +381,56 @@ TEST(HzbakeTest, ExitStatusesNameTheFailures) {
     EXPECT_EQ(usage.status, 2) << (args.empty() ? "" : args[0]);
     EXPECT_NE(usage.err.find("usage: hzbake"), std::string::npos);
   }
+}
+
+TEST(HzbakeTest, RefusesUpFrontAnOutputLargerThanAHorizonMapHolds) {
+  TempFolder dir;
+  writePng(dir.file("flat.png"), 8, 8, heightsOf(8, 8, [](int, int) { return 0; }), 8);
+  // 4 GiB and 2 GiB of texels: once a header alone, once a false reason.
+  for (const char* size : {"8192x8192", "8192x4096"}) {
+    BakerRun run = runBaker(dir, {"--size", size, "--directions", "64", "--steps", "1", "--output",
+                                  dir.file("out"), dir.file("flat.png")});
+    EXPECT_EQ(run.status, 2) << size << ": " << run.out;
+    EXPECT_NE(run.err.find("at most 2147483647"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir.file("out/flat.hz.dds"))) << size;
+  }
+  EXPECT_NE(runBaker(dir, {"--help"}).out.find("at most 2147483647"), std::string::npos);
+}
+
+TEST(HzbakeTest, WriteFailuresNameWhereAndWhy) {
+  TempFolder dir;
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  writePng(dir.file("flat.png"), 8, 8, heightsOf(8, 8, [](int, int) { return 0; }), 8);
+  fs::create_directory(dir.file("locked"));
+  fs::permissions(dir.file("locked"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  writeFileBytes(dir.file("plain_file"), {'x'});
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"a folder it may not write", {"--output", dir.file("locked"), dir.file("flat.png")}, 1,
+       "flat.png: cannot write " + dir.file("locked/flat.hz.dds") + ": Permission denied"},
+      {"an output folder that is a file", {"--output", dir.file("plain_file"), dir.file("flat.png")}, 1,
+       "cannot make the output folder " + dir.file("plain_file") + ": it exists and is not a folder"},
+      {"a lookup cube in a missing folder", {"--lookup-cube", dir.file("nowhere/cube.dds")}, 1,
+       "cannot write " + dir.file("nowhere/cube.dds") + ": no folder " + dir.file("nowhere")},
+  };
+  for (const auto& c : cases) {
+    BakerRun run = runBaker(dir, c.args, true);
+    EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+  }
+  EXPECT_TRUE(fs::is_empty(dir.file("locked")));
+
+  // A missing output folder is made, with its parents.
+  BakerRun made = runBaker(dir, {"--output", dir.file("new/deeper"), dir.file("flat.png")});
+  EXPECT_EQ(made.status, 0) << made.err;
+  VolumeBuffer map;
+  EXPECT_TRUE(map.loadDDS(dir.file("new/deeper/flat.hz.dds").c_str()));
 }
 
 TEST(HzbakeTest, AnInterruptedRunLeavesNoPartialFile) {

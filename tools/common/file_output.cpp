@@ -1,12 +1,18 @@
 #include "tools/common/file_output.h"
 
+#include <cerrno>
 #include <cstdio>
 
 bool writeThroughTemporary(const std::string& path,
                            const std::function<bool(const char* temporaryPath)>& write) {
   std::string temporary = path + ".partial";
   bool ok = write(temporary.c_str()) && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temporary.c_str());
+  if (!ok) {
+    // errno stays the write's or the rename's, for the caller's message.
+    const int reason = errno;
+    std::remove(temporary.c_str());
+    errno = reason;
+  }
   return ok;
 }
 

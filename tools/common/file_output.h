@@ -9,7 +9,8 @@
 #include <vector>
 
 // write(temporaryPath) makes the file, which then replaces path. On any
-// failure the temporary file is removed and the result is false.
+// failure the temporary file is removed and the result is false, with errno
+// as the failing write or rename left it.
 bool writeThroughTemporary(const std::string& path,
                            const std::function<bool(const char* temporaryPath)>& write);
 

@@ -1,7 +1,6 @@
 #include "tools/hzbake/bake_job.h"
 
 #include <cerrno>
-#include <cstring>
 #include <new>
 
 #include "image/dds_file.h"
@@ -12,24 +11,25 @@
 #include "precompute/lookup_cube.h"
 #include "tools/common/file_output.h"
 #include "tools/hzbake/height_input.h"
+#include "tools/hzbake/output_folder.h"
 
 namespace {
 
 constexpr int kLookupCubeSize = 256;  // as the demo builds it
 
-// writeThroughTemporary with the temporary file made known to the tracker.
+// writeThroughTemporary with the temporary file made known to the tracker;
+// a failure is told in reason, naming path.
 bool writeTracked(const std::string& path, const TemporaryTracker& tracker,
-                  const std::function<bool(const char*)>& write) {
+                  const std::function<bool(const char*)>& write, std::string& reason) {
+  errno = 0;
   bool ok = writeThroughTemporary(path, [&](const char* temporary) {
     if (tracker) tracker(temporary);
     return write(temporary);
   });
+  const int error = errno;
   if (tracker) tracker(nullptr);
+  if (!ok) reason = writeFailure(path, error);
   return ok;
-}
-
-std::string writeFailure() {
-  return std::string("cannot write: ") + (errno != 0 ? std::strerror(errno) : "write failed");
 }
 
 }  // namespace
@@ -65,9 +65,8 @@ BakeResult bakeFile(const std::string& input, const std::string& output, const B
       result.reason = "not an image the tool reads: no heights";
       return result;
     }
-    errno = 0;
-    if (!writeTracked(output, tracker, [&](const char* temporary) { return map.saveDDS(temporary); })) {
-      result.reason = writeFailure();
+    if (!writeTracked(output, tracker, [&](const char* temporary) { return map.saveDDS(temporary); },
+                      result.reason)) {
       return result;
     }
     result.ok = true;
@@ -84,8 +83,7 @@ bool writeLookupCube(const std::string& path, const TemporaryTracker& tracker, s
   ImageBuffer images[6];
   ImageBuffer* faces[6] = {&images[0], &images[1], &images[2], &images[3], &images[4], &images[5]};
   computeHorizonLookupFaces(faces, kLookupCubeSize);
-  errno = 0;
-  bool ok = writeTracked(path, tracker, [&](const char* temporary) {
+  return writeTracked(path, tracker, [&](const char* temporary) {
     unsigned char header[dds::kHeaderBytes] = {};
     writeLE32(header + dds::kOffsetMagic, dds::kMagic);
     writeLE32(header + dds::kOffsetHeaderSize, dds::kHeaderSize);
@@ -106,10 +104,8 @@ bool writeLookupCube(const std::string& path, const TemporaryTracker& tracker, s
     if (!file) return false;
     bool written = writeExact(file.get(), header, sizeof header);
     for (const ImageBuffer& face : images) {
-      written = written && writeExact(file.get(), face.pixels, size_t(face.getDataSize(0, 1)));
+      written = written && writeExact(file.get(), face.pixels, face.getDataSize(0, 1));
     }
     return finishWrite(file, temporary, written);
-  });
-  if (!ok) reason = writeFailure();
-  return ok;
+  }, reason);
 }

@@ -5,20 +5,28 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/mip_chain.h"
 #include "tools/common/option_numbers.h"
 
 const char kBakeUsage[] =
     "usage: hzbake [options] HEIGHTMAP...\n"
-    "Writes one horizon map (a DDS volume, one byte per texel and direction) per height map\n"
-    "(PNG 8/16-bit grey or colour, TGA, DDS).\n"
-    "  --size WxH            output grid (default a quarter of the input, at least 1)\n"
+    "       hzbake --lookup-cube FILE\n"
+    "Writes one horizon map (a DDS volume, one byte per texel and direction) per height map:\n"
+    "PNG (8/16-bit grey or colour), TGA or DDS (colour, DXT, L8, L16, A8L8), 2x2 to 8192x8192.\n"
+    "Heights are the samples as stored: alpha, gamma and background colour are ignored, and\n"
+    "colour becomes grey as (77 R + 151 G + 28 B) / 256, rounded.\n"
+    "  --size WxH            output grid (default a quarter of the input, at least 1);\n"
+    "                        W x H x directions at most 2147483647 (one byte each)\n"
     "  --directions N        directions, 4..64 (default 16)\n"
-    "  --height-scale S      texels per height step (default 0.12)\n"
+    "  --height-scale S      texels per height step (default 0.12; the demo's maps: brick 0.12,\n"
+    "                        paving and wall 0.16)\n"
     "  --steps N             one-texel steps per ray, 1..4096 (default 256)\n"
     "  --near N              leave out samples nearer than N texels: a far-only map for a\n"
     "                        renderer that marches the near field itself (default 0, every sample)\n"
-    "  --output DIR          write into DIR (default beside each input), as STEM.hz.dds\n"
-    "  --lookup-cube FILE    also write the horizon lookup cube (a DDS cube map)\n"
+    "  --output DIR          write into DIR, made if missing (default beside each input),\n"
+    "                        as STEM.hz.dds\n"
+    "  --lookup-cube FILE    also write the horizon lookup cube (a DDS cube map); given\n"
+    "                        without height maps, only that\n"
     "  --jobs N              threads (default every core)\n"
     "  --quiet               no progress and no summary, only errors\n"
     "  --help                this text\n"
@@ -29,6 +37,9 @@ const char kBakeVersion[] = "hzbake 1.0\n";
 namespace {
 
 constexpr int kMaxGrid = 8192;
+// A horizon map is one block of the image library, whose reader takes at
+// most this many bytes.
+constexpr long long kMaxMapBytes = kMaxBlockBytes;
 constexpr int kMaxSteps = 4096;
 constexpr int kMaxJobs = 1024;
 
@@ -75,8 +86,16 @@ ParseResult parseBakeOptions(int argc, const char* const* argv, BakeOptions& opt
     }
     ++i;
   }
-  if (options.inputs.empty()) {
+  if (options.inputs.empty() && options.lookupCube.empty()) {
     error = "no height map given";
+    return ParseResult::UsageError;
+  }
+  const long long bytes = (long long)options.width * options.height * options.directions;
+  if (bytes > kMaxMapBytes) {
+    error = "--size " + std::to_string(options.width) + "x" + std::to_string(options.height) + " with " +
+            std::to_string(options.directions) + " directions is " + std::to_string(bytes) +
+            " bytes; a horizon map holds at most " + std::to_string(kMaxMapBytes) +
+            " (W x H x directions)";
     return ParseResult::UsageError;
   }
   return ParseResult::Run;

@@ -19,6 +19,7 @@
 #include "precompute/parallel_for.h"
 #include "tools/hzbake/bake_job.h"
 #include "tools/hzbake/bake_options.h"
+#include "tools/hzbake/output_folder.h"
 
 namespace {
 
@@ -82,6 +83,14 @@ int main(int argc, char** argv) {
       return 2;
     case ParseResult::Run:
       break;
+  }
+
+  if (!options.outputDir.empty()) {
+    std::string reason;
+    if (!makeOutputFolder(options.outputDir, reason)) {
+      std::fprintf(stderr, "hzbake: %s\n", reason.c_str());
+      return 1;
+    }
   }
 
   const int jobs = options.jobs > 0 ? options.jobs : defaultThreadCount();
