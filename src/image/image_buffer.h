@@ -65,9 +65,11 @@ class ImageBuffer {
   // PNG gray with alpha (or gray with a transparent value) reads as
   // FORMAT_RGBA8 with R = G = B.
   bool loadPNG(const char* path, bool rgbOrder, bool wantMipmaps);
-  // As loadPNG, but a 16-bit file keeps its 16 bits: FORMAT_I16,
-  // FORMAT_RGB16 or FORMAT_RGBA16 (gray with alpha widened as in 8 bits),
-  // little-endian words. Files of 8 bits or fewer read as loadPNG reads them.
+  // As loadPNG, but the samples as the file stores them, for data such as
+  // heights: a 16-bit file keeps its 16 bits (FORMAT_I16, FORMAT_RGB16 or
+  // FORMAT_RGBA16, gray with alpha widened as in 8 bits, little-endian
+  // words), and no bKGD background is composited and no gAMA gamma applied.
+  // Other files of 8 bits or fewer read as loadPNG reads them.
   bool loadPNGFullDepth(const char* path, bool rgbOrder, bool wantMipmaps);
   bool savePNG(const char* path, bool rgbOrder);
   bool loadTGA(const char* path, bool rgbOrder, bool wantMipmaps);

@@ -12,7 +12,7 @@ class VolumeBuffer;
 bool readDDSImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps);
 bool readDDSVolume(FILE* file, VolumeBuffer& volume);
 bool readPNGImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps);
-// As readPNGImage, but a 16-bit file keeps its 16 bits (ImageBuffer::loadPNGFullDepth).
+// As readPNGImage, but the samples as stored (ImageBuffer::loadPNGFullDepth).
 bool readPNGImageFullDepth(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps);
 bool readTGAImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps);
 

@@ -1,8 +1,9 @@
 // PNG files through libpng. Reading decodes to 8 bits per channel with
 // palette and low bit depths expanded, transparency expanded, a bKGD
 // background composited and a gAMA gamma corrected for a 2.2 screen. The
-// full-depth reader does the same but keeps a 16-bit file's 16 bits, as
-// little-endian words.
+// full-depth reader gives the samples as stored instead, for data such as
+// heights: a 16-bit file keeps its 16 bits, as little-endian words, and
+// neither the background nor the gamma is applied.
 //
 // libpng reports corrupt data by a long jump out of its error callback, so
 // the code between setjmp and the end of decoding keeps everything it
@@ -68,8 +69,9 @@ int decodedFormat(int channels, int bytesPerChannel) {
 }
 
 // Header, transforms and rows; false on a libpng error or a refused size.
+// asStored: 16 bits kept, no background, no gamma.
 bool decodePng(PngRead& s, FILE* file, int64_t fileBytes, bool rgbOrder, bool wantMipmaps,
-               bool keepWords) {
+               bool asStored) {
   if (setjmp(png_jmpbuf(s.png))) return false;
   png_set_user_limits(s.png, kMaxExtent, kMaxExtent);
   png_init_io(s.png, file);
@@ -82,16 +84,16 @@ bool decodePng(PngRead& s, FILE* file, int64_t fileBytes, bool rgbOrder, bool wa
   int64_t rawRowBytes = (int64_t(width) * png_get_channels(s.png, s.info) * bitDepth + 7) / 8;
   if (int64_t(height) * (rawRowBytes + 1) > kMaxInflateRatio * fileBytes) return false;
 
-  if (bitDepth == 16 && !keepWords) png_set_strip_16(s.png);
-  if (bitDepth == 16 && keepWords) png_set_swap(s.png);  // little-endian words
+  if (bitDepth == 16 && !asStored) png_set_strip_16(s.png);
+  if (bitDepth == 16 && asStored) png_set_swap(s.png);  // little-endian words
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_expand(s.png);
   if (bitDepth < 8) png_set_expand(s.png);
   if (png_get_valid(s.png, s.info, PNG_INFO_tRNS)) png_set_expand(s.png);
   png_color_16p background;
-  if (png_get_bKGD(s.png, s.info, &background))
+  if (!asStored && png_get_bKGD(s.png, s.info, &background))
     png_set_background(s.png, background, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
   double fileGamma;
-  if (png_get_gAMA(s.png, s.info, &fileGamma)) png_set_gamma(s.png, 2.2, fileGamma);
+  if (!asStored && png_get_gAMA(s.png, s.info, &fileGamma)) png_set_gamma(s.png, 2.2, fileGamma);
   if (!rgbOrder) png_set_bgr(s.png);
   png_set_interlace_handling(s.png);
   png_read_update_info(s.png, s.info);
@@ -99,7 +101,7 @@ bool decodePng(PngRead& s, FILE* file, int64_t fileBytes, bool rgbOrder, bool wa
   s.width = int(png_get_image_width(s.png, s.info));
   s.height = int(png_get_image_height(s.png, s.info));
   s.channels = png_get_channels(s.png, s.info);
-  s.bytesPerChannel = keepWords && bitDepth == 16 ? 2 : 1;
+  s.bytesPerChannel = asStored && bitDepth == 16 ? 2 : 1;
   size_t rowBytes = size_t(s.width) * size_t(s.channels) * size_t(s.bytesPerChannel);
   if (png_get_bit_depth(s.png, s.info) != 8 * s.bytesPerChannel || s.channels < 1 ||
       s.channels > 4 || png_get_rowbytes(s.png, s.info) != rowBytes)
@@ -137,7 +139,7 @@ unsigned char* widenGrayAlpha(const unsigned char* pairs, int width, int height,
   return rgba;
 }
 
-bool readPNG(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps, bool keepWords) {
+bool readPNG(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps, bool asStored) {
   image.clear();
   int64_t fileBytes = remainingBytes(file);
   unsigned char signature[8];
@@ -149,7 +151,7 @@ bool readPNG(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps, bo
   s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, silentError, silentWarning);
   if (!s.png) return false;
   s.info = png_create_info_struct(s.png);
-  bool ok = s.info && decodePng(s, file, fileBytes, rgbOrder, wantMipmaps, keepWords);
+  bool ok = s.info && decodePng(s, file, fileBytes, rgbOrder, wantMipmaps, asStored);
   png_destroy_read_struct(&s.png, s.info ? &s.info : nullptr, nullptr);
   free(s.rows);
   if (ok && s.channels == 2) {

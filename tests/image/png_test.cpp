@@ -199,6 +199,39 @@ TEST_F(PngTest, FullDepthReadsEightBitFilesAsTheEightBitReaderDoes) {
   }
 }
 
+TEST_F(PngTest, FullDepthGivesTheStoredSamplesWhereTheColourReaderAppliesGammaAndBackground) {
+  Bytes gammaOne;  // gAMA 1.0: linear samples, brightened for a 2.2 screen
+  putBE32(gammaOne, 100000);
+  const struct {
+    const char* what;
+    Bytes file;
+    std::vector<uint16_t> stored;  // what the full-depth reader gives
+  } cases[] = {
+      {"gray, gAMA", pngFile(2, 1, 8, 0, {0, 40, 200}, {{"gAMA", gammaOne}}), {40, 200}},
+      {"gray 16, gAMA", pngFile(2, 1, 16, 0, withFilterByte(wordsBE({0x1234, 0xC000})), {{"gAMA", gammaOne}}),
+       {0x1234, 0xC000}},
+      // Fully transparent over a white background.
+      {"gray with alpha, bKGD", pngFile(2, 1, 8, 4, {0, 40, 0, 90, 0}, {{"bKGD", {0, 255}}}),
+       {40, 40, 40, 0, 90, 90, 90, 0}},
+      {"rgba, bKGD", pngFile(1, 1, 8, 6, {0, 10, 20, 30, 0}, {{"bKGD", {0, 255, 0, 255, 0, 255}}}),
+       {10, 20, 30, 0}},
+  };
+  for (const auto& c : cases) {
+    const std::string path = put(c.file);
+    ImageBuffer stored, shown;
+    ASSERT_TRUE(stored.loadPNGFullDepth(path.c_str(), true, false)) << c.what;
+    const bool words = stored.format == FORMAT_I16;
+    std::vector<uint16_t> samples(c.stored.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+      samples[i] = words ? uint16_t(stored.pixels[2 * i] | stored.pixels[2 * i + 1] << 8) : stored.pixels[i];
+    }
+    EXPECT_EQ(samples, c.stored) << c.what;
+    // The colour reader keeps what it did: gamma corrected or composited.
+    ASSERT_TRUE(shown.loadPNG(path.c_str(), true, false)) << c.what;
+    EXPECT_NE(shown.pixels[0], uint8_t(c.stored[0] >> (words ? 8 : 0))) << c.what;
+  }
+}
+
 TEST_F(PngTest, DamagedFilesAreRejected) {
   Bytes good = pngFile(4, 4, 8, 2, Bytes(4 * 13, 1));
   ImageBuffer probe;

@@ -89,23 +89,41 @@ std::vector<uint16_t> heightsOf(int w, int h, Texel texel) {
   return v;
 }
 
-// A gray PNG of 8 or 16 bits, or an RGB one with the gray in every channel.
+// What a PNG carries besides its heights.
+struct PngExtras {
+  bool colour = false;  // RGB with the gray in every channel
+  int alpha = -1;       // 0 ... 255 (times 257 in 16 bits): an alpha channel of that value
+  bool gamma = false;   // a gAMA chunk of 1.0
+  bool background = false;  // a white bKGD chunk
+};
+
+// A gray PNG of 8 or 16 bits, or one with the extras.
 void writePng(const std::string& path, int w, int h, const std::vector<uint16_t>& values, int bits,
-              bool colour = false) {
+              PngExtras extras = {}) {
   FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, file);
-  png_set_IHDR(png, info, w, h, bits, colour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const bool alpha = extras.alpha >= 0;
+  const int type = extras.colour ? (alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB)
+                                 : (alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY);
+  png_set_IHDR(png, info, w, h, bits, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (extras.gamma) png_set_gAMA_fixed(png, info, 100000);
+  if (extras.background) {
+    png_color_16 white = {};
+    white.red = white.green = white.blue = white.gray = uint16_t(bits == 16 ? 65535 : 255);
+    png_set_bKGD(png, info, &white);
+  }
   png_write_info(png, info);
-  const int channels = colour ? 3 : 1;
+  const int gray = extras.colour ? 3 : 1;
+  const int channels = gray + (alpha ? 1 : 0);
   std::vector<unsigned char> row(size_t(w) * channels * (bits / 8));
   for (int y = 0; y < h; y++) {
     for (int x = 0; x < w; x++) {
       for (int c = 0; c < channels; c++) {
-        const uint16_t v = values[size_t(y) * w + x];
+        const uint16_t v = c < gray ? values[size_t(y) * w + x] : uint16_t(extras.alpha * (bits == 16 ? 257 : 1));
         const size_t at = (size_t(x) * channels + c) * (bits / 8);
         if (bits == 16) {
           row[at] = uint8_t(v >> 8);
@@ -184,8 +202,8 @@ TEST(HzbakeTest, ReadsEveryKindOfInput) {
   const std::vector<uint16_t> words = heightsOf(64, 64, [&](int x, int y) { return spike(x, y) * 257; });
   writePng(dir.file("gray8.png"), 64, 64, bytes, 8);
   writePng(dir.file("gray16.png"), 64, 64, words, 16);
-  writePng(dir.file("rgb8.png"), 64, 64, bytes, 8, true);
-  writePng(dir.file("rgb16.png"), 64, 64, words, 16, true);
+  writePng(dir.file("rgb8.png"), 64, 64, bytes, 8, {.colour = true});
+  writePng(dir.file("rgb16.png"), 64, 64, words, 16, {.colour = true});
   ImageBuffer image;
   grayImage(image, 64, 64, bytes);
   ASSERT_TRUE(image.saveTGA(dir.file("gray.tga").c_str(), true));
@@ -261,6 +279,41 @@ TEST(HzbakeTest, SixteenBitHeightsKeepTheirPrecision) {
   const int expected = horizonByte(1 / 257.0, 1, 300.0f);
   ASSERT_GT(expected, 0);
   for (int k = 0; k < 255; k++) EXPECT_EQ(at(fine, k, 1, 0), expected) << k;
+}
+
+TEST(HzbakeTest, HeightsAreTheStoredSamplesWhateverTheFileSaysOfColour) {
+  // A ramp with a bump: gamma correction or compositing would change it.
+  TempFolder dir;
+  const std::vector<uint16_t> ramp = heightsOf(64, 16, [](int x, int y) { return x * 3 + (y == 5 ? 40 : 0); });
+  std::vector<uint16_t> words(ramp);
+  for (uint16_t& w : words) w = uint16_t(w * 257);
+  writePng(dir.file("plain.png"), 64, 16, ramp, 8);
+  const struct {
+    const char* name;
+    int bits;
+    PngExtras extras;
+  } cases[] = {
+      {"gamma8.png", 8, {.gamma = true}},
+      {"gamma16.png", 16, {.gamma = true}},
+      {"gray_alpha.png", 8, {.alpha = 0, .background = true}},
+      {"gray_alpha16.png", 16, {.alpha = 0, .gamma = true, .background = true}},
+      {"rgba.png", 8, {.colour = true, .alpha = 0, .background = true}},
+      {"rgba_half.png", 8, {.colour = true, .alpha = 128, .gamma = true}},
+  };
+  std::vector<std::string> args = {"--size", "64x16", "--directions", "8", dir.file("plain.png")};
+  for (const auto& c : cases) {
+    writePng(dir.file(c.name), 64, 16, c.bits == 16 ? words : ramp, c.bits, c.extras);
+    args.push_back(dir.file(c.name));
+  }
+  BakerRun run = runBaker(dir, args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<unsigned char> plain = readFileBytes(dir.file("plain.hz.dds"));
+  ASSERT_EQ(plain.size(), 128u + 64 * 16 * 8);
+  for (const auto& c : cases) {
+    std::string stem = c.name;
+    stem.resize(stem.find('.'));
+    EXPECT_EQ(readFileBytes(dir.file(stem + ".hz.dds")), plain) << c.name;
+  }
 }
 
 TEST(HzbakeTest, EachOptionHasItsEffect) {
