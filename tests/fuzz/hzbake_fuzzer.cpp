@@ -1,7 +1,8 @@
 // The baker's own parsing on arbitrary bytes: its command line (the input
 // split at NUL bytes into arguments) and its judging of input files (the
 // input as a file's bytes, under each extension it takes), then the
-// heights of whatever the image readers make of those bytes.
+// heights of whatever the image readers and the luminance DDS reader make
+// of those bytes.
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "image/image_streams.h"
 #include "tools/hzbake/bake_options.h"
 #include "tools/hzbake/height_input.h"
+#include "tools/hzbake/luminance_dds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> words(1, "hzbake");
@@ -36,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     refusalBeforeReading(file.get(), extension);
     file.rewind();
     reasonReadingFailed(file.get(), extension);
+  }
+  file.rewind();
+  {
+    ImageBuffer image;
+    std::string reason;
+    readLuminanceDds(file.get(), image, reason);
   }
   const ImageStreamReader readers[] = {readPNGImageFullDepth, readDDSImage, readTGAImage};
   for (ImageStreamReader reader : readers) {

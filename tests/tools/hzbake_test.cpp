@@ -262,6 +262,66 @@ TEST(HzbakeTest, ReadsEveryKindOfInput) {
   }
 }
 
+// A 2D DDS file of luminance: the header's pixel format as given, then the
+// texels.
+std::vector<unsigned char> luminanceDds(int w, int h, uint32_t flags, uint32_t bits, uint32_t mask,
+                                        uint32_t alphaMask, uint32_t fourCC,
+                                        const std::vector<unsigned char>& texels) {
+  std::vector<unsigned char> file(128 + texels.size());
+  std::copy(texels.begin(), texels.end(), file.begin() + 128);
+  auto put = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++) file[at + i] = uint8_t(v >> (8 * i));
+  };
+  put(0, 0x20534444);
+  put(4, 124);
+  put(8, 0x1007);
+  put(12, uint32_t(h));
+  put(16, uint32_t(w));
+  put(76, 32);
+  put(80, flags);
+  put(84, fourCC);
+  put(88, bits);
+  put(92, mask);
+  put(104, alphaMask);
+  put(108, 0x1000);
+  return file;
+}
+
+TEST(HzbakeTest, ReadsLuminanceDdsAsHeights) {
+  TempFolder dir;
+  const std::vector<uint16_t> heights = heightsOf(32, 32, [](int x, int y) { return (x * 37 + y * 11) % 256; });
+  writePng(dir.file("gray.png"), 32, 32, heights, 8);
+  std::vector<unsigned char> bytes, words, pairs;
+  for (size_t i = 0; i < heights.size(); i++) {
+    bytes.push_back(uint8_t(heights[i]));
+    const uint16_t word = uint16_t(heights[i] * 257);
+    words.insert(words.end(), {uint8_t(word), uint8_t(word >> 8)});
+    pairs.insert(pairs.end(), {uint8_t(heights[i]), uint8_t(i * 13)});  // alpha, ignored
+  }
+  constexpr uint32_t kLuminance = 0x20000, kAlpha = 0x1, kFourCC = 0x4;
+  writeFileBytes(dir.file("l8.dds"), luminanceDds(32, 32, kLuminance, 8, 0xFF, 0, 0, bytes));
+  writeFileBytes(dir.file("l16.dds"), luminanceDds(32, 32, kLuminance, 16, 0xFFFF, 0, 0, words));
+  writeFileBytes(dir.file("a8l8.dds"), luminanceDds(32, 32, kLuminance | kAlpha, 16, 0xFF, 0xFF00, 0, pairs));
+  writeFileBytes(dir.file("l8_by_number.dds"), luminanceDds(32, 32, kFourCC, 0, 0, 0, 50, bytes));
+  writeFileBytes(dir.file("a4l4.dds"), luminanceDds(32, 32, kLuminance | kAlpha, 8, 0x0F, 0xF0, 0, bytes));
+  std::vector<unsigned char> cut = luminanceDds(32, 32, kLuminance, 8, 0xFF, 0, 0, bytes);
+  cut.resize(cut.size() - 1);
+  writeFileBytes(dir.file("cut.dds"), cut);
+
+  BakerRun run = runBaker(dir, {"--size", "32x32", dir.file("gray.png"), dir.file("l8.dds"), dir.file("l16.dds"),
+                                dir.file("a8l8.dds"), dir.file("l8_by_number.dds"), dir.file("a4l4.dds"),
+                                dir.file("cut.dds")});
+  EXPECT_EQ(run.status, 1);
+  const std::vector<unsigned char> expected = readFileBytes(dir.file("gray.hz.dds"));
+  ASSERT_EQ(expected.size(), 128u + 32 * 32 * 16);
+  for (const char* stem : {"l8", "l16", "a8l8", "l8_by_number"}) {
+    EXPECT_EQ(readFileBytes(dir.file(std::string(stem) + ".hz.dds")), expected) << stem << "\n" << run.err;
+  }
+  EXPECT_NE(run.err.find("a4l4.dds: not an image the tool reads: DDS luminance other than L8, L16 and A8L8"),
+            std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cut.dds: cannot read: truncated DDS"), std::string::npos) << run.err;
+}
+
 TEST(HzbakeTest, SixteenBitHeightsKeepTheirPrecision) {
   // A ramp of 0 ... 255 words: cut to 8 bits it is flat and casts nothing.
   TempFolder dir;

@@ -11,6 +11,7 @@
 #include "image/dds_file.h"
 #include "image/file_io.h"
 #include "image/image_buffer.h"
+#include "tools/hzbake/luminance_dds.h"
 
 namespace {
 
@@ -42,6 +43,28 @@ bool pngReachesEnd(FILE* file) {
   return false;
 }
 
+// Whether the file (at its start, put back there) is a luminance DDS file.
+bool isLuminanceDds(FILE* file) {
+  unsigned char header[dds::kHeaderBytes];
+  const bool whole = readExact(file, header, sizeof header);
+  const bool rewound = fseek(file, 0, SEEK_SET) == 0;
+  return whole && rewound && readLE32(header) == dds::kMagic &&
+         luminanceLayout(header) != LuminanceLayout::None;
+}
+
+bool checkExtent(const ImageBuffer& heights, std::string& reason) {
+  const std::string size = std::to_string(heights.width) + " x " + std::to_string(heights.height);
+  if (heights.width < kMinInputExtent || heights.height < kMinInputExtent) {
+    reason = "not an image the tool reads: " + size + " is smaller than 2 x 2";
+    return false;
+  }
+  if (heights.width > kMaxInputExtent || heights.height > kMaxInputExtent) {
+    reason = "not an image the tool reads: " + size + " is larger than 8192 x 8192";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string refusalBeforeReading(FILE* file, const std::string& extension) {
@@ -55,6 +78,11 @@ std::string refusalBeforeReading(FILE* file, const std::string& extension) {
   const uint32_t caps2 = readLE32(header + dds::kOffsetCaps2);
   if (caps2 & kCubeMap) return std::string(prefix) + "DDS cube map";
   if (caps2 & dds::DDSCAPS2_VOLUME) return std::string(prefix) + "DDS volume";
+  const LuminanceLayout luminance = luminanceLayout(header);
+  if (luminance == LuminanceLayout::Other) {
+    return std::string(prefix) + "DDS luminance other than L8, L16 and A8L8";
+  }
+  if (luminance != LuminanceLayout::None) return "";
   const uint32_t fourCC = readLE32(header + dds::kOffsetFourCC);
   const bool dxt = fourCC == dds::fourCC('D', 'X', 'T', '1') || fourCC == dds::fourCC('D', 'X', 'T', '3') ||
                    fourCC == dds::fourCC('D', 'X', 'T', '5');
@@ -140,6 +168,10 @@ bool readHeights(const std::string& path, ImageBuffer& heights, std::string& rea
     }
     reason = refusalBeforeReading(file.get(), extension);
     if (!reason.empty()) return false;
+    if (is(extension, ".dds") && fseek(file.get(), 0, SEEK_SET) == 0 && isLuminanceDds(file.get())) {
+      if (!readLuminanceDds(file.get(), heights, reason)) return false;
+      return checkExtent(heights, reason);
+    }
   }
   const bool read = is(extension, ".png") ? heights.loadPNGFullDepth(path.c_str(), true, false)
                                           : heights.load(path.c_str(), true, 0);
@@ -149,16 +181,7 @@ bool readHeights(const std::string& path, ImageBuffer& heights, std::string& rea
     return false;
   }
   heights.mipLevelCount = 1;
-  if (heights.width < kMinInputExtent || heights.height < kMinInputExtent) {
-    reason = "not an image the tool reads: " + std::to_string(heights.width) + " x " +
-             std::to_string(heights.height) + " is smaller than 2 x 2";
-    return false;
-  }
-  if (heights.width > kMaxInputExtent || heights.height > kMaxInputExtent) {
-    reason = "not an image the tool reads: " + std::to_string(heights.width) + " x " +
-             std::to_string(heights.height) + " is larger than 8192 x 8192";
-    return false;
-  }
+  if (!checkExtent(heights, reason)) return false;
   if (!toHeights(heights)) {
     reason = "not an image the tool reads: no heights in its pixel format";
     return false;
