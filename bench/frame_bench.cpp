@@ -69,9 +69,8 @@ int main(int argc, char** argv) {
     offscreen.demo().position = Vector3{options.camera[0], options.camera[1], options.camera[2]};
     offscreen.demo().angles = Vector3{options.camera[4], options.camera[3], 0};
   }
-  DifferenceMeter& meter = offscreen.demo().difference;
-  offscreen.demo().measureDifference = options.difference;
-  offscreen.demo().measuredMaterial = options.material;
+  DifferenceMeter& meter = offscreen.demo().differenceMeter();
+  offscreen.demo().measureDifference(options.difference, options.material);
   offscreen.warmUp(options.warmUpFrames, options.startTime);
   auto frameTimeAt = [&](int frame) { return options.startTime + static_cast<float>(frame) * options.timeStep; };
 
@@ -81,12 +80,12 @@ int main(int argc, char** argv) {
   meter.collect();
   meter.history.clear();
   meter.keepHistory = options.difference;
-  offscreen.demo().showPassTimings = options.passTimings;
+  offscreen.demo().showPassTimingsOverlay(options.passTimings);
   auto start = std::chrono::steady_clock::now();
   for (int frame = 0; frame < options.frames; ++frame)
     offscreen.drawFrame(frameTimeAt(frame), options.timeStep);
   offscreen.finish();
-  offscreen.demo().showPassTimings = false;
+  offscreen.demo().showPassTimingsOverlay(false);
   meter.collect();
   meter.keepHistory = false;
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

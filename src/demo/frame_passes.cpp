@@ -1,23 +1,17 @@
 // The demo's frame: distances from the light into a cube map, a depth-only
-// pass, the lit pass with one of four shader variants, the sky and the
-// light's sprite.
+// pass, the lit pass (lit_pass.h sets each part's state for the view), the
+// sky and the light's sprite; the distance cube view's inset over it.
 #include "demo/shadow_demo.h"
 
 #include <chrono>
 #include <cstdio>
 
-#include "demo/material_table.h"
 #include "framework/globals.h"
 #include "render/render_backend.h"
 #include "util/text_buffer.h"
 
 namespace {
 
-// World distances times kDistanceScale fit the distance cube's 0..1 range;
-// the writer and the lit readers must agree on it.
-constexpr float kDistanceScale = 0.0003f;
-constexpr float kAmbient = 0.14f;
-constexpr float kShadowBias = 0.022f;
 constexpr float kLightSpeed = 0.6f;  // control points per second
 constexpr float kSpriteHalfSize = 30;
 constexpr float kFieldOfView = 1.5f;
@@ -87,7 +81,7 @@ bool ShadowDemo::renderFrame() {
   viewMatrix.translate(-position);
   setTransform(device, D3DTS_VIEW, viewMatrix);
 
-  if (movingLight) {
+  if (demoOptions.movingLight) {
     // An empty path leaves the light where it is.
     float light[3] = {lightPos.x, lightPos.y, lightPos.z};
     lightPath.evaluate(elapsedTime * kLightSpeed, light, 0, 3);
@@ -127,25 +121,25 @@ void ShadowDemo::appendStatusText(TextBuffer& text) {
 }
 
 void ShadowDemo::renderDistanceCube() {
-  renderer->pendingShader = distanceShader;
+  renderer->pendingShader = resources.distanceShader;
   renderer->apply();
   renderer->setShaderConstant3f("lightPos", lightPos);
   renderer->setShaderConstant1f("scale", kDistanceScale);
 
   Matrix4 projection = perspectiveMatrix(kCubeFaceFieldOfView, 1, 1, 3000);
   for (int face = 0; face < 6; face++) {
-    renderer->setRenderTarget(distanceCube, distanceDepth, face);
+    renderer->setRenderTarget(resources.distanceCube, resources.distanceDepth, face);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(255, 255, 255, 255), 1.0f, 0);
-    Matrix4 view = cubemapViewMatrix(face);
-    view.translate(-lightPos);
-    renderer->setShaderConstant4x4f("view_proj_matrix", projection * view);
+    Matrix4 faceView = cubemapViewMatrix(face);
+    faceView.translate(-lightPos);
+    renderer->setShaderConstant4x4f("view_proj_matrix", projection * faceView);
     drawAllParts();
   }
   renderer->resetRenderTarget();
 }
 
 void ShadowDemo::renderZOnly() {
-  renderer->pendingShader = zOnlyShader;
+  renderer->pendingShader = resources.zOnlyShader;
   renderer->pendingMask = MASK_DEPTH;
   renderer->apply();
   renderer->setShaderConstant4x4f("view_proj_matrix", projectionMatrix * viewMatrix);
@@ -156,113 +150,41 @@ void ShadowDemo::renderLighting() {
   if (mesh == nullptr) return;
   // Without its targets the difference view draws its colours directly and
   // counts nothing.
-  const bool measuring = (view == DemoView::Difference || measureDifference) &&
-                         difference.ensure(renderer, device, differenceCountShader);
+  const bool measuring = (view == DemoView::Difference || countDifference) &&
+                         difference.ensure(renderer, device, resources.differenceCountShader);
   if (!measuring || view != DemoView::Difference) drawSurfaces(view);
   if (measuring) {
     difference.beginSurfaces();
-    drawSurfaces(DemoView::Difference, measuredMaterial);
+    drawSurfaces(DemoView::Difference, countedMaterial);
     difference.endSurfaces(view == DemoView::Difference);
   }
 }
 
+LitFrame ShadowDemo::litFrame() const {
+  LitFrame frame;
+  frame.viewProjection = projectionMatrix * viewMatrix;
+  frame.lightPos = lightPos;
+  frame.camera = position;
+  frame.distanceCube = resources.distanceCube;
+  frame.selfShadowing = demoOptions.selfShadowing;
+  frame.offsetMapping = demoOptions.offsetMapping;
+  return frame;
+}
+
 void ShadowDemo::drawSurfaces(DemoView v, int onlyPart) {
+  const LitFrame frame = litFrame();
   // A model with fewer parts than materials draws the parts it has.
   unsigned partCount = mesh->parts.getCount();
   for (unsigned i = 0; i < partCount && i < static_cast<unsigned>(kMaterialCount); i++) {
     if (onlyPart >= 0 && i != static_cast<unsigned>(onlyPart)) continue;
-    switch (v) {
-      case DemoView::SelfShadow:
-      case DemoView::ExactSelfShadow:
-      case DemoView::Reference:
-      case DemoView::Difference:
-        applySelfShadowViewState(i, v);
-        break;
-      case DemoView::HorizonSlice:
-      case DemoView::Lookup:
-      case DemoView::Normals:
-        if (!applyDataViewState(i, v)) applyLitState(i);
-        break;
-      default:
-        applyLitState(i);
-        break;
-    }
+    litPass.applyPart(renderer, frame, i, v);
     mesh->getPart(i)->draw(device);
   }
 }
 
-void ShadowDemo::applySelfShadowTextures(unsigned i, ShaderHandle shader) {
-  renderer->pendingTexture[0] = baseTextures[i];
-  renderer->pendingTexture[1] = normalMaps[i];
-  renderer->pendingTexture[2] = horizonLookupCube;
-  renderer->pendingTexture[3] = horizonMaps[i];
-  renderer->pendingTexture[4] = distanceCube;
-  renderer->pendingShader = shader;
-  renderer->apply();
-}
-
-void ShadowDemo::applyLitState(unsigned i) {
-  if (selfShadowing) {
-    applySelfShadowTextures(i, offsetMapping ? offsetSelfShadowShader : selfShadowShader);
-    setSelfShadowConstants(i);
-  } else {
-    renderer->pendingTexture[0] = baseTextures[i];
-    renderer->pendingTexture[1] = normalMaps[i];
-    renderer->pendingTexture[2] = distanceCube;
-    renderer->pendingShader = offsetMapping ? offsetShader : standardShader;
-    renderer->apply();
-  }
-
-  setLitConstants(i);
-}
-
-// A horizon texel (k, j) of a W x H map over a w x h height map holds the
-// horizon seen from height texel (k w / W, j h / H), whose middle is half a
-// height texel into its block; the filter puts the texel at the block's
-// middle, half a horizon texel in. The shaders read the map this much
-// further on, so that the horizon is applied where it was seen.
-void ShadowDemo::setSelfShadowConstants(unsigned i) {
-  const TextureRecord* heights = renderer->findTexture(normalMaps[i]);
-  const TextureRecord* horizons = renderer->findTexture(horizonMaps[i]);
-  Vector2 offset{0, 0};
-  if (heights != nullptr && horizons != nullptr && heights->width > 0 && heights->height > 0 &&
-      horizons->width > 0 && horizons->height > 0) {
-    offset.x = 0.5f / static_cast<float>(horizons->width) - 0.5f / static_cast<float>(heights->width);
-    offset.y = 0.5f / static_cast<float>(horizons->height) - 0.5f / static_cast<float>(heights->height);
-  }
-  renderer->setShaderConstant2f("horizonOffset", offset);
-}
-
-void ShadowDemo::setLitConstants(unsigned i) {
-  renderer->setShaderConstant4x4f("view_proj_matrix", projectionMatrix * viewMatrix);
-  renderer->setShaderConstant3f("lightPos", lightPos);
-  renderer->setShaderConstant3f("camPos", position);
-  renderer->setShaderConstant1f("scale", kDistanceScale);
-  renderer->setShaderConstant1f("texWorldSize", kMaterials[i].texWorldSize);
-  renderer->setShaderConstant1f("ambient", kAmbient);
-  renderer->setShaderConstant1f("bias", kShadowBias);
-}
-
-// The self-shadow views draw with the self-shadowing textures whatever the
-// option: each shows or uses the self-shadow term. Offset mapping follows
-// its option.
-void ShadowDemo::applySelfShadowViewState(unsigned i, DemoView v) {
-  applySelfShadowTextures(i, selfShadowViewsShader);
-  setLitConstants(i);
-  setSelfShadowConstants(i);
-  float mode = v == DemoView::SelfShadow ? 1 : v == DemoView::ExactSelfShadow ? 2 : v == DemoView::Reference ? 3 : 4;
-  renderer->setShaderConstant1f("view", mode);
-  renderer->setShaderConstant1f("offsetOn", offsetMapping ? 1.0f : 0.0f);
-  const TextureRecord* heights = renderer->findTexture(normalMaps[i]);
-  renderer->setShaderConstant1f("mapSize", heights != nullptr ? static_cast<float>(heights->width) : 256.0f);
-  renderer->setShaderConstant1f("highest", static_cast<float>(highestHeights[i]) / 255.0f);
-  renderer->setShaderConstant1f("heightScale", materialHeightScale(static_cast<int>(i)));
-  renderer->setShaderConstant1f("reach", exactMarchReach);
-}
-
 void ShadowDemo::renderSky() {
-  renderer->pendingTexture[0] = noiseVolume;
-  renderer->pendingShader = skyShader;
+  renderer->pendingTexture[0] = resources.noiseVolume;
+  renderer->pendingShader = resources.skyShader;
   renderer->apply();
   renderer->setShaderConstant4x4f("view_proj_matrix", projectionMatrix * viewMatrix);
   renderer->setShaderConstant1f("time", elapsedTime);
@@ -271,7 +193,7 @@ void ShadowDemo::renderSky() {
 }
 
 void ShadowDemo::renderLightSprite() {
-  renderer->pendingTexture[0] = particleTexture;
+  renderer->pendingTexture[0] = resources.particleTexture;
   renderer->pendingBlendSrc = RenderBackend::ONE;
   renderer->pendingBlendDst = RenderBackend::ONE;
   renderer->pendingBlendMode = RenderBackend::BM_ADD;

@@ -66,7 +66,7 @@ TEST_F(DemoControls, ViewKeysStepThroughEveryViewAndWrap) {
   demo->onKeyDown(VK_F2);
   menuVisible = false;
   EXPECT_EQ(demo->currentView(), DemoView::Lit);
-  demo->keyNextView = 'N';
+  *demo->keyActions[0].key = 'N';  // Next view
   demo->onKeyDown(VK_F2);
   EXPECT_EQ(demo->currentView(), DemoView::Lit);
   demo->onKeyDown('N');
@@ -75,9 +75,9 @@ TEST_F(DemoControls, ViewKeysStepThroughEveryViewAndWrap) {
 
 TEST_F(DemoControls, TimingsKeyFlipsTheOverlay) {
   demo->onKeyDown(VK_F4);
-  EXPECT_TRUE(demo->showPassTimings);
+  EXPECT_TRUE(demo->passTimingsShown());
   demo->onKeyDown(VK_F4);
-  EXPECT_FALSE(demo->showPassTimings);
+  EXPECT_FALSE(demo->passTimingsShown());
 }
 
 TEST_F(DemoControls, ViewCommandListsSwitchesAndAnswersAWrongNameWithTheList) {
@@ -114,7 +114,7 @@ TEST_F(DemoControls, TimingsCommandTakesOnOrOff) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(c.line), c.reply) << c.line;
-    EXPECT_EQ(demo->showPassTimings, c.timingsAfter) << c.line;
+    EXPECT_EQ(demo->passTimingsShown(), c.timingsAfter) << c.line;
   }
   // The framework's own commands still answer.
   EXPECT_EQ(run("width"), std::vector<std::string>{"640"});

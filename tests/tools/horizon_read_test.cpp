@@ -45,8 +45,8 @@ double shadowCentre(int from, int to, Term term) {
 
 TEST_F(QuadViews, TheHorizonMapsShadowOfASpikeLiesWhereTheExactMarchPutsIt) {
   demo().setView(DemoView::SelfShadow);
-  demo().offsetMapping = false;
-  const double scale = ShadowDemo::materialHeightScale(0);
+  setOption(&DemoOptions::offsetMapping, false);
+  const double scale = materialHeightScale(0);
   for (const StreakCase& c : kStreakCases) {
     SpikeMap spike(c.spikeColumn, c.spikeRow);
     ASSERT_TRUE(demo().replaceMaterialHeights(0, spike.image));

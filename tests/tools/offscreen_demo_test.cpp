@@ -69,6 +69,12 @@ class OffscreenFrames : public ::testing::Test {
   }
 
   ShadowDemo& demo() { return offscreen->demo(); }
+  // Switches one of the demo's options.
+  void setOption(bool DemoOptions::*option, bool on) {
+    DemoOptions options = demo().options();
+    options.*option = on;
+    demo().setOptions(options);
+  }
 
   fs::path root;
   std::unique_ptr<OffscreenDemo> offscreen;
@@ -80,8 +86,8 @@ class OffscreenFrames : public ::testing::Test {
 TEST_F(OffscreenFrames, TheStartViewShowsALitBrickKeepUnderASkyAbovePaving) {
   ASSERT_NO_FATAL_FAILURE(open(false, 0));
   for (int variant = 0; variant < 4; ++variant) {
-    demo().selfShadowing = variant & 2;
-    demo().offsetMapping = variant & 1;
+    setOption(&DemoOptions::selfShadowing, variant & 2);
+    setOption(&DemoOptions::offsetMapping, variant & 1);
     ImageBuffer image;
     ASSERT_NO_FATAL_FAILURE(frame(image, 0));
     RegionColor sky = meanColor(image, 0, 0, 1, 0.05);
@@ -97,11 +103,11 @@ TEST_F(OffscreenFrames, TheStartViewShowsALitBrickKeepUnderASkyAbovePaving) {
 
 TEST_F(OffscreenFrames, SelfShadowingOnlyDarkensTheStartView) {
   ASSERT_NO_FATAL_FAILURE(open(false, 0));
-  demo().offsetMapping = false;
-  demo().selfShadowing = false;
+  setOption(&DemoOptions::offsetMapping, false);
+  setOption(&DemoOptions::selfShadowing, false);
   ImageBuffer plain, shadowed;
   ASSERT_NO_FATAL_FAILURE(frame(plain, 0));
-  demo().selfShadowing = true;
+  setOption(&DemoOptions::selfShadowing, true);
   ASSERT_NO_FATAL_FAILURE(frame(shadowed, 0));
   const long bytes = 3L * kWidth * kHeight;
   long darker = 0, lighter = 0;
@@ -120,13 +126,13 @@ TEST_F(OffscreenFrames, EachShadingOptionChangesTheLitSurfacesAndLeavesTheSkyAlo
   ASSERT_NO_FATAL_FAILURE(frame(both));
   const struct {
     const char* name;
-    bool ShadowDemo::*option;
-  } cases[] = {{"self-shadowing", &ShadowDemo::selfShadowing}, {"offset mapping", &ShadowDemo::offsetMapping}};
+    bool DemoOptions::*option;
+  } cases[] = {{"self-shadowing", &DemoOptions::selfShadowing}, {"offset mapping", &DemoOptions::offsetMapping}};
   for (const auto& c : cases) {
-    demo().*c.option = false;
+    setOption(c.option, false);
     ImageBuffer without;
     ASSERT_NO_FATAL_FAILURE(frame(without));
-    demo().*c.option = true;
+    setOption(c.option, true);
     EXPECT_LT(difference(both, without, kSky), 0.05) << c.name << " off: the sky is the same";
     EXPECT_GT(difference(both, without, kLit), 1.0) << c.name << " off: the lit surfaces change";
   }
@@ -146,7 +152,7 @@ TEST_F(OffscreenFrames, AModelWithFewerPartsThanMaterialsDrawsThePartsItHas) {
   ASSERT_TRUE(castle.save((root / "Models/SimpleCastle/Map.tmdl").c_str()));
 
   ASSERT_NO_FATAL_FAILURE(open());
-  ASSERT_EQ(demo().mesh->parts.getCount(), 1u);
+  ASSERT_EQ(demo().meshPartCount(), 1u);
   ImageBuffer image;
   ASSERT_NO_FATAL_FAILURE(frame(image));
   // The brick keep stands in the middle of the start view; no floor below it.
@@ -156,24 +162,24 @@ TEST_F(OffscreenFrames, AModelWithFewerPartsThanMaterialsDrawsThePartsItHas) {
 
 TEST_F(OffscreenFrames, AStoppedLightLeavesTheSceneStillWhileTheCloudsDrift) {
   ASSERT_NO_FATAL_FAILURE(open(false));
-  const Vector3 light = demo().lightPos;
+  const Vector3 light = demo().lightPosition();
   ImageBuffer now, later;
   ASSERT_NO_FATAL_FAILURE(frame(now, kTime));
   ASSERT_NO_FATAL_FAILURE(frame(later, kTime + 2));
-  EXPECT_EQ(demo().lightPos.x, light.x);
-  EXPECT_EQ(demo().lightPos.y, light.y);
-  EXPECT_EQ(demo().lightPos.z, light.z);
+  EXPECT_EQ(demo().lightPosition().x, light.x);
+  EXPECT_EQ(demo().lightPosition().y, light.y);
+  EXPECT_EQ(demo().lightPosition().z, light.z);
   EXPECT_LT(difference(now, later, kLit), 0.05) << "nothing lit moves";
   EXPECT_GT(difference(now, later, kSky), 1.0) << "the clouds drift with time";
 }
 
 TEST_F(OffscreenFrames, AMovingLightMovesTheLightingAlongItsPath) {
   ASSERT_NO_FATAL_FAILURE(open(true));
-  const Vector3 light = demo().lightPos;
+  const Vector3 light = demo().lightPosition();
   ImageBuffer now, later;
   ASSERT_NO_FATAL_FAILURE(frame(now, kTime));
   ASSERT_NO_FATAL_FAILURE(frame(later, kTime + 2));
-  const Vector3 moved = demo().lightPos - light;
+  const Vector3 moved = demo().lightPosition() - light;
   EXPECT_GT(std::sqrt(dot(moved, moved)), 100.0f) << "1.2 control points further along";
   EXPECT_GT(difference(now, later, kLit), 1.0);
 }
@@ -181,7 +187,7 @@ TEST_F(OffscreenFrames, AMovingLightMovesTheLightingAlongItsPath) {
 TEST_F(OffscreenFrames, TheLightSpriteShinesWhereTheLightProjects) {
   ASSERT_NO_FATAL_FAILURE(open(false));
   // The camera 200 units from the light, looking at it along +z.
-  demo().position = demo().lightPos - Vector3{0, 0, 200};
+  demo().position = demo().lightPosition() - Vector3{0, 0, 200};
   demo().angles = Vector3{0, 0, 0};
   ImageBuffer image;
   ASSERT_NO_FATAL_FAILURE(frame(image));
@@ -220,24 +226,24 @@ TEST_F(OffscreenFrames, TheTimingsOverlayTimesEveryPassWithoutChangingTheFrame) 
   demo().appendStatusText(status);
   EXPECT_EQ(status.getLength(), 0u) << "nothing while the overlay is off";
 
-  demo().showPassTimings = true;
+  demo().showPassTimingsOverlay(true);
   offscreen->drawFrame(kTime, 0.3f);
-  ASSERT_FALSE(demo().passTimings.hasValue());
+  ASSERT_FALSE(demo().livePassTimings().hasValue());
   offscreen->drawFrame(kTime, 0.3f);  // 0.6 s of frames close the first window
   ASSERT_NO_FATAL_FAILURE(frame(timed));
   EXPECT_EQ(difference(free, timed, {0, 0, 1, 1}), 0.0);
-  ASSERT_TRUE(demo().passTimings.hasValue());
-  for (int pass = 0; pass < PASS_COUNT; ++pass) EXPECT_GT(demo().passTimings.passMean(pass), 0.0) << pass;
-  EXPECT_NEAR(demo().passTimings.frameMean(), 0.3, 1e-6);
+  ASSERT_TRUE(demo().livePassTimings().hasValue());
+  for (int pass = 0; pass < PASS_COUNT; ++pass) EXPECT_GT(demo().livePassTimings().passMean(pass), 0.0) << pass;
+  EXPECT_NEAR(demo().livePassTimings().frameMean(), 0.3, 1e-6);
   demo().appendStatusText(status);
   EXPECT_NE(std::string(status.getData()).find("\nlighting: "), std::string::npos) << status.getData();
 
   // Off and on again starts afresh.
-  demo().showPassTimings = false;
+  demo().showPassTimingsOverlay(false);
   offscreen->drawFrame(kTime, kStep);
-  demo().showPassTimings = true;
+  demo().showPassTimingsOverlay(true);
   offscreen->drawFrame(kTime, kStep);
-  EXPECT_FALSE(demo().passTimings.hasValue());
+  EXPECT_FALSE(demo().livePassTimings().hasValue());
 }
 
 // The data views draw their data on the surfaces (and leave the sky as it

@@ -57,6 +57,12 @@ class SelfShadowViews : public ::testing::Test {
   }
 
   ShadowDemo& demo() { return offscreen->demo(); }
+  // Switches one of the demo's options.
+  void setOption(bool DemoOptions::*option, bool on) {
+    DemoOptions options = demo().options();
+    options.*option = on;
+    demo().setOptions(options);
+  }
 
   fs::path root;
   std::unique_ptr<OffscreenDemo> offscreen;
@@ -83,7 +89,7 @@ inline bool writeQuadModel(const fs::path& path) {
   Mesh model;
   const float a = kQuadDistance * std::tan(0.75f);  // half the frame at the quad
   const float u0 = static_cast<float>(kShiftX / 256), v0 = static_cast<float>(kShiftY / 256);
-  for (int m = 0; m < ShadowDemo::kMaterialCount; m++) {
+  for (int m = 0; m < kMaterialCount; m++) {
     const float cx = m * kQuadSpacing;
     auto vertex = [&](float sx, float sy, float u, float v) {
       return QuadVertex{{cx + sx * a, sy * a, kQuadDistance}, {0, 0, -1}, {u0 + u, v0 + v}, {1, 0, 0}, {0, -1, 0}};
@@ -129,15 +135,15 @@ class QuadViews : public SelfShadowViews {
     demo().position = Vector3{m * kQuadSpacing, 0, 0};
     demo().angles = Vector3{0, 0, 0};
     const double L = kLightDistance;
-    demo().lightPos = Vector3{static_cast<float>(m * kQuadSpacing + L * d.x), static_cast<float>(-L * d.y),
-                              static_cast<float>(kQuadDistance - L * d.z)};
+    demo().setLightPosition(Vector3{static_cast<float>(m * kQuadSpacing + L * d.x), static_cast<float>(-L * d.y),
+                                    static_cast<float>(kQuadDistance - L * d.z)});
   }
 
   // The tangent-space direction towards the light at pixel (x, y), as the
   // vertex shader's interpolation gives it.
   Vector3 lightAt(int m, int x, int y) const {
     const double a = kQuadDistance * std::tan(0.75);
-    const Vector3& l = offscreen->demo().lightPos;
+    const Vector3& l = offscreen->demo().lightPosition();
     const double px = m * kQuadSpacing + (2.0 * x / kQuadPixels - 1) * a;
     const double py = (1 - 2.0 * y / kQuadPixels) * a;
     return Vector3{static_cast<float>(l.x - px), static_cast<float>(-(l.y - py)),
@@ -156,7 +162,7 @@ struct HeightMap {
   }
 };
 
-inline const char* const kHeightMaps[ShadowDemo::kMaterialCount] = {"brick01Bump.png", "laying_rock7Bump.png",
+inline const char* const kHeightMaps[kMaterialCount] = {"brick01Bump.png", "laying_rock7Bump.png",
                                                              "StoneWall_1-4Bump.png"};
 
 // A 256 x 256 map of zeros with one texel of height 255 at (column, row),

@@ -29,8 +29,8 @@ using namespace self_shadow_test;
 // The figure of the frame just drawn, read back at once.
 DifferenceCount measured(OffscreenDemo& offscreen) {
   offscreen.finish();
-  EXPECT_TRUE(offscreen.demo().difference.collect()) << "the frame was measured";
-  return offscreen.demo().difference.latest();
+  EXPECT_TRUE(offscreen.demo().differenceMeter().collect()) << "the frame was measured";
+  return offscreen.demo().differenceMeter().latest();
 }
 
 bool samePixels(const ImageBuffer& a, const ImageBuffer& b) {
@@ -68,7 +68,7 @@ TEST_F(SelfShadowViews, EachViewChangesTheSurfacesAndLitComesBackByteIdentical) 
   ASSERT_NO_FATAL_FAILURE(frame(back));
   EXPECT_TRUE(samePixels(lit, back)) << "back to lit, the frame is the one never switched";
   // Counting in the background leaves the lit frame as it was.
-  demo().measureDifference = true;
+  demo().measureDifference(true);
   ImageBuffer counted;
   ASSERT_NO_FATAL_FAILURE(frame(counted));
   EXPECT_TRUE(samePixels(lit, counted));
@@ -111,8 +111,8 @@ TEST_F(SelfShadowViews, TheDifferenceViewCountsTheCastleAndItsDisagreeingPixels)
 
   // Counted material by material, the parts add up to the whole.
   DifferenceCount sum;
-  for (int m = 0; m < ShadowDemo::kMaterialCount; m++) {
-    demo().measuredMaterial = m;
+  for (int m = 0; m < kMaterialCount; m++) {
+    demo().measureDifference(false, m);
     ASSERT_NO_FATAL_FAILURE(frame(image));
     DifferenceCount part = measured(*offscreen);
     EXPECT_GT(part.covered, 0) << "material " << m;
@@ -129,10 +129,10 @@ TEST_F(SelfShadowViews, FlatHeightMapsAgreeEverywhere) {
   ASSERT_NO_FATAL_FAILURE(open());
   ImageBuffer flat;
   flat.setPixels(static_cast<unsigned char*>(std::calloc(256 * 256, 1)), 256, 256, FORMAT_I8, true, false);
-  for (int m = 0; m < ShadowDemo::kMaterialCount; m++) ASSERT_TRUE(demo().replaceMaterialHeights(m, flat));
+  for (int m = 0; m < kMaterialCount; m++) ASSERT_TRUE(demo().replaceMaterialHeights(m, flat));
   demo().setView(DemoView::Difference);
   for (bool offset : {false, true}) {
-    demo().offsetMapping = offset;
+    setOption(&DemoOptions::offsetMapping, offset);
     ImageBuffer image;
     ASSERT_NO_FATAL_FAILURE(frame(image));
     DifferenceCount count = measured(*offscreen);
@@ -147,7 +147,7 @@ TEST_F(SelfShadowViews, HalvingTheExactMarchsReachChangesTheFigure) {
   ImageBuffer image;
   ASSERT_NO_FATAL_FAILURE(frame(image));
   DifferenceCount full = measured(*offscreen);
-  demo().exactMarchReach = kExactMarchReach / 2;
+  demo().setExactMarchReach(kExactMarchReach / 2);
   ASSERT_NO_FATAL_FAILURE(frame(image));
   DifferenceCount half = measured(*offscreen);
   EXPECT_EQ(half.covered, full.covered);
@@ -170,14 +170,14 @@ TEST_F(SelfShadowViews, HalvingTheExactMarchsReachChangesTheFigure) {
 // gives the device's answer.
 TEST_F(QuadViews, TheDevicesExactMarchMatchesTheCpuMarch) {
   demo().setView(DemoView::ExactSelfShadow);
-  demo().offsetMapping = false;
+  setOption(&DemoOptions::offsetMapping, false);
   const double pi = 3.14159265358979;
-  for (int m = 0; m < ShadowDemo::kMaterialCount; m++) {
+  for (int m = 0; m < kMaterialCount; m++) {
     HeightMap heights;
     ASSERT_TRUE(heights.image.load((fs::path(HD_RUN_DIR) / "Textures" / kHeightMaps[m]).c_str(), true, 0));
     ASSERT_EQ(heights.image.width, 256);
     const HeightField field = heights.field();
-    const double scale = ShadowDemo::materialHeightScale(m);
+    const double scale = materialHeightScale(m);
     long probes = 0, matches = 0, unexplained = 0;
     for (double elevation : {0.12, 0.35, 0.9}) {
       for (int step = 0; step < 32; step++) {
@@ -236,13 +236,13 @@ TEST_F(QuadViews, OneTallSpikeGivesTheDisagreementDerivedByHand) {
   ASSERT_TRUE(demo().replaceMaterialHeights(0, spike.image));
 
   demo().setView(DemoView::Difference);
-  demo().offsetMapping = false;
+  setOption(&DemoOptions::offsetMapping, false);
   aim(0, tangentDirection(0, std::asin(0.87)));
   ImageBuffer image;
   ASSERT_NO_FATAL_FAILURE(frame(image));
   offscreen->finish();
-  ASSERT_TRUE(demo().difference.collect());
-  const DifferenceCount count = demo().difference.latest();
+  ASSERT_TRUE(demo().differenceMeter().collect());
+  const DifferenceCount count = demo().differenceMeter().latest();
   EXPECT_EQ(count.covered, 256 * 256);
   EXPECT_EQ(count.horizonLit, 20);
   EXPECT_EQ(count.horizonShadowed, 0);
@@ -255,7 +255,7 @@ TEST_F(QuadViews, OneTallSpikeGivesTheDisagreementDerivedByHand) {
   }
   // The CPU march agrees on the boundary: k = 20 is shadowed, k = 21 not.
   const HeightField& field = spike.field;
-  const double scale = ShadowDemo::materialHeightScale(0);
+  const double scale = materialHeightScale(0);
   EXPECT_LT(exactSelfShadowTerm(field, 80.3, 130.45, lightAt(0, 80, 130), scale), 0.75);
   EXPECT_GT(exactSelfShadowTerm(field, 79.3, 130.45, lightAt(0, 79, 130), scale), 0.75);
 }

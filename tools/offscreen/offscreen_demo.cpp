@@ -75,10 +75,8 @@ bool OffscreenDemo::open(const FrameSettings& settings, std::string& error) {
 
   initialized_ = demo_->initialize();
   demo_->resetView();
-  demo_->selfShadowing = settings.selfShadowing;
-  demo_->offsetMapping = settings.offsetMapping;
-  demo_->movingLight = settings.movingLight;
-  if (demo_->mesh == nullptr || demo_->mesh->parts.getCount() == 0) {
+  demo_->setOptions(DemoOptions{settings.selfShadowing, settings.offsetMapping, settings.movingLight});
+  if (demo_->meshPartCount() == 0) {
     error = "cannot read the model \"../Models/SimpleCastle/Map.tmdl\"";
     return false;
   }
@@ -96,20 +94,22 @@ bool OffscreenDemo::open(const FrameSettings& settings, std::string& error) {
 }
 
 void OffscreenDemo::warmUp(int frames, float time) {
-  bool moving = demo_->movingLight;
-  demo_->movingLight = true;
+  const DemoOptions options = demo_->options();
+  DemoOptions moving = options;
+  moving.movingLight = true;
+  demo_->setOptions(moving);
   for (int i = 0; i < frames; ++i) drawFrame(time, 0);
-  demo_->movingLight = moving;
+  demo_->setOptions(options);
 }
 
 void OffscreenDemo::drawFrame(float time, float step, double* passSeconds) {
   frameTime = step;
   elapsedTime = time;
-  demo_->passSeconds = passSeconds;
+  demo_->timePasses(passSeconds);
   demo_->beginScene();
   demo_->renderFrame();
   demo_->presentFrame();
-  demo_->passSeconds = nullptr;
+  demo_->timePasses(nullptr);
 }
 
 void OffscreenDemo::finish() { demo_->finishDevice(); }
@@ -125,7 +125,7 @@ bool OffscreenDemo::capture(ImageBuffer& image) {
 
 bool OffscreenDemo::lightOnScreen(float& x, float& y) const {
   const Matrix4 m = demo_->projectionMatrix * demo_->viewMatrix;
-  const Vector3& p = demo_->lightPos;
+  const Vector3& p = demo_->lightPosition();
   float clip[4];
   for (int row = 0; row < 4; ++row) clip[row] = m(row, 0) * p.x + m(row, 1) * p.y + m(row, 2) * p.z + m(row, 3);
   if (clip[3] <= 0) return false;

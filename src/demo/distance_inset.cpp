@@ -1,7 +1,6 @@
-// The data views: the lit pass drawing one of the frame's inputs on the
-// surfaces (the horizon-map slice, the lookup cube's answers, the normal
-// maps), and the distance cube's six faces as an inset over the lit frame
-// with the light's position written under it.
+// The distance cube view's inset: the light's distance cube, its six faces
+// unfolded as a cross over the lit frame, with the light's position written
+// under it.
 #include <cstdio>
 
 #include "demo/shadow_demo.h"
@@ -9,20 +8,6 @@
 #include "render/render_backend.h"
 
 namespace {
-
-struct DataViewShader {
-  DemoView view;
-  const char* file;
-};
-
-// The views whose lit pass is a shader of their own; the distance cube's
-// shader draws its inset.
-const DataViewShader kDataViewShaders[] = {
-    {DemoView::HorizonSlice, "viewHorizonSlice.shd"},
-    {DemoView::Lookup, "viewLookup.shd"},
-    {DemoView::Normals, "viewNormals.shd"},
-    {DemoView::DistanceCube, "viewDistanceCube.shd"},
-};
 
 // The inset: a horizontal cross of square cells, +y above +z, -y below it,
 // and -x, +z, +x, -z along the middle row, so that neighbouring cells
@@ -57,26 +42,8 @@ static_assert(sizeof(InsetVertex) == 20, "the inset's vertices are 20 bytes apar
 
 }  // namespace
 
-void ShadowDemo::loadDataViewShaders() {
-  // Optional: a view whose shader did not load draws the lit frame.
-  for (const DataViewShader& entry : kDataViewShaders) {
-    dataViewShaders[static_cast<int>(entry.view)] = renderer->loadShader(entry.file);
-  }
-}
-
-bool ShadowDemo::applyDataViewState(unsigned part, DemoView v) {
-  ShaderHandle shader = dataViewShaders[static_cast<int>(v)];
-  if (shader == SHADER_NONE) return false;
-  // What the self-shadowing variant reads, on the same units.
-  applySelfShadowTextures(part, shader);
-  renderer->setShaderConstant4x4f("view_proj_matrix", projectionMatrix * viewMatrix);
-  renderer->setShaderConstant3f("lightPos", lightPos);
-  setSelfShadowConstants(part);
-  return true;
-}
-
 void ShadowDemo::renderDistanceInset() {
-  ShaderHandle shader = dataViewShaders[static_cast<int>(DemoView::DistanceCube)];
+  ShaderHandle shader = resources.insetShader;
   if (shader == SHADER_NONE || clientWidth <= 0 || clientHeight <= 0) return;
   const float aspect = static_cast<float>(clientHeight) / static_cast<float>(clientWidth);
   const float cellWidth = kInsetCell * aspect;  // in client-area units
@@ -88,7 +55,7 @@ void ShadowDemo::renderDistanceInset() {
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
   for (const InsetFace& face : kInsetFaces) {
-    renderer->pendingTexture[0] = distanceCube;
+    renderer->pendingTexture[0] = resources.distanceCube;
     renderer->pendingShader = shader;
     renderer->pendingDepthFunc = -1;
     renderer->pendingMask = MASK_RED | MASK_GREEN | MASK_BLUE | MASK_ALPHA;

@@ -1,0 +1,212 @@
+#include "demo/demo_resources.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "demo/cache_folder.h"
+#include "demo/lit_pass.h"
+#include "demo/material_table.h"
+#include "demo/noise_volume.h"
+#include "demo/terminal_progress.h"
+#include "framework/error_log.h"
+#include "image/image.h"
+#include "platform/win32/windows.h"
+#include "precompute/horizon_map.h"
+#include "precompute/lookup_cube.h"
+#include "render/render_backend.h"
+#include "render/render_messages.h"
+#include "util/text_buffer.h"
+
+namespace {
+
+const char kNoiseCache[] = "nMap.dds";
+const char kParticleTexture[] = "../Textures/Particle.png";
+const char kInsetShader[] = "viewDistanceCube.shd";
+
+const char kPrecomputeText[] =
+    "I need to precompute some large volumetric textures now. This process may take a minute or two.\n"
+    "The demo will run once this is done. The resulting textures will be stored in the demo's directory,\n"
+    "so this only needs to be done once.";
+
+// Horizon maps: 64 x 64 texels, 16 directions.
+constexpr int kHorizonSize = 64;
+constexpr int kHorizonDirections = 16;
+constexpr int kLookupCubeSize = 256;
+constexpr int kDistanceCubeSize = 256;
+
+int highestHeight(const ImageBuffer& heights) {
+  const unsigned char* p = heights.getLevelPixels(0);
+  const std::size_t count = std::size_t(heights.getWidth(0)) * heights.getHeight(0);
+  return count > 0 ? *std::max_element(p, p + count) : 0;
+}
+
+// A cache is used only when it is exactly what would be computed: one byte
+// per texel in one level of the given size. Any other (a hand-made file, an
+// older program's) is computed again, as a damaged one is.
+bool loadCacheFrom(VolumeBuffer& volume, const char* path, int width, int height, int depth) {
+  if (!volume.loadDDS(path)) return false;
+  if (volume.width == width && volume.height == height && volume.depth == depth &&
+      volume.format == FORMAT_I8 && volume.mipLevelCount == 1) {
+    return true;
+  }
+  volume.release();
+  return false;
+}
+
+// The working folder first; then where the caches are written, if elsewhere.
+bool loadCache(VolumeBuffer& volume, const char* name, int width, int height, int depth) {
+  if (loadCacheFrom(volume, name, width, height, depth)) return true;
+  std::string written = cacheWritePath(name);
+  return written != name && loadCacheFrom(volume, written.c_str(), width, height, depth);
+}
+
+// Logs the text, the file's name and a closing quote as one line.
+void logNamedFailure(const char* text, const char* path) {
+  TextBuffer message(text);
+  message.append(path);
+  message.append("\"");
+  logError(message.getData());
+}
+
+// The direction lookup cube's six faces with edge a, handed to the renderer.
+TextureHandle createHorizonLookupCube(RenderBackend* renderer, int a) {
+  ImageBuffer* faces[6];
+  for (ImageBuffer*& face : faces) face = new ImageBuffer();
+  computeHorizonLookupFaces(faces, a);
+  TextureHandle cube = renderer->addCubemap(faces);
+  if (cube == TEXTURE_NONE) {
+    for (ImageBuffer* face : faces) delete face;
+  }
+  return cube;
+}
+
+}  // namespace
+
+void DemoResources::showPrecomputeNotice() {
+  if (noticeShown) return;
+  MessageBoxA(noticeOwner, kPrecomputeText, "Precomputing", MB_OK | MB_ICONINFORMATION);
+  noticeShown = true;
+}
+
+bool DemoResources::loadMaterial(RenderBackend* renderer, LitPass& litPass, int m) {
+  const Material& material = kMaterials[m];
+  LitMaterial& lit = litPass.materials[m];
+
+  // The height image is ours until the renderer takes it as a normal map.
+  std::unique_ptr<ImageBuffer> height(new ImageBuffer());
+  if (!height->load(material.heightMap, true, 0)) {
+    // Without its height map a material has neither horizons nor bumps.
+    logCouldNotLoad(material.heightMap);
+    return false;
+  }
+
+  std::unique_ptr<VolumeBuffer> horizons(new VolumeBuffer());
+  if (!loadCache(*horizons, material.horizonCache, kHorizonSize, kHorizonSize, kHorizonDirections)) {
+    showPrecomputeNotice();
+    TerminalProgress progress(material.horizonCache);
+    if (!computeHorizonMap(*horizons, *height, kHorizonSize, kHorizonSize, kHorizonDirections,
+                           material.heightScale)) {
+      logNamedFailure("Couldn't compute a horizon map from \"", material.heightMap);
+      return false;
+    }
+    horizons->saveDDS(cacheWritePath(material.horizonCache).c_str());
+  }
+  lit.horizonMap = renderer->addVolumeTexture(horizons.release(), TEX_KEEP_MIPMAPS);
+  if (lit.horizonMap == TEXTURE_NONE) return false;
+
+  lit.colorMap = renderer->loadTexture(material.colorMap, 0);
+  if (lit.colorMap == TEXTURE_NONE) return false;
+
+  lit.highestHeight = highestHeight(*height);
+  lit.normalMap = renderer->addTexture(height.release(), TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA);
+  return lit.normalMap != TEXTURE_NONE;
+}
+
+bool DemoResources::replaceMaterialHeights(RenderBackend* renderer, LitPass& litPass, int m,
+                                           const ImageBuffer& heights) {
+  if (m < 0 || m >= kMaterialCount || heights.format != FORMAT_I8 || heights.getLevelPixels(0) == nullptr)
+    return false;
+  std::unique_ptr<ImageBuffer> copy(new ImageBuffer());
+  const int w = heights.getWidth(0), h = heights.getHeight(0);
+  auto* bytes = static_cast<unsigned char*>(std::malloc(std::size_t(w) * h));
+  if (bytes == nullptr) return false;
+  std::memcpy(bytes, heights.getLevelPixels(0), std::size_t(w) * h);
+  copy->setPixels(bytes, w, h, FORMAT_I8, true, false);
+
+  std::unique_ptr<VolumeBuffer> horizons(new VolumeBuffer());
+  if (!computeHorizonMap(*horizons, *copy, kHorizonSize, kHorizonSize, kHorizonDirections,
+                         kMaterials[m].heightScale))
+    return false;
+  TextureHandle horizonMap = renderer->addVolumeTexture(horizons.release(), TEX_KEEP_MIPMAPS);
+  if (horizonMap == TEXTURE_NONE) return false;
+  const int highest = highestHeight(*copy);
+  TextureHandle normalMap = renderer->addTexture(copy.release(), TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA);
+  if (normalMap == TEXTURE_NONE) {
+    renderer->removeTexture(horizonMap);
+    return false;
+  }
+  LitMaterial& lit = litPass.materials[m];
+  renderer->removeTexture(lit.horizonMap);
+  renderer->removeTexture(lit.normalMap);
+  lit.horizonMap = horizonMap;
+  lit.normalMap = normalMap;
+  lit.highestHeight = highest;
+  return true;
+}
+
+void DemoResources::loadNoiseVolume(RenderBackend* renderer) {
+  VolumeBuffer* noise = new VolumeBuffer();
+  if (!loadCache(*noise, kNoiseCache, NOISE_VOLUME_SIZE, NOISE_VOLUME_SIZE, NOISE_VOLUME_SIZE)) {
+    showPrecomputeNotice();
+    {
+      TerminalProgress progress(kNoiseCache);
+      computeNoiseVolume(*noise);
+    }
+    noise->saveDDS(cacheWritePath(kNoiseCache).c_str());
+  }
+  // Stored without a test, as the lookup cube is: the sky is not essential.
+  noiseVolume = renderer->addVolumeTexture(noise, TEX_KEEP_MIPMAPS);
+}
+
+bool DemoResources::load(RenderBackend* renderer, HWND window, LitPass& litPass) {
+  noticeOwner = window;
+  noticeShown = false;
+
+  constexpr bool kMipmapped = false;
+  constexpr bool kFollowsWindowSize = false;
+  distanceCube = renderer->addCubeRenderTarget(kDistanceCubeSize, FORMAT_RGBA8, kMipmapped);
+  distanceDepth = renderer->addRenderTarget(kDistanceCubeSize, kDistanceCubeSize, FORMAT_D16, kFollowsWindowSize);
+
+  if (!litPass.loadShaders(renderer)) return false;
+  const struct {
+    const char* path;
+    ShaderHandle* handle;
+  } shaders[] = {
+      {"distance.shd", &distanceShader},
+      {"zOnly.shd", &zOnlyShader},
+      {"sky.shd", &skyShader},
+      {"differenceCount.shd", &differenceCountShader},
+  };
+  for (const auto& shader : shaders) {
+    *shader.handle = renderer->loadShader(shader.path);
+    if (*shader.handle == SHADER_NONE) return false;
+  }
+  // Optional: without it the distance cube view draws no inset.
+  insetShader = renderer->loadShader(kInsetShader);
+
+  for (int m = 0; m < kMaterialCount; m++) {
+    if (!loadMaterial(renderer, litPass, m)) return false;
+  }
+
+  particleTexture = renderer->loadTexture(kParticleTexture, 0);
+  if (particleTexture == TEXTURE_NONE) return false;
+
+  litPass.lookupCube = createHorizonLookupCube(renderer, kLookupCubeSize);
+
+  initNoise();
+  loadNoiseVolume(renderer);
+  return true;
+}

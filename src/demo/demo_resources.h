@@ -1,0 +1,47 @@
+// The demo's resources and their loading: the programs and textures of the
+// distance, depth-only, sky and light-sprite passes, the difference count
+// and the distance cube's inset, and — into the lit pass — each material's
+// maps and the horizon lookup cube. The horizon maps and the noise volume
+// are computed once and kept as cache files (cache_folder.h says where);
+// the first computation in a load shows the precompute notice first.
+#pragma once
+
+#include "framework/render_handles.h"
+#include "platform/win32/win32_types.h"
+
+class ImageBuffer;
+class LitPass;
+class RenderBackend;
+
+class DemoResources {
+ public:
+  // Loads every program and texture of the frame, the lit pass's into
+  // litPass; the notice is shown over `window`. False at the first that
+  // fails, with the reason logged. The inset's program may be missing.
+  bool load(RenderBackend* renderer, HWND window, LitPass& litPass);
+
+  // Gives material m other heights: a FORMAT_I8 image becomes its normal
+  // map and its horizon map (computed, not cached). False, changing
+  // nothing, for a material outside the table or an image of another
+  // format.
+  static bool replaceMaterialHeights(RenderBackend* renderer, LitPass& litPass, int m, const ImageBuffer& heights);
+
+  ShaderHandle distanceShader = SHADER_NONE;
+  ShaderHandle zOnlyShader = SHADER_NONE;
+  ShaderHandle skyShader = SHADER_NONE;
+  ShaderHandle differenceCountShader = SHADER_NONE;
+  ShaderHandle insetShader = SHADER_NONE;  // the distance cube view's inset
+  TextureHandle particleTexture = TEXTURE_NONE;
+  TextureHandle noiseVolume = TEXTURE_NONE;
+  TextureHandle distanceCube = TEXTURE_NONE;
+  TextureHandle distanceDepth = TEXTURE_NONE;
+
+ private:
+  // Shows the precompute notice the first time it is needed in one load.
+  void showPrecomputeNotice();
+  bool loadMaterial(RenderBackend* renderer, LitPass& litPass, int m);
+  void loadNoiseVolume(RenderBackend* renderer);
+
+  HWND noticeOwner = nullptr;
+  bool noticeShown = false;
+};
