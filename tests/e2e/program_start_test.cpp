@@ -47,6 +47,25 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", "no-such-compositor"}}}),
     [](const testing::TestParamInfo<NoDisplayCase>& info) { return std::string(info.param.name); });
 
+// DISPLAY set, but no server answers there: the message names that
+// display, and nothing tries a Wayland compositor nobody named.
+TEST(DeadDisplay, IsNamedAndNoCompositorIsTried) {
+  DemoSession demo;
+  DemoLaunch how;
+  how.environment = {{"DISPLAY", std::string(":4242")},
+                     {"WAYLAND_DISPLAY", std::nullopt},
+                     {"XDG_RUNTIME_DIR", std::nullopt},
+                     {"SDL_VIDEODRIVER", std::nullopt}};
+  ASSERT_TRUE(demo.launch(how));
+  EXPECT_EQ(demo.waitForExit(), 1) << demo.log();
+  std::string log = demo.log();
+  EXPECT_NE(log.find("Could not create the window: the X display \":4242\" (DISPLAY) could not be opened"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Set DISPLAY"), std::string::npos) << log;
+  EXPECT_EQ(log.find("XDG_RUNTIME_DIR"), std::string::npos) << log;
+}
+
 struct DriverCase {
   const char* name;
   const char* variable;

@@ -289,25 +289,52 @@ class SdlWindowSystem final : public WindowSystem {
     installQuitSignals();
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Without WAYLAND_DISPLAY there is no compositor to find; trying one
+    // only fills standard error with the Wayland library's complaints.
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    bool chosen = isSet(requested);
+    if (!chosen && !isSet(SDL_getenv("WAYLAND_DISPLAY"))) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      error = SDL_GetError();
+      error = chosen ? std::string(SDL_GetError()) : noDisplayText(nullptr);
       return false;
     }
     // Without a display SDL falls back to drivers that show nothing; a
     // program nobody can see would run for ever. Only a caller who named
     // one gets it.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!videoDriverAcceptable(driver, SDL_getenv("SDL_VIDEODRIVER"))) {
+    if (!videoDriverAcceptable(driver, requested)) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      error = std::string("no display to show a window on (SDL offers only its \"") +
-              (driver ? driver : "") +
-              "\" video driver). Set DISPLAY for an X server, or WAYLAND_DISPLAY for a Wayland "
-              "compositor; SDL_VIDEODRIVER names a driver explicitly.";
+      error = noDisplayText(driver);
       return false;
     }
     SDL_StartTextInput();
     started_ = true;
     return true;
+  }
+
+  static bool isSet(const char* variable) { return variable != nullptr && variable[0] != '\0'; }
+
+  // Why no window can be shown: the display named that could not be
+  // opened, or that none is named.
+  static std::string noDisplayText(const char* fallbackDriver) {
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    std::string named;
+    if (isSet(x)) named = std::string("the X display \"") + x + "\" (DISPLAY)";
+    if (isSet(wayland)) {
+      named += std::string(named.empty() ? "the" : " and the") + " Wayland display \"" + wayland +
+               "\" (WAYLAND_DISPLAY)";
+    }
+    std::string text;
+    if (named.empty()) {
+      text = "no display to show a window on";
+      if (fallbackDriver != nullptr) text += std::string(" (SDL offers only its \"") + fallbackDriver + "\" video driver)";
+      text += ". Set DISPLAY for an X server, or WAYLAND_DISPLAY for a Wayland compositor";
+    } else {
+      text = named + " could not be opened (is its server running, and may this user connect to it?)";
+      if (!isSet(x)) text += ". Set DISPLAY for an X server";
+    }
+    return text + "; SDL_VIDEODRIVER names a driver explicitly.";
   }
 
   SDL_Window* find(NativeWindowId id) const {
