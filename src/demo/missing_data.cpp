@@ -1,5 +1,7 @@
 #include "demo/missing_data.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +22,10 @@ std::string pathAsLookedFor(const char* path) {
 
 void reportMissingData(const char* path, const char* withoutIt) {
   std::string cause = "its contents are damaged";
-  if (std::FILE* file = std::fopen(path, "rb")) {
+  struct stat info {};
+  if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
+    cause = "a folder, not a file";  // which opens, but reads as nothing
+  } else if (std::FILE* file = std::fopen(path, "rb")) {
     std::fclose(file);
   } else {
     cause = std::strerror(errno);

@@ -198,6 +198,21 @@ TEST_P(DamagedData, GivesTheErrorBoxOrRunsButNeverCrashes) {
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedData, testing::ValuesIn(cases()), caseName);
 
+// A data file the demo runs without, found to be a folder: said so, not
+// called damaged.
+TEST(DataFolder, AModelPathThatIsAFolderIsSaidToBeOne) {
+  DemoSession demo;
+  fs::path model = demo.demoFolder() / "../Models/SimpleCastle/Map.tmdl";
+  fs::remove(model);
+  fs::create_directory(model);
+  ASSERT_TRUE(demo.start()) << demo.log();
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
+  std::string said = "Could not load \"" + (demo.demoFolder() / "../Models/SimpleCastle/Map.tmdl").string() +
+                     "\": a folder, not a file; ";
+  EXPECT_EQ(countOccurrences(demo.log(), said), 1) << demo.log();
+}
+
 // Whole, valid volume files of another shape than the program computes: a
 // cache that is not exactly what would be computed is computed again.
 TEST(CacheShape, ACacheOfAnotherShapeIsComputedAgain) {
@@ -274,6 +289,23 @@ TEST_P(DamagedSettings, ReadAsDefaultsAndWrittenWholeAtExit) {
         "\"WindowedTop\"=dword:", "\"WindowedBottom\"=dword:"}) {
     EXPECT_NE(saved.find(line), std::string::npos) << line << " missing from:\n" << saved;
   }
+}
+
+// Each damaged settings file met is kept, none overwriting the one before.
+TEST(DamagedSettingsKept, ASecondDamagedFileIsKeptBesideTheFirst) {
+  DemoSession demo;
+  fs::path settings = demo.configFolder() / "horizon-demo" / "registry.reg";
+  fs::create_directories(settings.parent_path());
+  const std::string damaged[] = {"first damaged settings\n", "second damaged settings\n"};
+  for (const std::string& bytes : damaged) {
+    writeFile(settings, bytes);
+    ASSERT_TRUE(demo.start()) << demo.log();
+    demo.keys("Escape");
+    ASSERT_EQ(demo.waitForExit(), 0) << demo.log();
+  }
+  EXPECT_EQ(readWholeFile(settings.string() + ".malformed"), damaged[0]);
+  EXPECT_EQ(readWholeFile(settings.string() + ".malformed.2"), damaged[1]);
+  EXPECT_EQ(countOccurrences(demo.log(), "it was kept as " + settings.string() + ".malformed.2"), 1) << demo.log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedSettings,
