@@ -1,5 +1,6 @@
 // Registry keys and values over the registry file.
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,7 +83,14 @@ HKEY openHandle(const std::string& path, bool writable, const win32::RegistryKey
 // it loses nothing.
 bool loadForWriting(const std::string& file, win32::RegistryHive& hive) {
   if (win32::readRegistryFile(file, hive) == win32::RegistryFileState::Malformed) {
+    // An earlier damaged file kept is kept too: the first free of
+    // registry.reg.malformed, registry.reg.malformed.2, ...
     std::string kept = file + ".malformed";
+    struct stat info {};
+    for (int n = 2; ::lstat(kept.c_str(), &info) == 0; ++n) {
+      if (n > 999) return false;
+      kept = file + ".malformed." + std::to_string(n);
+    }
     if (::rename(file.c_str(), kept.c_str()) != 0) return false;
     std::fprintf(stderr, "The settings file %s could not be read; it was kept as %s\n",
                  file.c_str(), kept.c_str());
