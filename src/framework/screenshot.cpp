@@ -54,5 +54,14 @@ void Application::saveScreenshot() {
     int error = errno;
     std::fprintf(stderr, "Could not save the screenshot %s: %s\n", path.data(),
                  error != 0 ? std::strerror(error) : "the image could not be written");
+    return;
+  }
+  // A desktop folder that was named but is missing: the user looks there.
+  static bool elsewhereSaid = false;
+  std::string missing = win32MissingDesktopFolder();
+  if (!missing.empty() && !elsewhereSaid) {
+    elsewhereSaid = true;
+    std::fprintf(stderr, "The desktop folder %s does not exist; screenshots are saved in %s (this one as %s)\n",
+                 missing.c_str(), folder.c_str(), path.data());
   }
 }

@@ -76,6 +76,28 @@ TEST(DemoProgram, ScreenshotShowsSkyAboveTheLitCastle) {
   EXPECT_EQ(demo.waitForExit(), 0);
 }
 
+// XDG_DESKTOP_DIR names a folder that is not there: the screenshot goes to
+// the home folder, and the program says where.
+TEST(DemoProgram, AScreenshotOutsideAMissingDesktopSaysWhereItWent) {
+  DemoSession demo;
+  DemoLaunch how;
+  fs::path missing = demo.rootFolder() / "no-such-desktop";
+  how.environment = {{"XDG_DESKTOP_DIR", missing.string()}};
+  ASSERT_TRUE(demo.start(how)) << demo.log();
+  demo.keys("F9");
+  fs::path shot = demo.rootFolder() / "Screenshot00.png";  // the session's home
+  EXPECT_TRUE(waitUntil([&] { return fs::exists(shot); }, DemoSession::kFrameDeadline)) << demo.log();
+  demo.keys("F9");
+  EXPECT_TRUE(waitUntil([&] { return fs::exists(demo.rootFolder() / "Screenshot01.png"); }, DemoSession::kFrameDeadline));
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+  EXPECT_EQ(countOccurrences(demo.log(), "The desktop folder " + missing.string() + " does not exist; screenshots are saved in " +
+                                             demo.rootFolder().string() + " (this one as " + shot.string() + ")\n"),
+            1)
+      << demo.log();
+  EXPECT_EQ(countOccurrences(demo.log(), "The desktop folder"), 1) << "said once\n" << demo.log();
+}
+
 TEST(DemoProgram, MenuOptionsChangeTheNextFrames) {
   DemoSession demo;
   ASSERT_TRUE(demo.start()) << demo.log();

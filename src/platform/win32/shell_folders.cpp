@@ -59,6 +59,11 @@ std::string win32DesktopFolder(bool create) {
   return desktop;
 }
 
+std::string win32MissingDesktopFolder() {
+  std::string desktop = desktopFolder();
+  return desktop.empty() || win32::isFolder(desktop) ? std::string() : desktop;
+}
+
 std::string win32CacheFolder() { return win32::cacheFolder(); }
 
 BOOL SHGetSpecialFolderPathA(HWND, LPSTR path, int folder, BOOL create) {

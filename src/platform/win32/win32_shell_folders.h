@@ -23,6 +23,10 @@ BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int folder, BOOL create);
 // allows (MAX_PATH bounds only the call above); empty when none is known.
 std::string win32DesktopFolder(bool create);
 
+// Not a Win32 call: the desktop folder named above where it does not exist
+// (and the home folder stands in for it); empty where it exists.
+std::string win32MissingDesktopFolder();
+
 // Not a Win32 call: the user's cache folder ($XDG_CACHE_HOME when it is an
 // absolute path, else ~/.cache); empty when no home folder is known.
 std::string win32CacheFolder();
