@@ -2,7 +2,9 @@
 // read back with the image library.
 #include <fcntl.h>
 #include <png.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -544,6 +546,89 @@ TEST(HzbakeTest, WriteFailuresNameWhereAndWhy) {
   EXPECT_EQ(made.status, 0) << made.err;
   VolumeBuffer map;
   EXPECT_TRUE(map.loadDDS(dir.file("new/deeper/flat.hz.dds").c_str()));
+}
+
+TEST(HzbakeTest, OnATerminalTheRateCountsRowsBeforeTheFirstFileEnds) {
+  // A flat map with one spike: nearly every ray takes all its steps, so
+  // the one file takes long enough to be watched.
+  TempFolder dir;
+  writePng(dir.file("long.png"), 512, 512, heightsOf(512, 512, [](int x, int y) { return x == 9 && y == 9 ? 255 : 0; }), 8);
+  int terminal = -1, baker = -1;
+  ASSERT_EQ(openpty(&terminal, &baker, nullptr, nullptr, nullptr), 0);
+  std::vector<std::string> all = {HD_HZBAKE, "--jobs", "1", "--size", "256x256", "--steps", "4096", dir.file("long.png")};
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, baker, 1);
+  posix_spawn_file_actions_addclose(&actions, terminal);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(baker);
+  fcntl(terminal, F_SETFL, O_NONBLOCK);
+
+  // The progress line of the first file, with a rate above 0 texels/s.
+  std::string shown;
+  auto rateWhileBaking = [&] {
+    char bytes[4096];
+    for (ssize_t n; (n = read(terminal, bytes, sizeof bytes)) > 0;) shown.append(bytes, size_t(n));
+    for (size_t at = shown.find(" 0/1 files, "); at != std::string::npos; at = shown.find(" 0/1 files, ", at + 1)) {
+      const double rate = std::atof(shown.c_str() + at + 12);
+      if (rate > 0) return true;
+    }
+    return shown.find("1 of 1 baked") != std::string::npos;
+  };
+  EXPECT_TRUE(waitUntil(rateWhileBaking, std::chrono::seconds(120), std::chrono::milliseconds(20)));
+  EXPECT_EQ(shown.find("1 of 1 baked"), std::string::npos) << "the file ended before a rate was shown:\n" << shown;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(terminal);
+}
+
+TEST(HzbakeTest, AnInterruptionSaysWhatWasKeptAndWhatWasRemoved) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    TempFolder dir;
+    std::vector<std::string> args = {"--jobs", "1", "--size", "256x256"};
+    for (int i = 0; i < 3; i++) {
+      args.push_back(dir.file("map" + std::to_string(i) + ".png"));
+      writePng(args.back(), 64, 64, heightsOf(64, 64, [i](int x, int y) { return (x * 5 + y * 3 + i) % 256; }), 8);
+    }
+    // The third output's temporary is a pipe that this test drains only
+    // until the header has come: the baker is then held inside the write.
+    const std::string held = dir.file("map2.hz.dds.partial");
+    ASSERT_EQ(mkfifo(held.c_str(), 0644), 0);
+    const int reader = open(held.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const pid_t pid = startBaker(args, "/dev/null", dir.file("stderr.txt"));
+    ASSERT_GT(pid, 0);
+    std::string header;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          char bytes[4];
+          const ssize_t n = read(reader, bytes, sizeof bytes - header.size());
+          if (n > 0) header.append(bytes, size_t(n));
+          return header.size() == 4;
+        },
+        std::chrono::seconds(120), std::chrono::milliseconds(5)));
+    EXPECT_EQ(header, "DDS ");
+    kill(pid, sig);
+    int status;
+    waitpid(pid, &status, 0);
+    close(reader);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), sig);  // a shell's 130 for Ctrl+C
+    const std::vector<unsigned char> err = readFileBytes(dir.file("stderr.txt"));
+    EXPECT_EQ(std::string(err.begin(), err.end()),
+              "hzbake: interrupted; kept the finished " + dir.file("map0.hz.dds") + " and " +
+                  dir.file("map1.hz.dds") + "; removed the unfinished " + held + "\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(held)));
+    for (const char* kept : {"map0.hz.dds", "map1.hz.dds"}) {
+      VolumeBuffer map;
+      EXPECT_TRUE(map.loadDDS(dir.file(kept).c_str())) << kept;
+    }
+  }
 }
 
 TEST(HzbakeTest, AnInterruptedRunLeavesNoPartialFile) {

@@ -17,17 +17,24 @@ namespace {
 
 constexpr int kLookupCubeSize = 256;  // as the demo builds it
 
-// writeThroughTemporary with the temporary file made known to the tracker;
-// a failure is told in reason, naming path.
-bool writeTracked(const std::string& path, const TemporaryTracker& tracker,
+// writeThroughTemporary followed by the watch; a failure is told in
+// reason, naming path.
+bool writeWatched(const std::string& path, const WriteWatch* watch,
                   const std::function<bool(const char*)>& write, std::string& reason) {
+  std::unique_lock<std::mutex> committing;
+  if (watch != nullptr) committing = std::unique_lock<std::mutex>(*watch->commit, std::defer_lock);
   errno = 0;
   bool ok = writeThroughTemporary(path, [&](const char* temporary) {
-    if (tracker) tracker(temporary);
-    return write(temporary);
+    if (watch != nullptr) watch->started(temporary);
+    const bool written = write(temporary);
+    if (watch != nullptr) committing.lock();  // the rename and its news go together
+    return written;
   });
   const int error = errno;
-  if (tracker) tracker(nullptr);
+  if (watch != nullptr) {
+    if (!committing.owns_lock()) committing.lock();
+    watch->ended(ok);
+  }
   if (!ok) reason = writeFailure(path, error);
   return ok;
 }
@@ -46,7 +53,7 @@ std::string outputPathFor(const std::string& input, const std::string& outputDir
 }
 
 BakeResult bakeFile(const std::string& input, const std::string& output, const BakeOptions& options,
-                    int threads, const ProgressObserver* progress, const TemporaryTracker& tracker) {
+                    int threads, const RowObserver* rows, const WriteWatch* watch) {
   BakeResult result;
   try {
     ImageBuffer heights;
@@ -59,13 +66,14 @@ BakeResult bakeFile(const std::string& input, const std::string& output, const B
     settings.steps = options.steps;
     settings.nearest = options.nearest;
     settings.threadCount = threads;
-    settings.progress = progress;
+    const ProgressObserver rowDone = [&](int done, int all) { (*rows)(settings.width, done, all); };
+    settings.progress = rows != nullptr ? &rowDone : nullptr;
     VolumeBuffer map;
     if (!computeHorizonMap(map, heights, settings)) {
       result.reason = "not an image the tool reads: no heights";
       return result;
     }
-    if (!writeTracked(output, tracker, [&](const char* temporary) { return map.saveDDS(temporary); },
+    if (!writeWatched(output, watch, [&](const char* temporary) { return map.saveDDS(temporary); },
                       result.reason)) {
       return result;
     }
@@ -79,11 +87,11 @@ BakeResult bakeFile(const std::string& input, const std::string& output, const B
   return result;
 }
 
-bool writeLookupCube(const std::string& path, const TemporaryTracker& tracker, std::string& reason) {
+bool writeLookupCube(const std::string& path, const WriteWatch* watch, std::string& reason) {
   ImageBuffer images[6];
   ImageBuffer* faces[6] = {&images[0], &images[1], &images[2], &images[3], &images[4], &images[5]};
   computeHorizonLookupFaces(faces, kLookupCubeSize);
-  return writeTracked(path, tracker, [&](const char* temporary) {
+  return writeWatched(path, watch, [&](const char* temporary) {
     unsigned char header[dds::kHeaderBytes] = {};
     writeLE32(header + dds::kOffsetMagic, dds::kMagic);
     writeLE32(header + dds::kOffsetHeaderSize, dds::kHeaderSize);

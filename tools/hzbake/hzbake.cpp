@@ -1,15 +1,12 @@
 // hzbake [options] HEIGHTMAP...: horizon maps for other people's height
 // maps. Many files are baked side by side, one per thread; fewer files than
 // threads are baked one after another with every thread on each.
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,37 +16,10 @@
 #include "precompute/parallel_for.h"
 #include "tools/hzbake/bake_job.h"
 #include "tools/hzbake/bake_options.h"
+#include "tools/hzbake/interruption.h"
 #include "tools/hzbake/output_folder.h"
 
 namespace {
-
-// The temporary files being written, one slot per worker (and one for the
-// lookup cube), for the signal handler to remove.
-constexpr int kPathBytes = 4096;
-struct TemporarySlot {
-  std::atomic<bool> used{false};
-  char path[kPathBytes];
-};
-TemporarySlot* slots = nullptr;
-int slotCount = 0;
-
-extern "C" void removeTemporariesAndDie(int signal) {
-  for (int i = 0; i < slotCount; ++i) {
-    if (slots[i].used.load()) unlink(slots[i].path);
-  }
-  ::signal(signal, SIG_DFL);
-  raise(signal);
-}
-
-TemporaryTracker trackerFor(int slot) {
-  return [slot](const char* path) {
-    TemporarySlot& s = slots[slot];
-    s.used = false;
-    if (path == nullptr || std::strlen(path) >= kPathBytes) return;
-    std::strcpy(s.path, path);
-    s.used = true;
-  };
-}
 
 struct FileState {
   std::string input, output;
@@ -99,10 +69,15 @@ int main(int argc, char** argv) {
   const int workers = sideBySide ? jobs : 1;
   const int kernelThreads = sideBySide ? 1 : jobs;
 
-  std::vector<TemporarySlot> temporaries(workers + 1);
-  slots = temporaries.data();
-  slotCount = workers + 1;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, removeTemporariesAndDie);
+  const bool terminal = !options.quiet && isatty(STDOUT_FILENO);
+  const bool lines = !options.quiet && !terminal;
+  std::mutex outputMutex;
+  // Before any thread: the watcher of the signals, one writer per worker
+  // and one for the lookup cube. On a signal, nothing more is printed.
+  Interruption interruption(workers + 1, [&] {
+    outputMutex.lock();
+    if (terminal) std::fputs("\r\033[K", stdout), std::fflush(stdout);
+  });
 
   std::vector<FileState> files(fileCount);
   std::map<std::string, int> firstWriter;
@@ -113,11 +88,9 @@ int main(int argc, char** argv) {
     if (!fresh) files[i].duplicateOf = files[at->second].input;
   }
 
-  const bool terminal = !options.quiet && isatty(STDOUT_FILENO);
-  const bool lines = !options.quiet && !terminal;
-  std::mutex outputMutex;
   std::atomic<int> next{0}, done{0}, failed{0};
-  std::atomic<long long> texels{0};
+  std::atomic<long long> texels{0};        // of the files baked and written
+  std::atomic<long long> rowTexels{0};     // of every row baked so far
   std::vector<int> current(workers, -1);  // the file each worker bakes
   const auto start = std::chrono::steady_clock::now();
 
@@ -134,14 +107,14 @@ int main(int argc, char** argv) {
   };
 
   auto work = [&](int worker) {
-    const TemporaryTracker tracker = trackerFor(worker);
     for (int i = next++; i < fileCount; i = next++) {
       FileState& file = files[i];
       {
         std::lock_guard<std::mutex> lock(outputMutex);
         current[worker] = i;
       }
-      const ProgressObserver observer = [&file](int rowsDone, int rows) {
+      const RowObserver observer = [&file, &rowTexels](int rowWidth, int rowsDone, int rows) {
+        rowTexels += rowWidth;
         file.rows = rows;
         int seen = file.rowsDone.load();
         while (rowsDone > seen && !file.rowsDone.compare_exchange_weak(seen, rowsDone)) {
@@ -153,7 +126,7 @@ int main(int argc, char** argv) {
         result.reason = "not written: " + file.duplicateOf + " has the same output " + file.output;
       } else {
         result = bakeFile(file.input, file.output, options, kernelThreads, terminal ? &observer : nullptr,
-                          tracker);
+                          interruption.watchFor(worker));
       }
       if (result.ok) texels += (long long)result.width * result.height * result.depth;
       else failed++;
@@ -168,7 +141,7 @@ int main(int argc, char** argv) {
   for (int w = 1; w < workers; ++w) threads.emplace_back(work, w);
   std::atomic<bool> finished{false};
   std::thread display;
-  if (terminal) {
+  if (terminal && fileCount > 0) {
     display = std::thread([&] {
       while (!finished) {
         {
@@ -176,8 +149,9 @@ int main(int argc, char** argv) {
           const double seconds = std::max(secondsSince(start), 1e-6);
           std::string line = "\r\033[K" + bar(double(done) / fileCount, 20) + " " +
                              std::to_string(done) + "/" + std::to_string(fileCount) + " files, ";
+          // Rows as they finish, so that the first file shows a rate too.
           char rate[64];
-          std::snprintf(rate, sizeof rate, "%.3g texels/s", double(texels) / seconds);
+          std::snprintf(rate, sizeof rate, "%.3g texels/s", double(rowTexels) / seconds);
           line += rate;
           int shown = -1;
           for (int f : current) shown = f >= 0 ? f : shown;
@@ -199,19 +173,27 @@ int main(int argc, char** argv) {
   if (display.joinable()) display.join();
 
   int status = failed > 0 ? 1 : 0;
+  bool cubeWritten = false;
   if (!options.lookupCube.empty()) {
     std::string reason;
-    if (!writeLookupCube(options.lookupCube, trackerFor(workers), reason)) {
-      std::fprintf(stderr, "hzbake: %s: %s\n", options.lookupCube.c_str(), reason.c_str());
+    cubeWritten = writeLookupCube(options.lookupCube, interruption.watchFor(workers), reason);
+    if (!cubeWritten) {
+      std::lock_guard<std::mutex> lock(outputMutex);
+      std::fprintf(stderr, "hzbake: %s\n", reason.c_str());
       status = 1;
     }
   }
   if (!options.quiet) {
+    std::lock_guard<std::mutex> lock(outputMutex);
     const double seconds = std::max(secondsSince(start), 1e-6);
     if (terminal) std::fputs("\r\033[K", stdout);
-    std::printf("%d of %d baked, %d failed, in %.3f s (%.1f files/s, %.3g texels/s)\n",
-                fileCount - int(failed), fileCount, int(failed), seconds,
-                (fileCount - failed) / seconds, double(texels) / seconds);
+    if (fileCount > 0) {
+      std::printf("%d of %d baked, %d failed, in %.3f s (%.1f files/s, %.3g texels/s)\n",
+                  fileCount - int(failed), fileCount, int(failed), seconds,
+                  (fileCount - failed) / seconds, double(texels) / seconds);
+    }
+    if (cubeWritten) std::printf("lookup cube written to %s\n", options.lookupCube.c_str());
+    std::fflush(stdout);
   }
   return status;
 }
