@@ -26,6 +26,8 @@
 #include "precompute/horizon_map.h"
 #include "precompute/parallel_for.h"
 #include "precompute/reference_horizon_map.h"
+#include "scratch_folder.h"
+#include "tools/common/option_numbers.h"
 
 extern char** environ;
 
@@ -101,16 +103,16 @@ void row(const char* what, int size, const char* threads, int files, double samp
   std::fflush(stdout);
 }
 
-}  // namespace
+const char kUsage[] =
+    "usage: bench_hzbake [--repeat N] [--plain-files N]\n"
+    "Bakes 100 height maps of 256x256 and 10 of 2048x2048 with hzbake on every core and on\n"
+    "one, then the kernel alone, fast and plain; prints files and samples per second.\n"
+    "  --repeat N        rounds, 1..100 (default 2)\n"
+    "  --plain-files N   maps of each size for the plain kernel, 1..100 (default 3)\n"
+    "  --help            this text\n";
 
-int main(int argc, char** argv) {
-  int repeat = 2, plainFiles = 3;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[i + 1]));
-    if (std::strcmp(argv[i], "--plain-files") == 0) plainFiles = std::max(1, std::atoi(argv[i + 1]));
-  }
-  std::string scratch = (fs::temp_directory_path() / "hzbake-bench-XXXXXX").string();
-  if (!mkdtemp(scratch.data())) return 1;
+// The whole measurement, its files in scratch.
+int measure(const std::string& scratch, int repeat, int plainFiles) {
   fs::create_directory(scratch + "/out");
 
   struct Set {
@@ -165,7 +167,31 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("load average after: %s\n", loadAverage().c_str());
-  std::error_code ignored;
-  fs::remove_all(scratch, ignored);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int repeat = 2, plainFiles = 3;
+  for (int i = 1; i < argc; i++) {
+    const std::string arg = argv[i];
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    int* target = arg == "--repeat" ? &repeat : arg == "--plain-files" ? &plainFiles : nullptr;
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    std::string problem;
+    if (target == nullptr) problem = "unknown argument " + arg;
+    else if (value == nullptr) problem = arg + " needs a value";
+    else if (!parseIntOption(value, 1, 100, *target)) problem = "bad value for " + arg + ": " + value;
+    if (!problem.empty()) {
+      std::fprintf(stderr, "bench_hzbake: %s\n%s", problem.c_str(), kUsage);
+      return 2;
+    }
+    i++;
+  }
+  return runInScratchFolder("bench_hzbake", "hzbake-bench-",
+                            [&](const std::string& scratch) { return measure(scratch, repeat, plainFiles); });
 }
