@@ -58,7 +58,7 @@ void ShadowDemo::renderDistanceInset() {
     renderer->pendingTexture[0] = resources.distanceCube;
     renderer->pendingShader = shader;
     renderer->pendingDepthFunc = -1;
-    renderer->pendingMask = MASK_RED | MASK_GREEN | MASK_BLUE | MASK_ALPHA;
+    renderer->pendingMask = MASK_COLOR;
     renderer->apply();
     renderer->setShaderConstant3f("faceOut", face.out);
     renderer->setShaderConstant3f("faceRight", face.right);
@@ -81,7 +81,7 @@ void ShadowDemo::renderDistanceInset() {
   // The light's position, under the cross.
   if (font.texture == TEXTURE_NONE) return;
   renderer->pendingDepthFunc = -1;
-  renderer->pendingMask = MASK_RED | MASK_GREEN | MASK_BLUE | MASK_ALPHA;
+  renderer->pendingMask = MASK_COLOR;
   renderer->pendingTexture[0] = font.texture;
   renderer->pendingBlendSrc = RenderBackend::SRC_ALPHA;
   renderer->pendingBlendDst = RenderBackend::ONE_MINUS_SRC_ALPHA;

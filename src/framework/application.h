@@ -120,6 +120,13 @@ class Application {
   bool loadFont(const char* fontPath, const char* texturePath);
   // The median of the last 15 frame rates at which the counter was drawn.
   float getSmoothedFps();
+  // Sets renderer and overlayRenderer to one object, a renderer that also
+  // serves the overlay (a RenderBackend); null clears both.
+  template <class Renderer>
+  void setRenderer(Renderer* backend) {
+    renderer = backend;
+    overlayRenderer = backend;
+  }
 
   // ---- Fields, in this order ---------------------------------------------
   RenderBackend* renderer = nullptr;  // made by createDevice, per window
@@ -149,8 +156,8 @@ class Application {
   // Filled by the derived class before buildMenus, which lists them at the
   // end of the Controls page.
   GrowableArray<KeyAction> keyActions;
-  // The renderer as the overlay and loadFont use it; the device layer sets
-  // it with renderer and clears it with renderer.
+  // The renderer as the overlay and loadFont use it; setRenderer keeps it
+  // with renderer.
   OverlayRenderer* overlayRenderer = nullptr;
 
  private:

@@ -1,6 +1,7 @@
 // What the framework needs of the renderer: the font's texture and the draw
 // state of text over the frame. The device layer's renderer implements it
-// and hands itself in as Application::overlayRenderer along with renderer.
+// and is handed in as both Application::renderer and
+// Application::overlayRenderer in one step (Application::setRenderer).
 #pragma once
 
 #include "framework/render_handles.h"

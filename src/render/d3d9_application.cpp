@@ -12,8 +12,7 @@ D3D9Application::~D3D9Application() { destroyDevice(); }
 bool D3D9Application::createDevice() {
   FramebufferFormat format;
   selectFramebufferFormat(format);
-  renderer = nullptr;
-  overlayRenderer = nullptr;
+  setRenderer<RenderBackend>(nullptr);
 
   direct3D = Direct3DCreate9(D3D_SDK_VERSION);
   if (direct3D == nullptr) {
@@ -39,8 +38,7 @@ bool D3D9Application::createDevice() {
     return false;
   }
   setDefaultDeviceStates(device);
-  renderer = new D3D9Backend(deviceCaps, device);
-  overlayRenderer = renderer;
+  setRenderer<RenderBackend>(new D3D9Backend(deviceCaps, device));
   return true;
 }
 
@@ -48,8 +46,7 @@ bool D3D9Application::destroyDevice() {
   if (renderer != nullptr) {
     renderer->releaseAll();
     delete renderer;
-    renderer = nullptr;
-    overlayRenderer = nullptr;
+    setRenderer<RenderBackend>(nullptr);
   }
   if (device != nullptr) {
     device->Release();

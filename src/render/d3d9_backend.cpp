@@ -1,37 +1,43 @@
-// D3D9Backend construction and destruction, the named constants with the
-// device's own codes, and the PixelFormat to device format table.
+// D3D9Backend construction and destruction, the check that the renderer's
+// named constants are the device's codes, and the PixelFormat to device
+// format table.
 #include "render/d3d9_backend.h"
 
 #include <algorithm>
 
 #include "image/pixel_format.h"
 
-const int RenderBackend::ZERO = D3DBLEND_ZERO;
-const int RenderBackend::ONE = D3DBLEND_ONE;
-const int RenderBackend::SRC_COLOR = D3DBLEND_SRCCOLOR;
-const int RenderBackend::ONE_MINUS_SRC_COLOR = D3DBLEND_INVSRCCOLOR;
-const int RenderBackend::DST_COLOR = D3DBLEND_DESTCOLOR;
-const int RenderBackend::ONE_MINUS_DST_COLOR = D3DBLEND_INVDESTCOLOR;
-const int RenderBackend::SRC_ALPHA = D3DBLEND_SRCALPHA;
-const int RenderBackend::ONE_MINUS_SRC_ALPHA = D3DBLEND_INVSRCALPHA;
-const int RenderBackend::DST_ALPHA = D3DBLEND_DESTALPHA;
-const int RenderBackend::ONE_MINUS_DST_ALPHA = D3DBLEND_INVDESTALPHA;
-const int RenderBackend::SRC_ALPHA_SATURATE = D3DBLEND_SRCALPHASAT;
+namespace {
 
-const int RenderBackend::BM_ADD = D3DBLENDOP_ADD;
-const int RenderBackend::BM_SUBTRACT = D3DBLENDOP_SUBTRACT;
-const int RenderBackend::BM_REVERSE_SUBTRACT = D3DBLENDOP_REVSUBTRACT;
-const int RenderBackend::BM_MIN = D3DBLENDOP_MIN;
-const int RenderBackend::BM_MAX = D3DBLENDOP_MAX;
+// The renderer's names carry the device's own codes.
+constexpr bool sameCode(int name, int code) { return name == code; }
 
-const int RenderBackend::NEVER = D3DCMP_NEVER;
-const int RenderBackend::LESS = D3DCMP_LESS;
-const int RenderBackend::EQUAL = D3DCMP_EQUAL;
-const int RenderBackend::LEQUAL = D3DCMP_LESSEQUAL;
-const int RenderBackend::GREATER = D3DCMP_GREATER;
-const int RenderBackend::NOTEQUAL = D3DCMP_NOTEQUAL;
-const int RenderBackend::GEQUAL = D3DCMP_GREATEREQUAL;
-const int RenderBackend::ALWAYS = D3DCMP_ALWAYS;
+static_assert(sameCode(RenderBackend::ZERO, D3DBLEND_ZERO));
+static_assert(sameCode(RenderBackend::ONE, D3DBLEND_ONE));
+static_assert(sameCode(RenderBackend::SRC_COLOR, D3DBLEND_SRCCOLOR));
+static_assert(sameCode(RenderBackend::ONE_MINUS_SRC_COLOR, D3DBLEND_INVSRCCOLOR));
+static_assert(sameCode(RenderBackend::DST_COLOR, D3DBLEND_DESTCOLOR));
+static_assert(sameCode(RenderBackend::ONE_MINUS_DST_COLOR, D3DBLEND_INVDESTCOLOR));
+static_assert(sameCode(RenderBackend::SRC_ALPHA, D3DBLEND_SRCALPHA));
+static_assert(sameCode(RenderBackend::ONE_MINUS_SRC_ALPHA, D3DBLEND_INVSRCALPHA));
+static_assert(sameCode(RenderBackend::DST_ALPHA, D3DBLEND_DESTALPHA));
+static_assert(sameCode(RenderBackend::ONE_MINUS_DST_ALPHA, D3DBLEND_INVDESTALPHA));
+static_assert(sameCode(RenderBackend::SRC_ALPHA_SATURATE, D3DBLEND_SRCALPHASAT));
+static_assert(sameCode(RenderBackend::BM_ADD, D3DBLENDOP_ADD));
+static_assert(sameCode(RenderBackend::BM_SUBTRACT, D3DBLENDOP_SUBTRACT));
+static_assert(sameCode(RenderBackend::BM_REVERSE_SUBTRACT, D3DBLENDOP_REVSUBTRACT));
+static_assert(sameCode(RenderBackend::BM_MIN, D3DBLENDOP_MIN));
+static_assert(sameCode(RenderBackend::BM_MAX, D3DBLENDOP_MAX));
+static_assert(sameCode(RenderBackend::NEVER, D3DCMP_NEVER));
+static_assert(sameCode(RenderBackend::LESS, D3DCMP_LESS));
+static_assert(sameCode(RenderBackend::EQUAL, D3DCMP_EQUAL));
+static_assert(sameCode(RenderBackend::LEQUAL, D3DCMP_LESSEQUAL));
+static_assert(sameCode(RenderBackend::GREATER, D3DCMP_GREATER));
+static_assert(sameCode(RenderBackend::NOTEQUAL, D3DCMP_NOTEQUAL));
+static_assert(sameCode(RenderBackend::GEQUAL, D3DCMP_GREATEREQUAL));
+static_assert(sameCode(RenderBackend::ALWAYS, D3DCMP_ALWAYS));
+
+}  // namespace
 
 namespace {
 

@@ -72,7 +72,7 @@ bool buildStage(IDirect3DDevice9* device, const char* text, bool pixelProgram, C
 bool D3D9Backend::createShader(ShaderRecord& record, const char* vertexText,
                                const char* pixelText) {
   record = ShaderRecord();
-  record.inUse = -1;
+  record.inUse = true;
   auto createVertex = [this](const DWORD* code, IDirect3DVertexShader9** shader) {
     device->CreateVertexShader(code, shader);
   };

@@ -79,7 +79,7 @@ namespace {
 
 // One combine mode: the stage operation and its arguments 1, 2 and 0 (0 for
 // an argument the mode leaves alone). op 0 leaves the stage alone.
-struct CombineMode {
+struct StageCombine {
   DWORD op;
   DWORD arg1;
   DWORD arg2;
@@ -88,26 +88,26 @@ struct CombineMode {
   bool hasArg0;
 };
 
-CombineMode combineMode(int mode, bool alpha) {
+StageCombine stageCombine(int mode, bool alpha) {
   switch (mode) {
-    case 1: return {D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE, 0, true, false};
-    case 2:  // a dot product has no alpha form
+    case COMBINE_MODULATE: return {D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE, 0, true, false};
+    case COMBINE_DOT3:  // a dot product has no alpha form
       if (alpha) return {};
       return {D3DTOP_DOTPRODUCT3, D3DTA_CURRENT, D3DTA_TEXTURE, 0, true, false};
-    case 4: return {D3DTOP_ADD, D3DTA_CURRENT, D3DTA_TEXTURE, 0, true, false};
-    case 5: return {D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0, 0, false, false};
-    case 6: return {D3DTOP_SELECTARG1, D3DTA_CURRENT, 0, 0, false, false};
-    case 7: return {D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_DIFFUSE, true, true};
-    case 8: return {D3DTOP_LERP, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TEXTURE, true, true};
-    case 9: return {D3DTOP_BLENDTEXTUREALPHA, D3DTA_CURRENT, D3DTA_TEXTURE, 0, true, false};
-    default: return {};  // 0, 3 and anything else change nothing
+    case COMBINE_ADD: return {D3DTOP_ADD, D3DTA_CURRENT, D3DTA_TEXTURE, 0, true, false};
+    case COMBINE_TEXTURE: return {D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0, 0, false, false};
+    case COMBINE_CURRENT: return {D3DTOP_SELECTARG1, D3DTA_CURRENT, 0, 0, false, false};
+    case COMBINE_LERP_BY_DIFFUSE: return {D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_DIFFUSE, true, true};
+    case COMBINE_LERP_BY_TEXTURE: return {D3DTOP_LERP, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TEXTURE, true, true};
+    case COMBINE_BLEND_TEXTURE_ALPHA: return {D3DTOP_BLENDTEXTUREALPHA, D3DTA_CURRENT, D3DTA_TEXTURE, 0, true, false};
+    default: return {};  // COMBINE_KEEP, 3 and anything else change nothing
   }
 }
 
 }  // namespace
 
 void D3D9Backend::setCombineSide(bool alpha, int mode) {
-  CombineMode combine = combineMode(mode, alpha);
+  StageCombine combine = stageCombine(mode, alpha);
   if (combine.op == 0) return;
   DWORD unit = static_cast<DWORD>(currentUnit);
   device->SetTextureStageState(unit, alpha ? D3DTSS_ALPHAOP : D3DTSS_COLOROP, combine.op);
@@ -165,7 +165,7 @@ void D3D9Backend::setMask(int mask) {
   if (mask == currentMask) return;
   int changed = mask ^ currentMask;
   if (changed & MASK_DEPTH) device->SetRenderState(D3DRS_ZWRITEENABLE, mask & MASK_DEPTH);
-  if (changed & (MASK_RED | MASK_GREEN | MASK_BLUE | MASK_ALPHA)) {
+  if (changed & MASK_COLOR) {
     device->SetRenderState(D3DRS_COLORWRITEENABLE, (mask >> 1) & 15);
   }
   currentMask = mask;

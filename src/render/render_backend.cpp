@@ -14,7 +14,7 @@
 namespace {
 
 bool isInUse(const TextureRecord& record) { return record.inUse(); }
-bool isInUse(const ShaderRecord& record) { return record.inUse != 0; }
+bool isInUse(const ShaderRecord& record) { return record.inUse; }
 
 // Into the lowest free slot, or a new one when every slot is in use.
 template <typename Record>
@@ -230,8 +230,8 @@ void RenderBackend::apply() {
 void RenderBackend::resetPendingState() {
   for (int unit = 0; unit < textureUnitCount; unit++) {
     pendingTexture[unit] = TEXTURE_NONE;
-    pendingColorCombine[unit] = 0;
-    pendingAlphaCombine[unit] = 0;
+    pendingColorCombine[unit] = COMBINE_KEEP;
+    pendingAlphaCombine[unit] = COMBINE_KEEP;
   }
   pendingShader = SHADER_NONE;
   pendingBlendSrc = -1;
@@ -272,7 +272,7 @@ TextureHandle RenderBackend::loadFontTexture(const char* path) { return loadText
 
 void RenderBackend::applyTextState(TextureHandle font) {
   pendingDepthFunc = -1;  // no depth test
-  pendingMask = MASK_RED | MASK_GREEN | MASK_BLUE | MASK_ALPHA;
+  pendingMask = MASK_COLOR;
   pendingTexture[0] = font;
   pendingBlendSrc = SRC_ALPHA;
   pendingBlendDst = ONE_MINUS_SRC_ALPHA;

@@ -60,7 +60,25 @@ constexpr int MASK_RED = 2;
 constexpr int MASK_GREEN = 4;
 constexpr int MASK_BLUE = 8;
 constexpr int MASK_ALPHA = 16;
-constexpr int MASK_ALL = 31;
+constexpr int MASK_COLOR = MASK_RED | MASK_GREEN | MASK_BLUE | MASK_ALPHA;
+constexpr int MASK_ALL = MASK_DEPTH | MASK_COLOR;
+
+// The fixed-function combine of a texture unit (pendingColorCombine,
+// pendingAlphaCombine, setTextureCombine): how the unit's result is made
+// from the previous unit's (current), its texture and the vertex colour
+// (diffuse). COMBINE_KEEP, 3 and values outside the list leave the unit's
+// stage as it is; a dot product has no alpha form.
+enum CombineMode : int32_t {
+  COMBINE_KEEP = 0,
+  COMBINE_MODULATE = 1,                // current x texture
+  COMBINE_DOT3 = 2,                    // current . texture, colour side only
+  COMBINE_ADD = 4,                     // current + texture
+  COMBINE_TEXTURE = 5,                 // texture
+  COMBINE_CURRENT = 6,                 // current
+  COMBINE_LERP_BY_DIFFUSE = 7,         // texture to current by diffuse
+  COMBINE_LERP_BY_TEXTURE = 8,         // diffuse to current by texture
+  COMBINE_BLEND_TEXTURE_ALPHA = 9,     // current to texture by the texture's alpha
+};
 
 // A current value that matches no request: the mirror does not know what
 // the device holds, so the next setter writes the requested value.
@@ -99,7 +117,7 @@ struct TextureRecord {
 // One slot of the shader table: a vertex and a pixel program, either of
 // which may be absent, with the constant tables of compiled programs.
 struct ShaderRecord {
-  int32_t inUse = 0;  // 0 free, -1 once createShader has filled it
+  bool inUse = false;  // set once createShader has filled it
   void* vertexShader = nullptr;
   void* pixelShader = nullptr;
   void* vertexConstants = nullptr;  // empty for an assembled program
@@ -108,12 +126,32 @@ struct ShaderRecord {
 
 class RenderBackend : public OverlayRenderer {
  public:
-  // Blend factors, blend modes and depth comparisons: declared here, given
-  // the device's own codes by the backend. Callers use the names only.
-  static const int ZERO, ONE, SRC_COLOR, ONE_MINUS_SRC_COLOR, DST_COLOR, ONE_MINUS_DST_COLOR,
-      SRC_ALPHA, ONE_MINUS_SRC_ALPHA, DST_ALPHA, ONE_MINUS_DST_ALPHA, SRC_ALPHA_SATURATE;
-  static const int BM_ADD, BM_SUBTRACT, BM_REVERSE_SUBTRACT, BM_MIN, BM_MAX;
-  static const int NEVER, LESS, EQUAL, LEQUAL, GREATER, NOTEQUAL, GEQUAL, ALWAYS;
+  // Blend factors, blend modes and depth comparisons, with the numbers the
+  // Direct3D 9 device gives them (its backend checks that they agree).
+  enum BlendFactor : int32_t {
+    ZERO = 1,
+    ONE = 2,
+    SRC_COLOR = 3,
+    ONE_MINUS_SRC_COLOR = 4,
+    SRC_ALPHA = 5,
+    ONE_MINUS_SRC_ALPHA = 6,
+    DST_ALPHA = 7,
+    ONE_MINUS_DST_ALPHA = 8,
+    DST_COLOR = 9,
+    ONE_MINUS_DST_COLOR = 10,
+    SRC_ALPHA_SATURATE = 11,
+  };
+  enum BlendMode : int32_t { BM_ADD = 1, BM_SUBTRACT = 2, BM_REVERSE_SUBTRACT = 3, BM_MIN = 4, BM_MAX = 5 };
+  enum DepthComparison : int32_t {
+    NEVER = 1,
+    LESS = 2,
+    EQUAL = 3,
+    LEQUAL = 4,
+    GREATER = 5,
+    NOTEQUAL = 6,
+    GEQUAL = 7,
+    ALWAYS = 8,
+  };
 
   RenderBackend() = default;
   RenderBackend(const RenderBackend&) = delete;
@@ -205,7 +243,8 @@ class RenderBackend : public OverlayRenderer {
   int32_t currentUnit = 0;
   TextureHandle pendingTexture[kMaxTextureUnits] = {};
   TextureHandle currentTexture[kMaxTextureUnits] = {};
-  // Combine modes per unit; 0 leaves the unit's stage alone.
+  // Combine modes per unit (CombineMode); COMBINE_KEEP leaves the unit's
+  // stage alone.
   int32_t pendingColorCombine[kMaxTextureUnits] = {};
   int32_t currentColorCombine[kMaxTextureUnits] = {};
   int32_t pendingAlphaCombine[kMaxTextureUnits] = {};

@@ -58,8 +58,7 @@ class Extensions : public testing::Test {
     app->giveFontWidths();
   }
   void TearDown() override {
-    app->renderer = nullptr;
-    app->overlayRenderer = nullptr;
+    app->setRenderer<RenderBackend>(nullptr);
     takeCloseRequests();
   }
   void runLine(const char* line) {
@@ -143,8 +142,7 @@ class StatusLines : public Extensions {
   void SetUp() override {
     Extensions::SetUp();
     showFps = false;
-    app->renderer = &backend;
-    app->overlayRenderer = &backend;
+    app->setRenderer(&backend);
     app->font.texture = 7;
   }
   RecordingBackend backend;

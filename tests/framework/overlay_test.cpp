@@ -21,14 +21,12 @@ class Overlay : public testing::Test {
     resetProgramState();
     showFps = false;
     app = std::make_unique<RecordingApplication>();
-    app->renderer = &backend;
-    app->overlayRenderer = &backend;
+    app->setRenderer(&backend);
     app->font.texture = kFontTexture;
     app->giveFontWidths(1.0f);
   }
   void TearDown() override {
-    app->renderer = nullptr;
-    app->overlayRenderer = nullptr;
+    app->setRenderer<RenderBackend>(nullptr);
   }
 
   // One frame of the counter at the given rate.
@@ -74,8 +72,7 @@ TEST_F(Overlay, DrawsNothingWithoutAFontOrARenderer) {
   app->font.texture = TEXTURE_NONE;
   app->drawOverlay();
   app->font.texture = kFontTexture;
-  app->renderer = nullptr;
-  app->overlayRenderer = nullptr;
+  app->setRenderer<RenderBackend>(nullptr);
   app->drawOverlay();
   EXPECT_TRUE(app->texts.empty());
   EXPECT_EQ(backend.applies, 0);

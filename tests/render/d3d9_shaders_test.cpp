@@ -22,7 +22,7 @@ class ShaderTest : public BackendTest {
                          const std::set<std::string>* pixelNames) {
     static const DWORD code[4] = {};
     ShaderRecord record;
-    record.inUse = -1;
+    record.inUse = true;
     if (vertex) {
       IDirect3DVertexShader9* shader = nullptr;
       device.CreateVertexShader(code, &shader);

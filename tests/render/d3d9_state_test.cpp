@@ -139,26 +139,26 @@ TEST_F(BackendTest, BindingWritesTheSamplerStatesThatTravelWithTheTexture) {
 TEST_F(BackendTest, CombineModesSetTheirStageStatesInColumnOrder) {
   backend->setTextureUnit(1);
   // The mirror starts not knowing the stage (the device's is disabled), so
-  // even mode 1 is written; then it is known.
-  backend->setTextureCombine(1, 1);
+  // even a modulate is written; then it is known.
+  backend->setTextureCombine(COMBINE_MODULATE, COMBINE_MODULATE);
   EXPECT_THAT(device.take(), ElementsAre(call("SetTextureStageState", 1, D3DTSS_COLOROP, D3DTOP_MODULATE),
                                          call("SetTextureStageState", 1, D3DTSS_COLORARG1, D3DTA_CURRENT),
                                          call("SetTextureStageState", 1, D3DTSS_COLORARG2, D3DTA_TEXTURE),
                                          call("SetTextureStageState", 1, D3DTSS_ALPHAOP, D3DTOP_MODULATE),
                                          call("SetTextureStageState", 1, D3DTSS_ALPHAARG1, D3DTA_CURRENT),
                                          call("SetTextureStageState", 1, D3DTSS_ALPHAARG2, D3DTA_TEXTURE)));
-  backend->setTextureCombine(1, 1);
+  backend->setTextureCombine(COMBINE_MODULATE, COMBINE_MODULATE);
   EXPECT_THAT(device.take(), IsEmpty());
-  backend->setTextureCombine(7, 2);  // 2 has no alpha form
+  backend->setTextureCombine(COMBINE_LERP_BY_DIFFUSE, COMBINE_DOT3);  // a dot product has no alpha form
   EXPECT_THAT(device.take(), ElementsAre(call("SetTextureStageState", 1, D3DTSS_COLOROP, D3DTOP_LERP),
                                          call("SetTextureStageState", 1, D3DTSS_COLORARG1, D3DTA_TEXTURE),
                                          call("SetTextureStageState", 1, D3DTSS_COLORARG2, D3DTA_CURRENT),
                                          call("SetTextureStageState", 1, D3DTSS_COLORARG0, D3DTA_DIFFUSE)));
-  backend->setTextureCombine(0, 6);  // 0 changes nothing but is recorded
+  backend->setTextureCombine(COMBINE_KEEP, COMBINE_CURRENT);  // keep changes nothing but is recorded
   EXPECT_THAT(device.take(), ElementsAre(call("SetTextureStageState", 1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1),
                                          call("SetTextureStageState", 1, D3DTSS_ALPHAARG1, D3DTA_CURRENT)));
-  EXPECT_EQ(backend->currentColorCombine[1], 0);
-  backend->setTextureCombine(1, 6);
+  EXPECT_EQ(backend->currentColorCombine[1], COMBINE_KEEP);
+  backend->setTextureCombine(COMBINE_MODULATE, COMBINE_CURRENT);
   EXPECT_THAT(device.take(), ElementsAre(call("SetTextureStageState", 1, D3DTSS_COLOROP, D3DTOP_MODULATE),
                                          call("SetTextureStageState", 1, D3DTSS_COLORARG1, D3DTA_CURRENT),
                                          call("SetTextureStageState", 1, D3DTSS_COLORARG2, D3DTA_TEXTURE)));

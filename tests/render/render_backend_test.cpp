@@ -67,7 +67,7 @@ TEST_F(BackendTest, ReleaseAllSkipsFreeSlotsAndLeavesNothingOnTheDevice) {
   backend->removeTexture(1);
   backend->removeTexture(4);
   ShaderRecord shader;
-  shader.inUse = -1;
+  shader.inUse = true;
   backend->insertShader(shader);
   backend->insertShader(shader);
   backend->removeShader(0);
@@ -83,7 +83,7 @@ TEST_F(BackendTest, ReleaseAllSkipsFreeSlotsAndLeavesNothingOnTheDevice) {
 TEST_F(BackendTest, ApplyRightAfterApplyMakesNoDeviceCall) {
   TextureHandle texture = backend->addTexture(patternImage(4, 4, FORMAT_RGBA8, 1), 0);
   ShaderRecord shader;
-  shader.inUse = -1;
+  shader.inUse = true;
   ShaderHandle handle = backend->insertShader(shader);
   struct State {
     const char* name;
