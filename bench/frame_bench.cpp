@@ -3,6 +3,8 @@
 // each of the five passes with the device finishing each before the next
 // (the same frames again). Run under an X display, for example:
 //   scripts/with-xvfb build/bench/frame_bench --frames 200 --warmup 20
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +30,15 @@ double mean(const std::vector<double>& values) {
 }
 
 const char* onOff(bool on) { return on ? "on" : "off"; }
+
+// The CPU time of every thread of the process (the driver's rasterising
+// threads included), in seconds: on a machine with fewer cores than work
+// this, not the wall clock, is what a frame costs.
+double processCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 
 std::string savedName(const std::string& prefix, int frame) {
   char number[16];
@@ -82,6 +93,7 @@ int main(int argc, char** argv) {
   meter.keepHistory = options.difference;
   offscreen.demo().showPassTimingsOverlay(options.passTimings);
   auto start = std::chrono::steady_clock::now();
+  double cpuStart = processCpuSeconds();
   for (int frame = 0; frame < options.frames; ++frame)
     offscreen.drawFrame(frameTimeAt(frame), options.timeStep);
   offscreen.finish();
@@ -89,8 +101,10 @@ int main(int argc, char** argv) {
   meter.collect();
   meter.keepHistory = false;
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double cpuSeconds = processCpuSeconds() - cpuStart;
   std::printf("frames per second: %.2f (%.2f ms a frame)%s\n", options.frames / seconds,
               1000 * seconds / options.frames, options.passTimings ? " with the pass-timings overlay on" : "");
+  std::printf("process CPU time per frame: %.2f ms (every thread)\n", 1000 * cpuSeconds / options.frames);
 
   std::vector<double> passTimes[PASS_COUNT];
   std::vector<double> sums;
