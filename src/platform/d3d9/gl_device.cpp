@@ -219,7 +219,9 @@ GlDevice::~GlDevice() {
     glDeleteVertexArrays(1, &vertexArray_);
     glDeleteFramebuffers(1, &framebuffer_);
     glDeleteFramebuffers(1, &presentFramebuffer_);
-    if (frontTexture_ != 0) glDeleteTextures(1, &frontTexture_);
+    glDeleteFramebuffers(1, &probeFramebuffer_);
+    glDeleteTextures(1, &probeTexture_);
+    front_.reset();
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
   }
@@ -289,30 +291,41 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   if (inScene_) return invalidCall(Invalid::SceneOrder);
   if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   int dw = 0, dh = 0;
-  if (!windowFramebufferUsable(dw, dh)) return D3DERR_DEVICELOST;
+  if (!windowFramebufferUsable(dw, dh) || !windowFramebufferSized(dw, dh)) return D3DERR_DEVICELOST;
   UINT w = backBuffer_->width(), h = backBuffer_->height();
-  if (frontTexture_ == 0 || frontWidth_ != w || frontHeight_ != h || frontFormat_ != backBuffer_->format()) {
-    if (frontTexture_ != 0) glDeleteTextures(1, &frontTexture_);
-    glCreateTextures(GL_TEXTURE_2D, 1, &frontTexture_);
-    glTextureStorage2D(frontTexture_, 1, backBuffer_->gl().internalFormat, static_cast<GLsizei>(w),
-                       static_cast<GLsizei>(h));
-    glNamedFramebufferTexture(presentFramebuffer_, GL_COLOR_ATTACHMENT0, frontTexture_, 0);
-    frontWidth_ = w;
-    frontHeight_ = h;
-    frontFormat_ = backBuffer_->format();
-  }
+  glNamedFramebufferTexture(presentFramebuffer_, GL_COLOR_ATTACHMENT0, backBuffer_->texture(), 0);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl_.invalidate(GlStateCache::kRenderStates);  // the colour mask is the apply step's
-  if (!windowFramebufferSized()) return D3DERR_DEVICELOST;
-  glCopyImageSubData(backBuffer_->texture(), GL_TEXTURE_2D, 0, 0, 0, 0, frontTexture_, GL_TEXTURE_2D, 0, 0, 0, 0,
-                     static_cast<GLsizei>(w), static_cast<GLsizei>(h), 1);
   // The window's framebuffer has row 0 at the bottom.
   GLenum filter = (static_cast<int>(w) == dw && static_cast<int>(h) == dh) ? GL_NEAREST : GL_LINEAR;
   glBlitNamedFramebuffer(presentFramebuffer_, 0, 0, 0, static_cast<GLint>(w), static_cast<GLint>(h), 0, dh, dw, 0,
                          GL_COLOR_BUFFER_BIT, filter);
   SDL_GL_SwapWindow(window_);
+  // The presented frame becomes the front; the old front is drawn next.
+  if (frontMatchesBackBuffer()) {
+    backBuffer_->exchangeBackBufferStorage(front_);
+    gl_.invalidate(GlStateCache::kFramebuffer);
+  } else {
+    front_.reset();  // no front rather than an older frame
+  }
   return D3D_OK;
+}
+
+bool GlDevice::frontMatchesBackBuffer() {
+  UINT w = backBuffer_->width(), h = backBuffer_->height();
+  if (front_ && front_->width() == w && front_->height() == h && front_->format() == backBuffer_->format())
+    return true;
+  front_.reset();
+  auto front = std::make_unique<TextureStorage>();
+  bool made = front->create(GL_TEXTURE_2D, backBuffer_->format(), w, h, 1, 1, D3DUSAGE_RENDERTARGET,
+                            D3DPOOL_DEFAULT);
+  // The flag may also be the window framebuffer's, sized by the blit.
+  bool outOfMemory = ranOutOfMemory();
+  if (outOfMemory) windowFramebufferLost_ = true;
+  if (outOfMemory || !made) return false;
+  front_ = std::move(front);
+  return true;
 }
 
 // The window's own framebuffer is the driver's, made at the size the
@@ -322,7 +335,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
 // framebuffer the driver failed to size must never be drawn into: the
 // driver's threads would write through its missing storage.
 bool GlDevice::windowFramebufferUsable(int& width, int& height) {
-  win32ServerClientSize(window_, width, height);
+  win32EventClientSize(window_, width, height);
   // Drawing this frame may have made the driver size it, and fail.
   if (ranOutOfMemory()) windowFramebufferLost_ = true;
   if (!surfaceFits(static_cast<UINT>(std::max(width, 0)), static_cast<UINT>(std::max(height, 0)), 4)) {
@@ -340,18 +353,27 @@ bool GlDevice::windowFramebufferUsable(int& width, int& height) {
 }
 
 // Has the driver size the window's framebuffer now, before anything is
-// drawn into it: clearing a pixel of the front copy (overwritten next) is
-// the first operation that looks at the window.
-bool GlDevice::windowFramebufferSized() {
+// drawn into it: clearing the device's one-pixel probe is an operation that
+// looks at the window. A frame's own drawing does the same, so this is
+// needed only for a size not seen before (or after a failure).
+bool GlDevice::windowFramebufferSized(int width, int height) {
+  if (width == probedWidth_ && height == probedHeight_ && !windowFramebufferLost_) return true;
+  if (probeTexture_ == 0) {
+    glCreateTextures(GL_TEXTURE_2D, 1, &probeTexture_);
+    glTextureStorage2D(probeTexture_, 1, GL_RGBA8, 1, 1);
+    glCreateFramebuffers(1, &probeFramebuffer_);
+    glNamedFramebufferTexture(probeFramebuffer_, GL_COLOR_ATTACHMENT0, probeTexture_, 0);
+  }
   const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, presentFramebuffer_);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(0, 0, 1, 1);
-  glClearBufferfv(GL_COLOR, 0, black);
-  glDisable(GL_SCISSOR_TEST);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+  glClearNamedFramebufferfv(probeFramebuffer_, GL_COLOR, 0, black);
   windowFramebufferLost_ = ranOutOfMemory();
-  return !windowFramebufferLost_;
+  if (windowFramebufferLost_) {
+    probedWidth_ = probedHeight_ = -1;
+    return false;
+  }
+  probedWidth_ = width;
+  probedHeight_ = height;
+  return true;
 }
 
 HRESULT GlDevice::GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) {
@@ -367,17 +389,18 @@ HRESULT GlDevice::GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSu
     DWORD* row = reinterpret_cast<DWORD*>(bits + static_cast<std::size_t>(y) * pitch);
     for (UINT x = 0; x < destWidth; ++x) row[x] = 0xFF000000u;
   }
-  if (frontTexture_ == 0) return D3D_OK;
-  std::vector<BYTE> frame(static_cast<std::size_t>(frontWidth_) * frontHeight_ * 4);
-  glGetTextureImage(frontTexture_, 0, GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(frame.size()), frame.data());
+  if (!front_) return D3D_OK;
+  UINT frontWidth = front_->width(), frontHeight = front_->height();
+  std::vector<BYTE> frame(static_cast<std::size_t>(frontWidth) * frontHeight * 4);
+  glGetTextureImage(front_->name(), 0, GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(frame.size()), frame.data());
   int wx = 0, wy = 0, ww = 0, wh = 0;
   SDL_GetWindowPosition(window_, &wx, &wy);
   SDL_GetWindowSize(window_, &ww, &wh);
-  long shownWidth = std::min<long>(frontWidth_, ww), shownHeight = std::min<long>(frontHeight_, wh);
+  long shownWidth = std::min<long>(frontWidth, ww), shownHeight = std::min<long>(frontHeight, wh);
   for (long y = 0; y < shownHeight; ++y) {
     long sy = wy + y;
     if (sy < 0 || sy >= static_cast<long>(destHeight)) continue;
-    const BYTE* source = frame.data() + static_cast<std::size_t>(y) * frontWidth_ * 4;
+    const BYTE* source = frame.data() + static_cast<std::size_t>(y) * frontWidth * 4;
     BYTE* target = bits + static_cast<std::size_t>(sy) * pitch;
     for (long x = 0; x < shownWidth; ++x) {
       long sx = wx + x;

@@ -154,12 +154,16 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   bool createSwapChain(D3DPRESENT_PARAMETERS& parameters);
   // Reads (and so clears) OpenGL's error flag: whether it said out of memory.
   bool ranOutOfMemory();
-  // Whether the frame may go to the window, whose size as the display
-  // server has it comes back; false while it is larger than the device can
+  // Whether the frame may go to the window, whose size from its events
+  // comes back; false while it is larger than the device can
   // hold or its framebuffer could not be sized again.
   bool windowFramebufferUsable(int& width, int& height);
-  // False when the driver could not size the window's framebuffer.
-  bool windowFramebufferSized();
+  // False when the driver could not size the window's framebuffer; it is
+  // asked only when the size changed or the framebuffer was lost.
+  bool windowFramebufferSized(int width, int height);
+  // Whether the front texture is at the back buffer's size and format,
+  // made anew when they changed; false when it cannot be made.
+  bool frontMatchesBackBuffer();
   // Direct3D's defaults for every state; the bindings are the swap chain's.
   void resetStates();
   // Drops every reference the device state holds (targets, textures,
@@ -185,13 +189,17 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   void* context_ = nullptr;
   D3DPRESENT_PARAMETERS parameters_{};
 
-  // The swap chain: back buffer, its automatic depth buffer, and the copy
-  // of the last presented frame.
+  // The swap chain: back buffer, its automatic depth buffer, and the last
+  // presented frame. Present hands the back buffer's texture to the front
+  // and takes the front's as the new back buffer (the swap effect is
+  // discard), so no frame is copied.
   Ref<GlSurface> backBuffer_;
   Ref<GlSurface> autoDepth_;
-  GLuint frontTexture_ = 0;
-  UINT frontWidth_ = 0, frontHeight_ = 0;
-  D3DFORMAT frontFormat_ = D3DFMT_UNKNOWN;
+  std::unique_ptr<TextureStorage> front_;
+  // The window framebuffer's size at the last present that had the driver
+  // size it; the probe runs again only when the size differs.
+  int probedWidth_ = -1, probedHeight_ = -1;
+  GLuint probeTexture_ = 0, probeFramebuffer_ = 0;
   // The driver may have failed to give the window's own framebuffer its
   // size (it ran out of memory, or the window was too large): nothing may
   // be shown until it has sized it anew, which binding the context to this

@@ -107,6 +107,9 @@ class GlSurface final : public IDirect3DSurface9, public DeviceChild {
   BYTE* plainBits() { return plain_.get(); }
   UINT plainPitch() const { return rowPitch(gl_, width_); }
   ULONG ownReferences() const { return references_; }
+  // A back buffer's texture and the given one change places (Present);
+  // both are of the back buffer's size and format.
+  void exchangeBackBufferStorage(std::unique_ptr<TextureStorage>& other);
   // The device whose objects hold the surface's pixels.
   GlDevice* ownerDevice() const { return owner_ != nullptr ? owner_->device() : device(); }
 

@@ -207,6 +207,13 @@ GlSurface* GlSurface::backBuffer(GlDevice* device, UINT width, UINT height, D3DF
   return s;
 }
 
+void GlSurface::exchangeBackBufferStorage(std::unique_ptr<TextureStorage>& other) {
+  assert(kind_ == Kind::BackBuffer && other && other->width() == width_ && other->height() == height_ &&
+         other->format() == format_);
+  std::swap(ownStorage_, other);
+  storage_ = ownStorage_.get();
+}
+
 GlSurface::~GlSurface() {
   if (container_ == nullptr) {
     makeCurrent();

@@ -12,7 +12,8 @@ struct SDL_Window;
 // The SDL window of a live window handle; null for a null or destroyed one.
 SDL_Window* win32NativeWindow(HWND window);
 
-// The window's client size as the display server has it now, in pixels.
-// On X11 this asks the server, since another program may have resized the
-// window after SDL last heard of it; elsewhere SDL's size is the size.
-void win32ServerClientSize(SDL_Window* window, int& width, int& height);
+// The window's client size in pixels as the window's own events tell it:
+// SDL's size, or on X11 the size of the latest resize the display server
+// has already sent and SDL has not read yet (another program may have
+// resized the window). It never waits for the server.
+void win32EventClientSize(SDL_Window* window, int& width, int& height);

@@ -117,6 +117,49 @@ TEST_F(DeviceTest, GetFrontBufferDataReturnsThePresentedFrameAtItsScreenPosition
   screen->Release();
 }
 
+// Present hands the frame to the front without copying it: the front is
+// always the frame presented last, never one drawn after it nor an older
+// one, also across a Reset to another size until the next present.
+TEST_F(DeviceTest, TheFrontBufferIsTheLastPresentedFrameThroughPresentsAndResets) {
+  POINT origin{0, 0};
+  ASSERT_TRUE(ClientToScreen(window, &origin));
+  int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  IDirect3DSurface9* screen = nullptr;
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(screenWidth, screenHeight, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &screen,
+                                                nullptr),
+            D3D_OK);
+  auto frontPixel = [&](int x, int y) {
+    EXPECT_EQ(device->GetFrontBufferData(0, screen), D3D_OK);
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(screen->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    DWORD pixel = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) +
+                                                 (origin.y + y) * locked.Pitch)[origin.x + x];
+    screen->UnlockRect();
+    return pixel;
+  };
+  auto presentCleared = [&](D3DCOLOR color) {
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  };
+  const D3DCOLOR kGreen = 0xFF00FF00;
+  for (D3DCOLOR color : {kRed, kBlue, kGreen, kRed}) {
+    presentCleared(color);
+    EXPECT_TRUE(colorNear(frontPixel(0, 0), color, 0));
+  }
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
+  EXPECT_TRUE(colorNear(frontPixel(0, 0), kRed, 0)) << "drawn, not presented";
+
+  D3DPRESENT_PARAMETERS pp = presentParameters(kWidth / 2, kHeight / 2);
+  ASSERT_EQ(device->Reset(&pp), D3D_OK);
+  EXPECT_TRUE(colorNear(frontPixel(kWidth - 1, kHeight - 1), kRed, 0)) << "the old frame until the next present";
+  presentCleared(kGreen);
+  EXPECT_TRUE(colorNear(frontPixel(kWidth / 2 - 1, kHeight / 2 - 1), kGreen, 0));
+  EXPECT_TRUE(colorNear(frontPixel(kWidth / 2, 0), 0xFF000000, 0)) << "outside the smaller frame";
+  presentCleared(kBlue);
+  EXPECT_TRUE(colorNear(frontPixel(0, 0), kBlue, 0));
+  screen->Release();
+}
+
 TEST_F(DeviceTest, PresentShowsTheFrameUprightInTheWindow) {
   useVertexColor();
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3D_OK);
