@@ -4,14 +4,18 @@
 // outlives the program.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "e2e/demo_session.h"
+#include "support/file_contents.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -106,15 +110,46 @@ TEST(Signals, TheNoticeEndsWithTheProgramEvenWhenItIsKilled) {
 
 namespace {
 
+// Makes the working folder a private read-only mount of itself, then runs
+// the rest of the command line in it.
+const char* kReadOnlyHere =
+    "d=$PWD; mount --bind \"$d\" \"$d\" && mount -o remount,bind,ro \"$d\" && cd \"$d\" && exec \"$@\"";
+
+// The unshare options under which this user may make that mount: a mount
+// namespace of its own as root, else one inside a user namespace (where the
+// user is root of the namespace only). Each is tried on a scratch folder,
+// which must then refuse a new file. Empty when neither works; why says so.
+std::vector<std::string> readOnlyMountOptions(std::string& why) {
+  std::vector<std::vector<std::string>> candidates;
+  if (geteuid() == 0) candidates.push_back({"-m"});
+  candidates.push_back({"-r", "-m"});
+  TempFolder scratch;
+  for (const auto& options : candidates) {
+    std::string command = "cd '" + scratch.path() + "' && unshare";
+    for (const auto& option : options) command += " " + option;
+    command += std::string(" sh -c '") + kReadOnlyHere + "' sh sh -c '! touch probe 2>/dev/null' 2>'" +
+               scratch.file("why") + "'";
+    if (std::system(command.c_str()) == 0) return options;
+    std::string said = readWholeFile(scratch.file("why"));
+    why += "unshare";
+    for (const auto& option : options) why += " " + option;
+    why += ": " + (said.empty() ? std::string("the folder stayed writable\n") : said);
+  }
+  return {};
+}
+
 // The run folder read-only (a private read-only mount of it, which holds
 // for root too): the caches go to the user's cache folder, and the second
 // start finds them there.
 TEST(ReadOnlyRunFolder, KeepsTheCachesInTheUsersCacheFolder) {
+  std::string why;
+  std::vector<std::string> options = readOnlyMountOptions(why);
+  if (options.empty()) GTEST_SKIP() << "this user may not make a private read-only mount:\n" << why;
   DemoSession demo;
   DemoLaunch how;
   how.program = "unshare";
-  how.arguments = {"-m", "sh", "-c",
-                   "d=$PWD; mount --bind \"$d\" \"$d\" && mount -o remount,bind,ro \"$d\" && cd \"$d\" && exec ./Demo"};
+  how.arguments = options;
+  for (const char* word : {"sh", "-c", kReadOnlyHere, "sh", "./Demo"}) how.arguments.push_back(word);
   ASSERT_TRUE(demo.start(how)) << demo.log();
   demo.keys("Escape");
   ASSERT_EQ(demo.waitForExit(), 0) << demo.log();
