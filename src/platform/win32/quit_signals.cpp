@@ -1,13 +1,8 @@
 #include "platform/win32/quit_signals.h"
 
-#include <pthread.h>
 #include <signal.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <new>
 
 namespace win32 {
 
@@ -17,30 +12,14 @@ namespace {
 // so what it shares with the others is atomic (and lock-free, which is
 // what makes atomics safe in a signal handler).
 std::atomic<int> quitSignals{0};
-std::atomic<bool> boxOpen{false};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
-              std::atomic<pid_t>::is_always_lock_free);
-pid_t parentProcess = 0;
-// The box child's process id, written by the child itself: a page shared
-// across fork, as the parent does not learn the id from SDL.
-std::atomic<std::atomic<pid_t>*> boxChild{nullptr};
+// The open box's process, 0 when none is open.
+std::atomic<pid_t> boxChild{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free);
 
 void onQuitSignal(int) {
   quitSignals.fetch_add(1);
-  std::atomic<pid_t>* child = boxChild.load();
-  if (boxOpen.load() && child != nullptr) {
-    pid_t id = child->load();
-    if (id > 0) kill(id, SIGKILL);
-  }
-}
-
-// Runs in every child forked while a box is open.
-void inForkedChild() {
-  if (!boxOpen.load()) return;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  // The parent may have died before the line above took effect.
-  if (getppid() != parentProcess) _exit(1);
-  if (std::atomic<pid_t>* child = boxChild.load()) child->store(getpid());
+  pid_t child = boxChild.load();
+  if (child > 0) kill(child, SIGKILL);
 }
 
 }  // namespace
@@ -48,10 +27,6 @@ void inForkedChild() {
 void installQuitSignals() {
   static std::atomic<bool> installed{false};
   if (installed.exchange(true)) return;
-  parentProcess = getpid();
-  void* page = mmap(nullptr, sizeof(std::atomic<pid_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (page != MAP_FAILED) boxChild.store(new (page) std::atomic<pid_t>(0));
-  pthread_atfork(nullptr, nullptr, inForkedChild);
   struct sigaction action {};
   action.sa_handler = onQuitSignal;
   sigemptyset(&action.sa_mask);
@@ -67,14 +42,13 @@ bool takeQuitSignal() {
   return count > 0;
 }
 
-MessageBoxChildScope::MessageBoxChildScope() {
-  if (std::atomic<pid_t>* child = boxChild.load()) child->store(0);
-  boxOpen.store(true);
+MessageBoxChildScope::MessageBoxChildScope(pid_t child) {
+  boxChild.store(child);
+  // A signal before the line above found no box to close; the program is
+  // ending, so the box goes now.
+  if (quitSignals.load() > 0) kill(child, SIGKILL);
 }
 
-MessageBoxChildScope::~MessageBoxChildScope() {
-  boxOpen.store(false);
-  if (std::atomic<pid_t>* child = boxChild.load()) child->store(0);
-}
+MessageBoxChildScope::~MessageBoxChildScope() { boxChild.store(0); }
 
 }  // namespace win32

@@ -3,11 +3,13 @@
 //
 // All three end the program the same way: the next poll of the window
 // system reports QuitRequested, so the windows close and the settings are
-// saved. The message box is drawn by a child process that SDL forks; while
-// a box is open such a child is tied to this process (it is killed when the
-// process dies, even by SIGKILL) and one of the signals closes it at once,
-// so that the program can end instead of waiting for the box.
+// saved. A message box is drawn by a program of its own (message_box),
+// which ends with this process, even when it is killed; while a box is open
+// one of the signals closes it at once, so that the program can end instead
+// of waiting for the box.
 #pragma once
+
+#include <sys/types.h>
 
 namespace win32 {
 
@@ -16,10 +18,11 @@ void installQuitSignals();
 // True once for each time one of the signals arrived.
 bool takeQuitSignal();
 
-// Marks the span in which a message box's child may be forked.
+// The span in which the message box's process runs: a quit signal that
+// arrives in it, or came just before, ends that process.
 class MessageBoxChildScope {
  public:
-  MessageBoxChildScope();
+  explicit MessageBoxChildScope(pid_t child);
   ~MessageBoxChildScope();
   MessageBoxChildScope(const MessageBoxChildScope&) = delete;
   MessageBoxChildScope& operator=(const MessageBoxChildScope&) = delete;

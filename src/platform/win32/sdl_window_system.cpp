@@ -1,10 +1,12 @@
 #include "platform/win32/sdl_window_system.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdio>
 #include <string>
 
+#include "platform/win32/message_box_process.h"
 #include "platform/win32/quit_signals.h"
 #include "platform/win32/utf8.h"
 #include "platform/win32/win32_input.h"
@@ -12,6 +14,15 @@
 namespace win32 {
 
 namespace {
+
+// The window's id on the X server, for the message box that belongs to it;
+// 0 for none or another video driver.
+unsigned long x11Window(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return static_cast<unsigned long>(info.info.x11.window);
+}
 
 int keypadOrNamedKey(SDL_Keycode key) {
   switch (key) {
@@ -238,9 +249,7 @@ class SdlWindowSystem final : public WindowSystem {
 
   bool showMessageBox(NativeWindowId owner, const char* caption, const char* text,
                       bool error) override {
-    Uint32 flags = error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    MessageBoxChildScope child;
-    return SDL_ShowSimpleMessageBox(flags, caption, text, find(owner)) == 0;
+    return showMessageBoxProcess(x11Window(find(owner)), caption, text, error);
   }
 
   bool setClipboardText(const char* text) override {
