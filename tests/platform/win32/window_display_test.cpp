@@ -3,19 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/win32/native_window.h"
 #include "platform/win32/windows.h"
+#include "support/pump_messages.h"
+#include "support/wait_until.h"
 #include "x_tools.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -72,45 +80,31 @@ class RealWindowTest : public ::testing::Test {
     window = CreateWindowExA(0, "Demo", "Title", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0, 320,
                              240, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr) << win32LastErrorText();
-    pumpFor(300);
-    xid = findWindowId("320x240");
+    pumpMessagesUntil([&] { return !(xid = findWindowId("320x240")).empty(); }, 60s, nullptr, 50ms);
     ASSERT_FALSE(xid.empty()) << runCommand("xwininfo -root -tree");
   }
 
   void TearDown() override {
     if (IsWindow(window)) DestroyWindow(window);
-    pumpFor(50);
+    pumpWaitingMessages();
     UnregisterClassA("Demo", nullptr);
   }
 
-  // Pumps messages for about the given time; true when WM_QUIT arrived.
-  bool pumpFor(int milliseconds) {
-    DWORD start = GetTickCount();
-    bool quit = false;
-    MSG msg{};
-    while (GetTickCount() - start < static_cast<DWORD>(milliseconds)) {
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) quit = true;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      }
-      Sleep(5);
-    }
-    return quit;
-  }
-
-  // Runs an X command while the window keeps answering its messages.
-  std::string runPumping(const std::string& command, int settleMilliseconds = 300) {
-    std::string output;
+  // Runs an X command while the window keeps answering its messages, then
+  // pumps until what it caused has arrived (arrived() holds; false when it
+  // did not within the deadline).
+  bool runPumping(const std::string& command, std::string* output = nullptr,
+                  const std::function<bool()>& arrived = [] { return true; }) {
+    std::string said;
     std::atomic<bool> done{false};
     std::thread worker([&] {
-      output = runCommand(command);
+      said = runCommand(command);
       done = true;
     });
-    while (!done) pumpFor(10);
+    pumpMessagesUntil([&] { return done.load(); }, 120s);
     worker.join();
-    pumpFor(settleMilliseconds);
-    return output;
+    if (output != nullptr) *output = said;
+    return pumpMessagesUntil(arrived, 30s);
   }
 
   HWND window = nullptr;
@@ -127,7 +121,8 @@ TEST_F(RealWindowTest, OpensWithTheClientSizeAndResizesWithCaption) {
   EXPECT_EQ(seen.sizes.front(), std::make_pair(320, 240));
   EXPECT_NE(runCommand("xwininfo -id " + xid).find("Width: 320"), std::string::npos);
 
-  runPumping("xdotool windowsize " + xid + " 400 300");
+  EXPECT_TRUE(runPumping("xdotool windowsize " + xid + " 400 300", nullptr,
+                         [] { return !seen.sizes.empty() && seen.sizes.back() == std::make_pair(400, 300); }));
   ASSERT_FALSE(seen.sizes.empty());
   EXPECT_EQ(seen.sizes.back(), std::make_pair(400, 300));
   GetClientRect(window, &client);
@@ -136,22 +131,23 @@ TEST_F(RealWindowTest, OpensWithTheClientSizeAndResizesWithCaption) {
 }
 
 TEST_F(RealWindowTest, TypedKeysArriveAsVirtualKeysAndCharacters) {
-  runPumping("xdotool windowfocus --sync " + xid + " && xdotool type --delay 30 'Hi 7' && "
-             "xdotool key --delay 30 Tab F1 Up ctrl+c alt+Return");
-  EXPECT_EQ(seen.characters, std::string("Hi 7\t\x03"));
   auto downs = [&] {
     std::vector<std::pair<UINT, WPARAM>> result;
     for (auto& key : seen.keys) {
       if (key.first != WM_KEYUP) result.push_back(key);
     }
     return result;
-  }();
+  };
   std::vector<std::pair<UINT, WPARAM>> expected = {
       {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'H'},       {WM_KEYDOWN, 'I'},
       {WM_KEYDOWN, VK_SPACE}, {WM_KEYDOWN, '7'},       {WM_KEYDOWN, VK_TAB},
       {WM_KEYDOWN, VK_F1},    {WM_KEYDOWN, VK_UP},     {WM_KEYDOWN, VK_CONTROL},
       {WM_KEYDOWN, 'C'},      {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, VK_RETURN}};
-  EXPECT_EQ(downs, expected);
+  runPumping("xdotool windowfocus --sync " + xid + " && xdotool type --delay 30 'Hi 7' && "
+             "xdotool key --delay 30 Tab F1 Up ctrl+c alt+Return",
+             nullptr, [&] { return downs().size() >= expected.size(); });
+  EXPECT_EQ(seen.characters, std::string("Hi 7\t\x03"));
+  EXPECT_EQ(downs(), expected);
 }
 
 TEST_F(RealWindowTest, ClipboardTextIsReadableByOtherPrograms) {
@@ -163,59 +159,110 @@ TEST_F(RealWindowTest, ClipboardTextIsReadableByOtherPrograms) {
   GlobalUnlock(block);
   ASSERT_NE(SetClipboardData(CF_TEXT, block), nullptr);
   CloseClipboard();
-  EXPECT_EQ(runPumping("xclip -o -selection clipboard", 0), text);
+  std::string pasted;
+  runPumping("xclip -o -selection clipboard", &pasted);
+  EXPECT_EQ(pasted, text);
 }
 
 TEST_F(RealWindowTest, CloseBoxEndsTheLoopThroughCloseAndDestroy) {
   ASSERT_TRUE(sendDeleteWindow(xid));
   bool quit = false;
-  DWORD start = GetTickCount();
-  while (!quit && GetTickCount() - start < 10000) quit = pumpFor(20);
+  pumpMessagesUntil([&] { return quit; }, 30s, &quit);
   EXPECT_TRUE(seen.closed);
   EXPECT_TRUE(seen.destroyed);
   EXPECT_TRUE(quit);
   EXPECT_FALSE(IsWindow(window));
 }
 
-// Whether the process drawing the box (a child SDL forks from the main
-// thread) exists yet. Asked without allocating: in the sanitizer build a
-// fork while another thread holds the allocator's lock leaves the child
-// stuck in its first malloc, and the box never appears.
-bool boxProcessStarted() {
+// The first child process of a thread of this process, 0 while it has none
+// (-1 when the kernel does not say). Read without allocating, so that a
+// thread that waits with it holds no lock another process could inherit.
+pid_t firstChild(pid_t thread) {
   char path[64];
-  std::snprintf(path, sizeof path, "/proc/self/task/%d/children", static_cast<int>(getpid()));
+  std::snprintf(path, sizeof path, "/proc/self/task/%d/children", static_cast<int>(thread));
   int fd = open(path, O_RDONLY);
-  if (fd < 0) return true;  // the kernel does not say: go on
+  if (fd < 0) return -1;
   char buffer[32];
   ssize_t n = read(fd, buffer, sizeof buffer);
   close(fd);
-  return n > 0;
+  pid_t child = 0;
+  for (ssize_t i = 0; i < n && buffer[i] >= '0' && buffer[i] <= '9'; ++i) child = child * 10 + (buffer[i] - '0');
+  return child;
 }
 
-TEST(RealDisplayTest, MessageBoxShowsOnTheServerUntilAnswered) {
-  unsetenv("HD_AUTO_MESSAGE_BOX");
-  std::atomic<bool> answered{false};
-  std::atomic<bool> boxSeen{false};
-  // The box runs in a child process whose window is named after the caption;
-  // on a fresh server its fonts can take a while to load.
-  std::thread user([&] {
+// What a user sees of a message box and does about it, from a thread of its
+// own while the test's thread waits in MessageBoxA: the program that draws
+// it, the window's X properties, and Return pressed on it until the box
+// returns. Until the box's process exists the thread only polls without
+// allocating: it is quiet whenever the box could be started.
+class BoxUser {
+ public:
+  explicit BoxUser(const std::string& caption) : asker_(static_cast<pid_t>(syscall(SYS_gettid))), caption_(caption) {
+    thread_ = std::thread([this] { run(); });
+    waitUntil([&] { return listening_.load(); }, 60s);
+  }
+  ~BoxUser() { answered(); }
+
+  // MessageBoxA returned.
+  void answered() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::string program;     // the executable of the box's process
+  std::string properties;  // xprop of its window; empty when none was seen
+
+ private:
+  void run() {
     DWORD start = GetTickCount();
-    while (!answered && !boxProcessStarted() && GetTickCount() - start < 120000) Sleep(20);
-    while (!answered && GetTickCount() - start < 120000) {
-      std::string id = findWindowId("Box caption");
+    listening_ = true;
+    pid_t box = 0;
+    while (!done_ && (box = firstChild(asker_)) == 0 && GetTickCount() - start < 120000) Sleep(20);
+    // On a fresh server the box's fonts can take a while to load.
+    while (!done_ && GetTickCount() - start < 120000) {
+      std::string id = findWindowId(caption_);
       if (!id.empty()) {
-        boxSeen = true;
+        // Read once the window is up, as a process being started can
+        // still show the caller's program until its exec.
+        if (properties.empty()) {
+          std::error_code error;
+          program = std::filesystem::read_symlink("/proc/" + std::to_string(box) + "/exe", error).filename();
+          properties = runCommand("xprop -id " + id);
+        }
         runCommand("xdotool windowfocus --sync " + id + " key Return");
       }
       Sleep(100);
     }
-  });
+  }
+
+  pid_t asker_;
+  std::string caption_;
+  std::atomic<bool> listening_{false};
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+TEST(RealDisplayTest, MessageBoxShowsOnTheServerUntilAnswered) {
+  unsetenv("HD_AUTO_MESSAGE_BOX");
+  BoxUser user("Box caption");
   testing::internal::CaptureStderr();
   EXPECT_EQ(MessageBoxA(nullptr, "Box text", "Box caption", MB_ICONERROR), IDOK);
-  answered = true;
-  user.join();
-  EXPECT_TRUE(boxSeen) << "the box was on the screen";
+  user.answered();
+  EXPECT_NE(user.properties, "") << "the box was on the screen";
+  EXPECT_EQ(user.program, "message_box") << "the box is a program of its own, not a copy of the caller";
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Box caption: Box text\n");
+}
+
+TEST_F(RealWindowTest, AMessageBoxBelongsToItsOwnerWindow) {
+  unsetenv("HD_AUTO_MESSAGE_BOX");
+  BoxUser user("Owned caption");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(MessageBoxA(window, "Owned text", "Owned caption", MB_OK | MB_ICONINFORMATION), IDOK);
+  user.answered();
+  EXPECT_NE(user.properties.find("WM_TRANSIENT_FOR(WINDOW): window id # " + xid + "\n"), std::string::npos)
+      << user.properties;
+  EXPECT_NE(user.properties.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Owned caption: Owned text\n");
 }
 
 TEST(RealDisplayTest, ModesAreListedWithWindowsDepthsAndAPopupGoesFullscreen) {
@@ -236,13 +283,14 @@ TEST(RealDisplayTest, ModesAreListedWithWindowsDepthsAndAPopupGoesFullscreen) {
   HWND popup = CreateWindowExA(0, "Popup", "Title", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
                                nullptr, nullptr, nullptr);
   ASSERT_NE(popup, nullptr) << win32LastErrorText();
-  MSG msg;
-  for (int i = 0; i < 40; ++i) {
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    Sleep(5);
-  }
-  RECT client;
-  GetClientRect(popup, &client);
+  RECT client{};
+  pumpMessagesUntil(
+      [&] {
+        GetClientRect(popup, &client);
+        return client.right == static_cast<LONG>(mode.dmPelsWidth) &&
+               client.bottom == static_cast<LONG>(mode.dmPelsHeight);
+      },
+      30s);
   EXPECT_EQ(client.right, static_cast<LONG>(mode.dmPelsWidth));
   EXPECT_EQ(client.bottom, static_cast<LONG>(mode.dmPelsHeight));
   EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);

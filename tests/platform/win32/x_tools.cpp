@@ -8,6 +8,8 @@
 #include <regex>
 #include <sstream>
 
+#include "support/wait_until.h"
+
 std::string runCommand(const std::string& command) {
   char path[] = "/tmp/hd-x-output-XXXXXX";
   int fd = mkstemp(path);
@@ -36,6 +38,12 @@ std::string findWindowId(const std::string& namePattern) {
     if (std::regex_search(text, match, line)) return match[1];
   }
   return std::string();
+}
+
+std::string waitForWindow(const std::string& namePattern, std::chrono::milliseconds deadline) {
+  std::string id;
+  waitUntil([&] { return !(id = findWindowId(namePattern)).empty(); }, deadline);
+  return id;
 }
 
 bool sendDeleteWindow(const std::string& xid) {
