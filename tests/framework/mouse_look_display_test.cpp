@@ -5,12 +5,14 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "framework/application.h"
 #include "platform/win32/windows.h"
 #include "recording_application.h"
 #include "shell/shell.h"
+#include "support/pump_messages.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -27,22 +29,6 @@ std::string run(const std::string& command) {
 // The pointer's screen position as X reports it.
 bool pointerPosition(int& x, int& y) {
   return std::sscanf(run("xdotool getmouselocation").c_str(), "x:%d y:%d", &x, &y) == 2;
-}
-
-// Dispatches what arrives for a while (at most two seconds), until done()
-// holds.
-template <typename Done>
-bool pumpUntil(Done done, int rounds = 200) {
-  for (int i = 0; i < rounds; i++) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 void moveMouse(int x, int y) {
@@ -66,24 +52,31 @@ TEST(MouseLookOnScreen, ClickCapturesThenAMoveTurnsAndThePointerGoesBackToTheCen
   ASSERT_EQ(windowCenterX, left + width / 2);
   ASSERT_EQ(windowCenterY, top + height / 2);
 
+  // Whether the latest move the window procedure handled went to (x, y) in
+  // the window.
+  auto movedTo = [&](int x, int y) {
+    return [&application, x, y] { return application.mouseX == x && application.mouseY == y; };
+  };
+
   // Not captured yet: moving over the window turns nothing.
   moveMouse(left + 50, top + 50);
-  pumpUntil([] { return false; }, 30);
+  ASSERT_TRUE(pumpMessagesUntil(movedTo(50, 50), 30s)) << "the move arrived";
   EXPECT_FALSE(mouseCaptured);
   EXPECT_EQ(application.angles.y, 0.0f);
 
   run("xdotool click 1");
-  ASSERT_TRUE(pumpUntil([] { return mouseCaptured; }));
+  ASSERT_TRUE(pumpMessagesUntil([] { return mouseCaptured; }, 30s));
   EXPECT_FALSE(application.cursorVisible);
-  pumpUntil([] { return false; }, 30);  // the capture's own warp to the centre
+  // The capture's own warp to the centre comes back as a move there.
+  ASSERT_TRUE(pumpMessagesUntil(movedTo(width / 2, height / 2), 30s));
   application.angles = {0.0f, 0.0f, 0.0f};
   recenterToggle = false;
 
   // 30 pixels left of and 20 above the centre.
   moveMouse(windowCenterX - 30, windowCenterY - 20);
-  ASSERT_TRUE(pumpUntil([&] { return application.angles.y != 0.0f; }));
+  ASSERT_TRUE(pumpMessagesUntil([&] { return application.angles.y != 0.0f; }, 30s));
   // The move that the re-centring makes turns by nothing.
-  pumpUntil([] { return false; }, 30);
+  ASSERT_TRUE(pumpMessagesUntil(movedTo(width / 2, height / 2), 30s)) << "the re-centring came back";
   EXPECT_FLOAT_EQ(application.angles.x, 20 * 0.0025f);  // inverted: up raises the pitch
   EXPECT_FLOAT_EQ(application.angles.y, 30 * 0.0025f);  // left raises the yaw
   int x = 0, y = 0;
@@ -92,9 +85,7 @@ TEST(MouseLookOnScreen, ClickCapturesThenAMoveTurnsAndThePointerGoesBackToTheCen
   EXPECT_EQ(y, windowCenterY);
 
   DestroyWindow(application.window);
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-  }
+  pumpWaitingMessages();
   appInstance = nullptr;
 }
 

@@ -14,10 +14,14 @@
 #include "framework/globals.h"
 #include "image/image_buffer.h"
 #include "platform/win32/windows.h"
+#include "platform/win32/x_tools.h"
 #include "render/d3d9_application.h"
 #include "render/d3d9_backend.h"
 #include "demo/device_mesh.h"
+#include "support/pump_messages.h"
 #include "util/math3d.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -86,7 +90,10 @@ class DeviceTest : public testing::Test {
                              nullptr, nullptr);
     ASSERT_NE(window, nullptr) << win32LastErrorText();
     ShowWindow(window, SW_SHOW);
-    pump();
+    // Mapped on the server, and the window's messages about it handled.
+    pumpMessagesUntil([] { return runCommand("xwininfo -name render").find("IsViewable") != std::string::npos; },
+                      60s, nullptr, 20ms);
+    pumpWaitingMessages();
     app = std::make_unique<D3D9Application>();
     app->window = window;
     ASSERT_TRUE(app->createDevice());
@@ -104,15 +111,7 @@ class DeviceTest : public testing::Test {
     // Every object the renderer made was released with the device.
     EXPECT_EQ(d3d9LiveObjectCount(), 0);
     if (window != nullptr) DestroyWindow(window);
-    pump();
-  }
-
-  void pump() {
-    MSG msg{};
-    for (int i = 0; i < 20; i++) {
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-      Sleep(5);
-    }
+    pumpWaitingMessages();
   }
 
   void identityTransforms() {
@@ -366,7 +365,7 @@ TEST_F(DeviceTest, CaptureCopiesTheClientAreaAsShown) {
   device->SetViewport(&corner);
   clear(D3DCOLOR_XRGB(0xFF, 0x00, 0x00));
   app->presentFrame();
-  pump();
+  pumpWaitingMessages();
 
   ImageBuffer image;
   ASSERT_TRUE(app->captureScreen(image));
@@ -390,7 +389,7 @@ TEST_F(DeviceTest, CaptureOfAWindowPastTheScreenEdgeStaysInside) {
   app->beginScene();
   clear(D3DCOLOR_XRGB(0, 0xFF, 0));
   app->presentFrame();
-  pump();
+  pumpWaitingMessages();
   ImageBuffer image;
   ASSERT_TRUE(app->captureScreen(image));
   ASSERT_EQ(image.width, 640);

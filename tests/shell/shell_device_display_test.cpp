@@ -11,10 +11,13 @@
 #include "support/file_contents.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 #include "platform/win32/windows.h"
 #include "platform/win32/x_tools.h"
 #include "render/d3d9_application.h"
 #include "shell/shell.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -40,15 +43,6 @@ class PresentingApplication : public D3D9Application {
   }
 };
 
-std::string waitForWindow(const std::string& namePattern) {
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    std::string id = findWindowId(namePattern);
-    if (!id.empty()) return id;
-    Sleep(50);
-  }
-  return std::string();
-}
-
 // The colour the screen shows at a point, as "#RRGGBB".
 std::string screenColour(int x, int y) {
   std::string text = runCommand("import -window root -crop 1x1+" + std::to_string(x) + "+" +
@@ -70,14 +64,21 @@ TEST(ShellWithDeviceTest, FramesShowInTheWindowAndAgainAfterTheFullscreenSwitch)
   int step = 0;
   DWORD start = GetTickCount();
   bool timedOut = false;
+  std::atomic<int> frames{0};
+  // Frames presented from now on, counted by the frame loop.
+  auto presentFrames = [&](int count) {
+    int now = frames;
+    return waitUntil([&] { return frames >= now + count; }, 60s);
+  };
   app->onFrame = [&] {
-    Sleep(2);
+    ++frames;
+    Sleep(2);  // a frame loop that never waits would starve the X server
     if (app->devices == 1 && step == 0) {
       step = 1;
       user = std::thread([&] {
         std::string id = waitForWindow("800x600");
         if (id.empty()) return;
-        Sleep(300);  // a few frames presented
+        if (!presentFrames(3)) return;
         windowedColour = screenColour(400, 300);
         runCommand("xdotool windowfocus --sync " + id + " key alt+Return");
       });
@@ -87,7 +88,7 @@ TEST(ShellWithDeviceTest, FramesShowInTheWindowAndAgainAfterTheFullscreenSwitch)
       user = std::thread([&] {
         std::string id = waitForWindow("1600x1200");
         if (id.empty()) return;
-        Sleep(300);
+        if (!presentFrames(3)) return;
         fullscreenColour = screenColour(800, 600);
         closed = sendDeleteWindow(id);
       });

@@ -16,16 +16,6 @@
 
 namespace {
 
-// Waits for a window whose name matches; empty after ten seconds.
-std::string waitForWindow(const std::string& namePattern) {
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    std::string id = findWindowId(namePattern);
-    if (!id.empty()) return id;
-    Sleep(50);
-  }
-  return std::string();
-}
-
 TEST(ShellOnDisplayTest, AltEnterSwitchesToFullscreenAndTheCloseBoxEndsTheProgram) {
   TempFolder config;
   ScopedEnvironment configHome("XDG_CONFIG_HOME", config.path());
