@@ -47,37 +47,57 @@ TEST(QuitSignalsTest, EachSignalFromAnotherThreadIsTakenOnce) {
   }
 }
 
-TEST(QuitSignalsTest, SignalOnAnotherThreadKillsTheOpenBoxsChild) {
-  win32::installQuitSignals();
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t child;
-  bool reaped = false;
-  {
-    win32::MessageBoxChildScope box;
-    child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      // The fork handlers have recorded this process by now.
-      char byte = 1;
-      if (write(ready[1], &byte, 1) != 1) _exit(2);
-      for (;;) pause();
-    }
-    char byte;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    SignalFromAnotherThread sender(SIGTERM);
-    int status = 0;
-    reaped = waitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 30s, 1ms);
-    EXPECT_TRUE(reaped) << "the box's child still runs";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-    EXPECT_TRUE(waitUntil([] { return win32::takeQuitSignal(); }, 30s, 1ms));
+// A stand-in for the box's process: it only waits (pause is
+// async-signal-safe, all a child forked here may run).
+pid_t startWaitingChild() {
+  pid_t child = fork();
+  if (child == 0) {
+    for (;;) pause();
   }
-  close(ready[0]);
-  close(ready[1]);
+  return child;
+}
+
+// Whether the child ended by SIGKILL within the deadline; it is killed and
+// reaped in any case.
+bool killedBySigkill(pid_t child) {
+  int status = 0;
+  bool reaped = waitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 30s, 1ms);
   if (!reaped) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
   }
+  return reaped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+TEST(QuitSignalsTest, SignalOnAnotherThreadKillsTheOpenBoxsProcess) {
+  win32::installQuitSignals();
+  while (win32::takeQuitSignal()) {
+  }
+  pid_t child = startWaitingChild();
+  ASSERT_GT(child, 0);
+  {
+    win32::MessageBoxChildScope box(child);
+    SignalFromAnotherThread sender(SIGTERM);
+    EXPECT_TRUE(killedBySigkill(child)) << "the box's process still runs";
+    EXPECT_TRUE(waitUntil([] { return win32::takeQuitSignal(); }, 30s, 1ms));
+  }
+}
+
+// A signal that came while the box was being started, before its process
+// was known, still closes it.
+TEST(QuitSignalsTest, ABoxOpenedWhileAQuitIsPendingIsClosedAtOnce) {
+  win32::installQuitSignals();
+  while (win32::takeQuitSignal()) {
+  }
+  // Handled before raise returns, while no box is open; not taken yet.
+  raise(SIGHUP);
+  pid_t child = startWaitingChild();
+  ASSERT_GT(child, 0);
+  {
+    win32::MessageBoxChildScope box(child);
+    EXPECT_TRUE(killedBySigkill(child));
+  }
+  EXPECT_TRUE(win32::takeQuitSignal()) << "the signal is still the program's to take";
 }
 
 }  // namespace
