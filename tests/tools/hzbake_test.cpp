@@ -324,6 +324,20 @@ TEST(HzbakeTest, ReadsLuminanceDdsAsHeights) {
   EXPECT_NE(run.err.find("cut.dds: cannot read: truncated DDS"), std::string::npos) << run.err;
 }
 
+TEST(HzbakeTest, RaysWrappingAcrossTheLeftEdgeLandOneTexelShort) {
+  // The hand check of docs/horizon-maps.md: a wall in columns 40 and 41.
+  TempFolder dir;
+  writePng(dir.file("wall.png"), 64, 64, heightsOf(64, 64, [](int x, int) { return x == 40 || x == 41 ? 200 : 0; }), 8);
+  BakerRun run = runBaker(dir, {"--size", "64x64", dir.file("wall.png")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  VolumeBuffer map;
+  ASSERT_TRUE(map.loadDDS(dir.file("wall.hz.dds").c_str()));
+  EXPECT_EQ(horizonByte(200, 43, 0.12f), 124);  // what rounding would reach
+  EXPECT_EQ(at(map, 20, 5, 8), horizonByte(200, 44, 0.12f));
+  EXPECT_EQ(at(map, 20, 5, 8), 122);
+  EXPECT_EQ(at(map, 20, 5, 0), horizonByte(200, 20, 0.12f));  // along +x, no wrap
+}
+
 TEST(HzbakeTest, SixteenBitHeightsKeepTheirPrecision) {
   // A ramp of 0 ... 255 words: cut to 8 bits it is flat and casts nothing.
   TempFolder dir;
