@@ -9,6 +9,7 @@
 #include "demo/cache_folder.h"
 #include "demo/lit_pass.h"
 #include "demo/material_table.h"
+#include "demo/missing_data.h"
 #include "demo/noise_volume.h"
 #include "demo/terminal_progress.h"
 #include "framework/error_log.h"
@@ -196,6 +197,7 @@ bool DemoResources::load(RenderBackend* renderer, HWND window, LitPass& litPass)
   }
   // Optional: without it the distance cube view draws no inset.
   insetShader = renderer->loadShader(kInsetShader);
+  if (insetShader == SHADER_NONE) reportMissingDataOnce(kInsetShader, "the view distance_cube draws no inset");
 
   for (int m = 0; m < kMaterialCount; m++) {
     if (!loadMaterial(renderer, litPass, m)) return false;

@@ -1,5 +1,9 @@
 #include "demo/lit_pass.h"
 
+#include <string>
+
+#include "demo/missing_data.h"
+
 #include "render/render_backend.h"
 
 namespace {
@@ -41,7 +45,12 @@ bool LitPass::loadShaders(RenderBackend* renderer) {
     if (*shader.handle == SHADER_NONE) return false;
   }
   for (const DataViewShader& entry : kDataViewShaders) {
-    dataViewShaders[static_cast<int>(entry.view)] = renderer->loadShader(entry.file);
+    ShaderHandle& shader = dataViewShaders[static_cast<int>(entry.view)];
+    shader = renderer->loadShader(entry.file);
+    if (shader == SHADER_NONE) {
+      std::string without = std::string("the view ") + demoViewName(entry.view) + " draws the lit frame";
+      reportMissingDataOnce(entry.file, without.c_str());
+    }
   }
   return true;
 }

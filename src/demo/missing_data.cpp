@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "util/working_folder.h"
@@ -20,10 +21,12 @@ std::string pathAsLookedFor(const char* path) {
 
 }  // namespace
 
-void reportMissingData(const char* path, const char* withoutIt) {
+void reportMissingData(const char* path, const char* withoutIt, const char* given) {
   std::string cause = "its contents are damaged";
   struct stat info {};
-  if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (given != nullptr) {
+    cause = given;
+  } else if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
     cause = "a folder, not a file";  // which opens, but reads as nothing
   } else if (std::FILE* file = std::fopen(path, "rb")) {
     std::fclose(file);
@@ -33,4 +36,9 @@ void reportMissingData(const char* path, const char* withoutIt) {
   std::fprintf(stderr, "Could not load \"%s\": %s; %s.\n", pathAsLookedFor(path).c_str(), cause.c_str(),
                withoutIt);
   std::fflush(stderr);
+}
+
+void reportMissingDataOnce(const char* path, const char* withoutIt, const char* cause) {
+  static std::set<std::string> said;
+  if (said.insert(path).second) reportMissingData(path, withoutIt, cause);
 }

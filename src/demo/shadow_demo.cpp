@@ -69,13 +69,16 @@ unsigned ShadowDemo::meshPartCount() const { return mesh != nullptr ? mesh->part
 bool ShadowDemo::loadResources() {
   if (!checkShaderModel(deviceCaps)) return false;
 
-  if (!loadFont(kFontFile, kFontTexture) && !fontReported) {
-    // Said once, not again for each new window.
-    fontReported = true;
+  // A damaged glyph table is not used: its rectangles would draw noise.
+  const char* withoutFont = "the demo runs without text: menus and console are invisible";
+  std::string fontDamage = fontFileDamage(kFontFile);
+  if (!fontDamage.empty()) {
+    reportMissingDataOnce(kFontFile, withoutFont, fontDamage.c_str());
+  } else if (!loadFont(kFontFile, kFontTexture)) {
     const char* failed = font.texture == TEXTURE_NONE && font.getGlyph('A').relativeWidth != 0.0f
                              ? kFontTexture
                              : kFontFile;
-    reportMissingData(failed, "the demo runs without text: menus and console are invisible");
+    reportMissingDataOnce(failed, withoutFont);
   }
 
   if (!resources.load(renderer, window, litPass)) return false;

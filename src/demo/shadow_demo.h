@@ -122,7 +122,6 @@ class ShadowDemo : public D3D9Application {
   int keyPreviousView;
   int keyPassTimings;
   bool showPassTimings = false;
-  bool fontReported = false;  // a missing font is said once, not per window
   PassTimings passTimings;
   double* passSeconds = nullptr;
   DeviceFence fence;

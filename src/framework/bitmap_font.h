@@ -2,6 +2,8 @@
 // each character's width relative to the caller's character width.
 #pragma once
 
+#include <string>
+
 #include "framework/render_handles.h"
 
 struct Glyph {
@@ -12,6 +14,11 @@ struct Glyph {
   float relativeWidth;  // 0 for a character the font does not contain
 };
 static_assert(sizeof(Glyph) == 20, "a glyph record is five 32-bit floats");
+
+// Why the .font file at path cannot serve as a font (its size is not a
+// header and 256 records, or a record holds no glyph rectangle of the font
+// texture); empty when it can, or when it cannot be opened at all.
+std::string fontFileDamage(const char* path);
 
 struct BitmapFont {
   Glyph glyphs[256] = {};

@@ -68,7 +68,7 @@ const DataFile kFiles[] = {
     {"../Textures/laying_rock7Bump.png", Outcome::ErrorBox},
     {"../Textures/StoneWall_1-4Bump.png", Outcome::ErrorBox},
     {"../Textures/Particle.png", Outcome::ErrorBox},
-    {"../Textures/Fonts/Future.font", Outcome::Runs},
+    {"../Textures/Fonts/Future.font", Outcome::Runs, false, true},
     {"../Textures/Fonts/Future.dds", Outcome::Runs, false, true},
     {"hzMap0.dds", Outcome::Recomputed},
     {"hzMap1.dds", Outcome::Recomputed},
@@ -197,6 +197,59 @@ TEST_P(DamagedData, GivesTheErrorBoxOrRunsButNeverCrashes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedData, testing::ValuesIn(cases()), caseName);
+
+// A damaged glyph table is not used, and said once with its cause.
+struct FontCase {
+  Damage damage;
+  const char* cause;
+};
+
+void PrintTo(const FontCase& c, std::ostream* out) { *out << kDamageNames[static_cast<int>(c.damage)]; }
+
+class DamagedFont : public testing::TestWithParam<FontCase> {};
+
+TEST_P(DamagedFont, IsSaidWithItsCause) {
+  DemoSession demo;
+  damage(demo.demoFolder() / "../Textures/Fonts/Future.font", GetParam().damage);
+  ASSERT_TRUE(demo.start()) << demo.log();
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
+  std::string said = "Could not load \"" + (demo.demoFolder() / "../Textures/Fonts/Future.font").string() + "\": " +
+                     GetParam().cause;
+  EXPECT_EQ(countOccurrences(demo.log(), said), 1) << said << "\n" << demo.log();
+  EXPECT_EQ(countOccurrences(demo.log(), "the demo runs without text"), 1) << demo.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedFont,
+                         testing::Values(FontCase{Damage::Empty, "it holds 0 of a font's 5124 bytes"},
+                                         FontCase{Damage::Truncated, "it holds 2562 of a font's 5124 bytes"},
+                                         FontCase{Damage::RandomBytes, "glyph record 0 is no rectangle of the font texture"}),
+                         [](const testing::TestParamInfo<FontCase>& info) {
+                           return std::string(kDamageNames[static_cast<int>(info.param.damage)]);
+                         });
+
+// The data views' shaders are optional, but each one missing is said, once
+// for the run however many windows it has.
+TEST(MissingViewShaders, AreEachSaidOnceAcrossWindows) {
+  const char* const kViewShaders[] = {"viewHorizonSlice.shd", "viewLookup.shd", "viewNormals.shd",
+                                      "viewDistanceCube.shd"};
+  DemoSession demo;
+  for (const char* shader : kViewShaders) fs::remove(demo.demoFolder() / shader);
+  ASSERT_TRUE(demo.start()) << demo.log();
+  demo.chord("alt", "Return");
+  ASSERT_TRUE(demo.waitForNewWindow()) << demo.log();
+  demo.chord("alt", "Return");
+  ASSERT_TRUE(demo.waitForNewWindow()) << demo.log();
+  // Every view drawn once, then the lit frame again.
+  demo.keys("F2 F2 F2 F2 F2 F2 F2 F2 F2");
+  ASSERT_TRUE(demo.running()) << demo.log();
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
+  for (const char* shader : kViewShaders) {
+    std::string said = "Could not load \"" + (demo.demoFolder() / shader).string() + "\": No such file or directory; the view ";
+    EXPECT_EQ(countOccurrences(demo.log(), said), 1) << said << "\n" << demo.log();
+  }
+}
 
 // A data file the demo runs without, found to be a folder: said so, not
 // called damaged.
