@@ -28,6 +28,15 @@ const KeyName keyNames[kKeyNameCount] = {
     {107, "+"}, {109, "-"}, {106, "*"}, {111, "/"}, {108, "Separator"}, {110, "Decimal"},
     {112, "F1"}, {113, "F2"}, {114, "F3"}, {115, "F4"}, {116, "F5"}, {117, "F6"},
     {118, "F7"}, {119, "F8"}, {120, "F9"}, {121, "F10"}, {122, "F11"}, {123, "F12"},
+    // Beyond the classic table: every other key the keyboard delivers,
+    // so that none ends the prompt unbound. The punctuation keys are named
+    // in words, as "-" and "/" are the keypad's.
+    {33, "Page Up"}, {34, "Page Down"}, {12, "Clear"}, {19, "Pause"}, {44, "Print Screen"},
+    {93, "Menu"}, {91, "Left Windows"}, {92, "Right Windows"},
+    {20, "Caps Lock"}, {144, "Num Lock"}, {145, "Scroll Lock"},
+    {186, "Semicolon"}, {187, "Equals"}, {188, "Comma"}, {189, "Minus"}, {190, "Period"},
+    {191, "Slash"}, {192, "Backquote"}, {219, "Left Bracket"}, {220, "Backslash"},
+    {221, "Right Bracket"}, {222, "Quote"},
 };
 
 const char* getKeyName(int code) {

@@ -82,7 +82,7 @@ struct KeyName {
   int code;  // virtual-key code
   const char* name;
 };
-constexpr int kKeyNameCount = 78;
+constexpr int kKeyNameCount = 78 + 22;  // the classic table, then the other keys
 extern const KeyName keyNames[kKeyNameCount];
 
 // The name of a virtual-key code, or null for a key that cannot be bound.

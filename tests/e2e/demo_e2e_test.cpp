@@ -136,6 +136,28 @@ TEST(DemoProgram, RebindingTheScreenshotKey) {
   EXPECT_EQ(demo.waitForExit(), 0);
 }
 
+// Every key a keyboard delivers can be bound, beyond letters, digits and
+// the function keys; each is bound here to the screenshot and pressed.
+class RebindingToKey : public testing::TestWithParam<const char*> {};
+
+TEST_P(RebindingToKey, TakesTheScreenshot) {
+  DemoSession demo;
+  ASSERT_TRUE(demo.start()) << demo.log();
+  demo.keys(std::string("F1 Down Down Down Down Return Down Return Up Up Up Up Return ") + GetParam() +
+            " Escape Escape Escape");
+  demo.settle();
+  ImageBuffer shot;
+  EXPECT_TRUE(demo.screenshot(shot, GetParam())) << GetParam() << " was not bound";
+  EXPECT_FALSE(demo.screenshot(shot, "F9")) << "F9 is still bound";
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RebindingToKey,
+                         testing::Values("Prior", "Next", "semicolon", "minus", "bracketleft", "apostrophe", "Print",
+                                         "Pause", "Menu", "Caps_Lock", "Num_Lock", "Scroll_Lock", "KP_Home",
+                                         "KP_Begin", "KP_Insert"));
+
 TEST(DemoProgram, ConsoleAnswersAndCopiesItsHistory) {
   DemoSession demo;
   ASSERT_TRUE(demo.start()) << demo.log();

@@ -278,10 +278,12 @@ TEST(KeyNames, NameTheBindableKeysOnly) {
   for (const Case& c : {Case{9, "Tab"}, Case{13, "Enter"}, Case{46, "Delete"},
                         Case{40, "Down Arrow"}, Case{48, "0"}, Case{90, "Z"},
                         Case{105, "Numpad 9"}, Case{106, "*"}, Case{108, "Separator"},
-                        Case{110, "Decimal"}, Case{112, "F1"}, Case{123, "F12"}}) {
+                        Case{110, "Decimal"}, Case{112, "F1"}, Case{123, "F12"},
+                        Case{33, "Page Up"}, Case{44, "Print Screen"}, Case{91, "Left Windows"},
+                        Case{144, "Num Lock"}, Case{186, "Semicolon"}, Case{189, "Minus"}, Case{222, "Quote"}}) {
     EXPECT_STREQ(getKeyName(c.code), c.name) << c.code;
   }
-  for (int unnamed : {0, 27, 18, 91, 124, 186, 0x10000 + 'A'}) EXPECT_EQ(getKeyName(unnamed), nullptr);
+  for (int unnamed : {0, 27, 18, 124, 0x10000 + 'A'}) EXPECT_EQ(getKeyName(unnamed), nullptr);
   std::set<int> codes;
   for (const KeyName& key : keyNames) codes.insert(key.code);
   EXPECT_EQ(codes.size(), static_cast<size_t>(kKeyNameCount));  // no code twice
