@@ -1,15 +1,25 @@
 // Where the demo keeps the textures it precomputes (the horizon maps and the
 // noise volume): the working folder, or where that cannot be written, the
-// user's cache folder. The choice is made once per run.
+// user's cache folder; an installed program's always the user's cache
+// folder. The choice is made once per run.
 #pragma once
 
 #include <string>
 
 // The folder cache files are written to, as a prefix for their names: empty
 // for the working folder, else a path ending in '/'. Chosen on the first
-// call; the first call that chooses the user's cache folder makes it and
-// says so once on standard error.
+// call; the first call that chooses the user's cache folder makes it, and
+// for a program run from its build tree says so once on standard error (an
+// installed program's caches are always there: nothing is said).
 const std::string& cacheFolder();
 
 // The path a cache file of this name is written to.
 std::string cacheWritePath(const char* name);
+
+// The folder a run in runFolder keeps its caches in, neither made nor said
+// (for --help): an installed program's the user's cache folder,
+// $XDG_CACHE_HOME/horizon-demo (else ~/.cache/horizon-demo), even where its
+// data folder could be written (by root); a build-tree program's runFolder,
+// or where that cannot be written the user's. Empty when the user's is
+// wanted and no home folder is known.
+std::string cacheFolderFor(const std::string& runFolder);

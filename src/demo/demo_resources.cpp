@@ -7,6 +7,7 @@
 #include <string>
 
 #include "demo/cache_folder.h"
+#include "demo/installed_data.h"
 #include "demo/lit_pass.h"
 #include "demo/material_table.h"
 #include "demo/missing_data.h"
@@ -57,9 +58,10 @@ bool loadCacheFrom(VolumeBuffer& volume, const char* path, int width, int height
   return false;
 }
 
-// The working folder first; then where the caches are written, if elsewhere.
+// The working folder first (not an installed program's data folder); then
+// where the caches are written, if elsewhere.
 bool loadCache(VolumeBuffer& volume, const char* name, int width, int height, int depth) {
-  if (loadCacheFrom(volume, name, width, height, depth)) return true;
+  if (!isInstalledRun() && loadCacheFrom(volume, name, width, height, depth)) return true;
   std::string written = cacheWritePath(name);
   return written != name && loadCacheFrom(volume, written.c_str(), width, height, depth);
 }

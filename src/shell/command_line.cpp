@@ -3,11 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "util/program_folder.h"
 #include "util/working_folder.h"
 
 namespace {
@@ -34,25 +35,25 @@ int handleCommandLine(int argc, const char* const* argv, const char* helpText) {
   return 0;
 }
 
-const char* programFolder() {
-  static std::string folder = [] {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return std::string();
-    path[n] = '\0';
-    std::string full(path);
-    std::size_t slash = full.find_last_of('/');
-    return slash == std::string::npos ? std::string() : full.substr(0, slash == 0 ? 1 : slash);
-  }();
-  return folder.c_str();
+std::string folderToRunIn(const char* dataFile, const std::string& installedFolder) {
+  if (!installedFolder.empty()) return installedFolder;
+  std::string here = workingFolder();
+  std::string program = programFolder();
+  if (program.empty() || exists(dataFile) || !exists(program + "/" + dataFile)) return here;
+  return program;
 }
 
-void startWhereTheDataIs(const char* dataFile) {
-  std::string program = programFolder();
-  if (program.empty() || exists(dataFile)) return;
-  if (!exists(program + "/" + dataFile)) return;
+void startWhereTheDataIs(const char* dataFile, const std::string& installedFolder) {
+  if (!installedFolder.empty()) {
+    if (chdir(installedFolder.c_str()) != 0) {
+      std::fprintf(stderr, "Cannot start in the program's data folder %s: %s\n", installedFolder.c_str(),
+                   std::strerror(errno));
+    }
+    return;
+  }
   std::string from = workingFolder();
-  if (chdir(program.c_str()) != 0) return;
+  std::string folder = folderToRunIn(dataFile, installedFolder);
+  if (folder.empty() || folder == from || chdir(folder.c_str()) != 0) return;
   std::fprintf(stderr, "The working folder %s holds none of the program's data; starting in %s instead.\n",
-               from.empty() ? "(unknown)" : from.c_str(), program.c_str());
+               from.empty() ? "(unknown)" : from.c_str(), folder.c_str());
 }

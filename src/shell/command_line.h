@@ -2,17 +2,22 @@
 // program's name from anywhere, with or without --help, gets.
 #pragma once
 
+#include <string>
+
 // Reads the arguments: "--help" or "-h" prints helpText on standard output
 // and gives 0; any other argument, before or after them, prints one line
 // naming it, with the hint to use --help, on standard error and gives 2; no
 // argument gives -1 (run the program).
 int handleCommandLine(int argc, const char* const* argv, const char* helpText);
 
-// The folder the executable lives in (no trailing slash); empty when it
-// cannot be told.
-const char* programFolder();
+// The folder a run starts in (absolute). An installed program's is its
+// data folder, installedFolder, whatever the working folder holds;
+// otherwise the working folder where it holds dataFile (a path relative to
+// it), else the program's own folder where that does, else the working
+// folder. Empty when the working folder cannot be told and is the answer.
+std::string folderToRunIn(const char* dataFile, const std::string& installedFolder);
 
-// Where the working folder holds no dataFile (a path relative to it) and the
-// program's own folder does, changes to the program's folder and says so in
-// one line on standard error. Otherwise changes nothing.
-void startWhereTheDataIs(const char* dataFile);
+// Changes to that folder. A program started elsewhere from its build tree
+// says so in one line on standard error; an installed program's start in
+// its data folder is the normal case and says nothing (unless it fails).
+void startWhereTheDataIs(const char* dataFile, const std::string& installedFolder);
