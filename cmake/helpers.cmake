@@ -27,16 +27,18 @@ endfunction()
 # when CTest is run by hand.
 set(HD_TSAN_TEST_ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
 
-# hd_test(name SOURCES ... [DEPS ...] [LABELS ...] [DISPLAY] [TIMEOUT seconds])
+# hd_test(name SOURCES ... [DEPS ...] [LABELS ...] [DISPLAY] [TIMEOUT seconds]
+#         [PROPERTIES name value ...])
 # A GoogleTest executable whose cases CTest runs one by one; the target
 # hd_tests builds them all. The ThreadSanitizer build neither builds nor
 # runs the DISPLAY ones (Mesa and SDL are not instrumented). DISPLAY runs
 # each case under its own private Xvfb (see hd_test_needs_display) and
 # gives it HD_DISPLAY_TEST_TIMEOUT unless TIMEOUT says otherwise, so a
 # case that hangs is reported as one within three minutes, not after
-# CTest's default of 25.
+# CTest's default of 25. PROPERTIES are further test properties of every
+# case.
 function(hd_test name)
-  cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;DEPS;LABELS;PROPERTIES" ${ARGN})
   if(HD_TSAN AND ARG_DISPLAY)
     # Declared, for the settings made on it afterwards, but neither built
     # nor run.
@@ -59,7 +61,7 @@ function(hd_test name)
   elseif(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set(properties TIMEOUT ${ARG_TIMEOUT})
+  set(properties TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES})
   if(HD_SANITIZE)
     list(APPEND properties ENVIRONMENT "${HD_SANITIZER_TEST_ENVIRONMENT}")
   elseif(HD_TSAN)

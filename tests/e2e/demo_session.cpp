@@ -40,11 +40,14 @@ int countOccurrences(const std::string& haystack, const std::string& needle) {
   return count;
 }
 
-DemoSession::DemoSession() : watch(std::make_unique<WindowWatch>()) {
-  char pattern[] = "/tmp/demo-e2e-XXXXXX";
-  root = mkdtemp(pattern);
+DemoSession::DemoSession() : DemoSession(WithoutRunTree()) {
   fs::copy(HD_RUN_DIR, root / "run", fs::copy_options::recursive);
   for (const char* cache : {"hzMap0.dds", "hzMap1.dds", "hzMap2.dds", "nMap.dds"}) fs::remove(demoFolder() / cache);
+}
+
+DemoSession::DemoSession(WithoutRunTree) : watch(std::make_unique<WindowWatch>()) {
+  char pattern[] = "/tmp/demo-e2e-XXXXXX";
+  root = mkdtemp(pattern);
   fs::create_directories(desktopFolder());
   fs::create_directories(configFolder());
 }

@@ -45,6 +45,11 @@ class DemoSession {
   // Copies the built run tree (without any cache files) into a new
   // temporary folder.
   DemoSession();
+  // Only the temporary folder with the home, settings and desktop folders,
+  // for a program that brings its own data (an installed one, started by
+  // its absolute path).
+  struct WithoutRunTree {};
+  explicit DemoSession(WithoutRunTree);
   ~DemoSession();
   DemoSession(const DemoSession&) = delete;
   DemoSession& operator=(const DemoSession&) = delete;
