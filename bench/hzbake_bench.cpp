@@ -25,7 +25,7 @@
 #include "image/volume_buffer.h"
 #include "precompute/horizon_map.h"
 #include "precompute/parallel_for.h"
-#include "precompute/reference_horizon_map.h"
+#include "support/reference_horizon_map.h"
 #include "scratch_folder.h"
 #include "tools/common/option_numbers.h"
 

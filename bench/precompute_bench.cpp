@@ -10,9 +10,9 @@
 #include "precompute/horizon_map.h"
 #include "precompute/lookup_cube.h"
 #include "demo/noise_volume.h"
-#include "precompute/reference_horizon_map.h"
-#include "precompute/reference_lookup_cube.h"
-#include "demo/reference_noise.h"
+#include "support/reference_horizon_map.h"
+#include "support/reference_lookup_cube.h"
+#include "support/reference_noise.h"
 #include "image/image_buffer.h"
 #include "image/volume_buffer.h"
 

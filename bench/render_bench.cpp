@@ -8,7 +8,7 @@
 #include "image/image_buffer.h"
 #include "render/d3d9_backend.h"
 // The recording device of tests/render.
-#include "render/recording_device.h"
+#include "support/recording_device.h"
 
 namespace {
 

@@ -141,6 +141,16 @@ void loadConfiguration() {
   setDefaultKeyBindings();
 }
 
+void setDefaultSettings() {
+  for (const Setting& setting : kSettings) {
+    if (setting.intValue != nullptr) {
+      *setting.intValue = setting.defaultValue;
+    } else {
+      *setting.boolValue = setting.defaultValue != 0;
+    }
+  }
+}
+
 void saveConfiguration() {
   for (const Setting& setting : kSettings) {
     if (setting.intValue != nullptr) {

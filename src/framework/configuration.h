@@ -58,3 +58,6 @@ extern ConfigStore configStore;
 void loadConfiguration();
 // Writes back the settings that changed.
 void saveConfiguration();
+// Gives the eleven settings their defaults, as loadConfiguration does
+// without a settings file.
+void setDefaultSettings();

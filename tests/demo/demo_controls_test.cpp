@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "demo/shadow_demo.h"
-#include "framework/recording_application.h"
+#include "support/recording_application.h"
 #include "platform/win32/windows.h"
 #include "support/console_history.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "support/file_bytes.h"
-#include "recording_device.h"
+#include "support/recording_device.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;

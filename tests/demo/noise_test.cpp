@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "demo/noise_volume.h"
-#include "demo/reference_noise.h"
+#include "support/reference_noise.h"
 #include "image/volume_buffer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "e2e/demo_session.h"
-#include "e2e/picture_checks.h"
+#include "support/picture_checks.h"
 #include "image/image.h"
 #include "support/file_contents.h"
 

@@ -10,10 +10,10 @@
 #include "framework/application.h"
 #include "framework/overlay.h"
 #include "platform/win32/windows.h"
-#include "recording_application.h"
-#include "recording_backend.h"
+#include "support/recording_application.h"
+#include "support/recording_backend.h"
 #include "util/tokenizer.h"
-#include "win32_test_support.h"
+#include "support/win32_test_support.h"
 #include "support/console_history.h"
 
 namespace {

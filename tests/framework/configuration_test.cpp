@@ -9,7 +9,7 @@
 
 #include "framework/globals.h"
 #include "platform/win32/windows.h"
-#include "recording_application.h"
+#include "support/recording_application.h"
 #include "support/temp_folder.h"
 
 namespace {

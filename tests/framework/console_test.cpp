@@ -7,8 +7,8 @@
 
 #include "framework/application.h"
 #include "platform/win32/windows.h"
-#include "recording_application.h"
-#include "win32_test_support.h"
+#include "support/recording_application.h"
+#include "support/win32_test_support.h"
 #include "support/console_history.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "framework/application.h"
 #include "platform/win32/windows.h"
-#include "recording_application.h"
+#include "support/recording_application.h"
 #include "shell/shell.h"
 #include "support/pump_messages.h"
 

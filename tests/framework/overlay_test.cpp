@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "framework/application.h"
-#include "recording_application.h"
-#include "recording_backend.h"
+#include "support/recording_application.h"
+#include "support/recording_backend.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "framework/application.h"
 #include "image/image_buffer.h"
-#include "recording_application.h"
+#include "support/recording_application.h"
 #include "support/temp_folder.h"
 
 namespace {

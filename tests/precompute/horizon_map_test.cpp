@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "precompute/reference_horizon_map.h"
+#include "support/reference_horizon_map.h"
 #include "image/image_buffer.h"
 #include "image/volume_buffer.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "precompute/reference_lookup_cube.h"
+#include "support/reference_lookup_cube.h"
 #include "image/image_buffer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "framework/error_log.h"
 #include "image/image_buffer.h"
 #include "image/volume_buffer.h"
-#include "recording_device.h"
+#include "support/recording_device.h"
 #include "render/d3d9_backend.h"
 
 // An image of the given size, format and level count whose byte i of the

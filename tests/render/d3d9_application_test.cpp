@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "framework/globals.h"
-#include "recording_device.h"
+#include "support/recording_device.h"
 #include "render/d3d9_backend.h"
 
 using testing::ElementsAre;

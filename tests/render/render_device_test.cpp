@@ -14,7 +14,7 @@
 #include "framework/globals.h"
 #include "image/image_buffer.h"
 #include "platform/win32/windows.h"
-#include "platform/win32/x_tools.h"
+#include "support/x_tools.h"
 #include "render/d3d9_application.h"
 #include "render/d3d9_backend.h"
 #include "demo/device_mesh.h"

@@ -3,7 +3,7 @@
 
 #include <gmock/gmock.h>
 
-#include "recording_device.h"
+#include "support/recording_device.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "recording_device.h"
+#include "support/recording_device.h"
 
 namespace {
 

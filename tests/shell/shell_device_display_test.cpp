@@ -13,7 +13,7 @@
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
 #include "platform/win32/windows.h"
-#include "platform/win32/x_tools.h"
+#include "support/x_tools.h"
 #include "render/d3d9_application.h"
 #include "shell/shell.h"
 

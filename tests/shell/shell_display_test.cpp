@@ -10,7 +10,7 @@
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 #include "platform/win32/windows.h"
-#include "platform/win32/x_tools.h"
+#include "support/x_tools.h"
 #include "lifecycle_recording_application.h"
 #include "shell/shell.h"
 

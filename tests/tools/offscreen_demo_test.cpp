@@ -11,7 +11,7 @@
 #include <string>
 
 #include "demo/mesh.h"
-#include "e2e/picture_checks.h"
+#include "support/picture_checks.h"
 #include "image/image_buffer.h"
 #include "tools/offscreen/offscreen_demo.h"
 #include "tools/private_run_tree.h"

@@ -14,7 +14,7 @@
 
 #include "demo/exact_self_shadow.h"
 #include "demo/mesh.h"
-#include "e2e/picture_checks.h"
+#include "support/picture_checks.h"
 #include "image/image_buffer.h"
 #include "tools/offscreen/offscreen_demo.h"
 #include "tools/self_shadow_fixture.h"

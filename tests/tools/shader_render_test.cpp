@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/win32/windows.h"
 #include "render/d3d9_backend.h"
 #include "render/device_setup.h"
+#include "support/lit_vertex_layout.h"
 #include "util/math3d.h"
 
 namespace {
@@ -28,6 +30,7 @@ constexpr int kSize = 64;  // back buffer
 struct LitVertex {
   float x, y, z, nx, ny, nz, u, v, tx, ty, tz, bx, by, bz;
 };
+static_assert(sizeof(LitVertex) == kLitVertexSize);
 
 LRESULT CALLBACK testProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
@@ -74,14 +77,8 @@ class ShaderRender : public ::testing::Test {
     D3DCAPS9 caps;
     ASSERT_EQ(device_->GetDeviceCaps(&caps), D3D_OK);
     backend_ = new D3D9Backend(caps, device_);
-    const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-        {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-        {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-        {0, 32, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
-        {0, 44, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
-        D3DDECL_END()};
-    ASSERT_EQ(device_->CreateVertexDeclaration(elements, &declaration_), D3D_OK);
+    const std::vector<D3DVERTEXELEMENT9> elements = litVertexDeclaration();
+    ASSERT_EQ(device_->CreateVertexDeclaration(elements.data(), &declaration_), D3D_OK);
   }
 
   void TearDown() override {
@@ -151,11 +148,14 @@ class ShaderRender : public ::testing::Test {
   D3D9Backend* backend_ = nullptr;
 };
 
-TEST_F(ShaderRender, AllSevenBuildAndLinkOnTheDevice) {
-  for (const char* name : {"standard.shd", "offset.shd", "selfShadow.shd", "offsetSelfShadow.shd",
-                           "distance.shd", "zOnly.shd", "sky.shd"}) {
-    load(name);
+// Every program the run tree holds, the passes' and the views' alike.
+TEST_F(ShaderRender, EveryShaderFileBuildsAndLinksOnTheDevice) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(HD_DEMO_DIR)) {
+    if (entry.path().extension() == ".shd") names.push_back(entry.path().filename().string());
   }
+  EXPECT_GE(names.size(), 13u) << "the passes' nine programs and the four data views'";
+  for (const std::string& name : names) load(name.c_str());
 }
 
 // The distance pass stores |p - light| * scale in three channels; decoding

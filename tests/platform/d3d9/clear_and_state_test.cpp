@@ -1,6 +1,6 @@
 // Clears, the depth test and write masks, blending, culling and the
 // viewport, drawn and read back.
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 
 namespace {
 

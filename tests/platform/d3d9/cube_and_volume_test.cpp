@@ -1,6 +1,6 @@
 // Cube maps sampled towards each face, render-to-cube with one shared depth
 // buffer, and volume textures along w.
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Presenting, the front buffer, Reset, and fixed-function text quads.
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 #include "x_screen.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Event queries: they report the device's work finished, never before.
 #include <chrono>
 
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // their buffers, and object lifetimes.
 #include <functional>
 
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Programs from shader blobs with the constant register files, mixed with
 // the fixed-function stages, and Direct3D's pixel centres and edges.
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 
 namespace {
 

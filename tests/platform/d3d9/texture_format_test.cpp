@@ -2,7 +2,7 @@
 // sampled at each texel's centre.
 #include <initializer_list>
 
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "device_fixture.h"
+#include "support/device_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "glsl_reflection.h"
+#include "support/glsl_reflection.h"
 #include "platform/d3dx9/shader_profile.h"
 #include "shader_test_support.h"
 

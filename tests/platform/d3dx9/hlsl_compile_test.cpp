@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "glsl_reflection.h"
+#include "support/glsl_reflection.h"
 #include "lighting_shaders.h"
 #include "shader_test_support.h"
 

@@ -3,7 +3,8 @@
 // compared per channel within 2 of 255.
 #include <cmath>
 
-#include "platform/d3d9/device_fixture.h"
+#include "support/device_fixture.h"
+#include "support/lit_vertex_layout.h"
 #include "platform/d3dx9/d3dx9.h"
 
 namespace {
@@ -413,15 +414,9 @@ TEST_F(ShaderRenderTest, PixelProgramSamples2DCubeAndVolumeTexturesOnUnitsZeroTo
 TEST_F(ShaderRenderTest, MeshVertexDeclarationFeedsEveryInputOfACompiledProgram) {
   // The mesh layout: position, normal, texture coordinates 0, tangent and
   // binormal as texture coordinates 1 and 2.
-  const D3DVERTEXELEMENT9 elements[] = {
-      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-      {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-      {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-      {0, 32, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
-      {0, 44, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
-      D3DDECL_END()};
+  const std::vector<D3DVERTEXELEMENT9> elements = litVertexDeclaration();
   IDirect3DVertexDeclaration9* declaration = nullptr;
-  ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+  ASSERT_EQ(device->CreateVertexDeclaration(elements.data(), &declaration), D3D_OK);
   useVertexProgram(R"(
     struct VS_OUTPUT { float4 pos : POSITION; float4 color : COLOR0; float2 uv : TEXCOORD5; };
     VS_OUTPUT main(float4 pos : POSITION, float3 normal : NORMAL, float2 uv : TEXCOORD0,

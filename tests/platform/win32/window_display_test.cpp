@@ -21,7 +21,7 @@
 #include "platform/win32/windows.h"
 #include "support/pump_messages.h"
 #include "support/wait_until.h"
-#include "x_tools.h"
+#include "support/x_tools.h"
 
 using namespace std::chrono_literals;
 

@@ -1,4 +1,4 @@
-#include "demo/reference_noise.h"
+#include "support/reference_noise.h"
 
 #include "demo/noise_volume.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/application.h"
+#include "framework/configuration.h"
 #include "framework/controls.h"
 #include "image/image_buffer.h"
 
@@ -71,17 +72,7 @@ class RecordingApplication : public Application {
 // The program-wide variables as loadConfiguration leaves them with no
 // registry key, and the shell's state before the first window.
 inline void resetProgramState() {
-  mouseSpeed = 5;
-  invertMouse = true;
-  showFps = true;
-  windowedLeft = 0;
-  windowedRight = 800;
-  windowedTop = 0;
-  windowedBottom = 600;
-  fullscreen = false;
-  fullscreenWidth = 1024;
-  fullscreenHeight = 768;
-  fullscreenRefreshRate = 85;
+  setDefaultSettings();
   setDefaultKeyBindings();
   menuVisible = false;
   consoleVisible = false;

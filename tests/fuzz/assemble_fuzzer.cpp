@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "glsl_reflection.h"
+#include "support/glsl_reflection.h"
 #include "platform/d3d9/shader_blob.h"
 #include "platform/d3dx9/d3dx9.h"
 

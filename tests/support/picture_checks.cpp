@@ -1,4 +1,4 @@
-#include "e2e/picture_checks.h"
+#include "support/picture_checks.h"
 
 #include <cstdlib>
 

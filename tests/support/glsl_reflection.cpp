@@ -1,4 +1,4 @@
-#include "glsl_reflection.h"
+#include "support/glsl_reflection.h"
 
 #include <glslang/Include/Types.h>
 #include <glslang/Public/ResourceLimits.h>

@@ -1,4 +1,4 @@
-#include "recording_device.h"
+#include "support/recording_device.h"
 
 #include <cassert>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "precompute/reference_horizon_map.h"
+#include "support/reference_horizon_map.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "precompute/reference_lookup_cube.h"
+#include "support/reference_lookup_cube.h"
 
 #include <cmath>
 

@@ -7,9 +7,9 @@
 
 #include "framework/application.h"
 #include "platform/win32/windows.h"
-#include "recording_application.h"
-#include "recording_backend.h"
-#include "win32_test_support.h"
+#include "support/recording_application.h"
+#include "support/recording_backend.h"
+#include "support/win32_test_support.h"
 
 namespace {
 
