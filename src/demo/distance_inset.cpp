@@ -90,6 +90,16 @@ void ShadowDemo::renderDistanceInset() {
   char caption[96];
   std::snprintf(caption, sizeof caption, "light at %.0f, %.0f, %.0f", static_cast<double>(lightPos.x),
                 static_cast<double>(lightPos.y), static_cast<double>(lightPos.z));
-  drawText(caption, left, top + 3 * kInsetCell + kInsetCell * 0.1f, kCaptionCharWidth, kCaptionCharHeight, 1.0f,
-           1.0f, 0.6f);
+  // Yellow over a black outline a pixel and a half wide, so that it reads on
+  // bright walls and dark sky alike.
+  const float captionTop = top + 3 * kInsetCell + kInsetCell * 0.1f;
+  const float dx = 1.5f / static_cast<float>(clientWidth), dy = 1.5f / static_cast<float>(clientHeight);
+  for (int oy = -1; oy <= 1; oy++) {
+    for (int ox = -1; ox <= 1; ox++) {
+      if (ox == 0 && oy == 0) continue;
+      drawText(caption, left + static_cast<float>(ox) * dx, captionTop + static_cast<float>(oy) * dy,
+               kCaptionCharWidth, kCaptionCharHeight, 0.0f, 0.0f, 0.0f);
+    }
+  }
+  drawText(caption, left, captionTop, kCaptionCharWidth, kCaptionCharHeight, 1.0f, 1.0f, 0.6f);
 }

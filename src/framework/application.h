@@ -166,7 +166,8 @@ class Application {
   void onConsoleKey(int key);
   void runCommandLine();
   void copyConsoleToClipboard();
-  void drawStatusLines(const char* text);
+  // Draws the status lines under the counter; where the last one ends.
+  float drawStatusLines(const char* text);
 
   // The root page's own commands, known by identity rather than by text.
   const MenuEntry* toggleFullscreenEntry = nullptr;

@@ -24,7 +24,7 @@ float Application::getSmoothedFps() {
   return result;
 }
 
-void Application::drawStatusLines(const char* text) {
+float Application::drawStatusLines(const char* text) {
   // The lines keep the counter's place while it is shown, even in the
   // frames before it has a value, so that they do not jump.
   float y = showFps ? kStatusTopUnderCounter : kStatusTop;
@@ -32,9 +32,9 @@ void Application::drawStatusLines(const char* text) {
     const char* lineFeed = std::strchr(text, '\n');
     TextBuffer line = lineFeed != nullptr ? TextBuffer(text, static_cast<unsigned>(lineFeed - text)) : TextBuffer(text);
     drawText(line.getData(), kStatusLeft, y, kStatusCharWidth, kStatusCharHeight, 1.0f, 1.0f, 1.0f);
-    if (lineFeed == nullptr) break;
-    text = lineFeed + 1;
     y += kStatusCharHeight;
+    if (lineFeed == nullptr) return y;
+    text = lineFeed + 1;
   }
 }
 
@@ -56,7 +56,12 @@ void Application::drawOverlay() {
     }
   }
 
-  if (status.getLength() > 0) drawStatusLines(status.getData());
+  // How far down the counter and the status lines reach; the console's
+  // history stops above neither.
+  float topTaken = showFps ? kStatusTopUnderCounter : 0.0f;
+  if (status.getLength() > 0) {
+    topTaken = drawStatusLines(status.getData());
+  }
 
   if (menuVisible) {
     const MenuPage* page = menu->current;
@@ -81,9 +86,10 @@ void Application::drawOverlay() {
 
   if (consoleVisible) {
     // White text throughout. The newest line lowest; at most 18 fit above
-    // the input line.
+    // the input line, fewer below the counter and the status lines.
     float y = 0.85f;
-    for (const ConsoleLine* line = consoleLines.last; line != nullptr && y > -0.05f;
+    const float highest = topTaken > 0.0f ? topTaken - 0.001f : -0.05f;
+    for (const ConsoleLine* line = consoleLines.last; line != nullptr && y > highest;
          line = line->previous) {
       drawText(line->text.getData(), 0.0f, y, 0.035f, 0.05f, 1.0f, 1.0f, 1.0f);
       y -= 0.05f;

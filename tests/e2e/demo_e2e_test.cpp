@@ -158,6 +158,74 @@ INSTANTIATE_TEST_SUITE_P(Keys, RebindingToKey,
                                          "Pause", "Menu", "Caps_Lock", "Num_Lock", "Scroll_Lock", "KP_Home",
                                          "KP_Begin", "KP_Insert"));
 
+// The console's history, the frame-rate counter and the pass timings share
+// the top left: a full history stops below the other two. The band beside
+// them (right of the timings' text) shows the scene whether the console is
+// open or not.
+TEST(DemoProgram, ConsoleHistoryStopsBelowTheCounterAndTimings) {
+  DemoSession demo;
+  ASSERT_TRUE(demo.start()) << demo.log();
+  demo.keys(kMenuMovingLight);  // hold the light still
+  demo.keys("F4");
+  demo.keys("Tab");
+  for (int i = 0; i < 10; i++) {  // twenty long lines, more than fit
+    demo.type("abcdefghijklmnopqrstuvwxyz0123456789");
+    demo.keys("Return");
+  }
+  demo.settle();
+  ImageBuffer open, closed;
+  ASSERT_TRUE(demo.windowPicture(open)) << demo.log();
+  demo.keys("Tab");
+  demo.settle();
+  ASSERT_TRUE(demo.windowPicture(closed)) << demo.log();
+  // White text shows as pixels near white that the scene does not have
+  // there. The counter and six timing lines reach 0.33 of the height.
+  auto textShare = [&](double top, double bottom) {
+    return brightFraction(open, 0.5, top, 0.95, bottom, 230) - brightFraction(closed, 0.5, top, 0.95, bottom, 230);
+  };
+  EXPECT_LT(textShare(0.0, 0.33), 0.002) << "history lines drawn over the timings";
+  // The history itself is drawn below them.
+  EXPECT_GT(textShare(0.36, 0.85), 0.02) << "no history drawn";
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+}
+
+// The distance cube's caption has a dark outline: where it is written, the
+// view has pixels much darker than the lit frame under it.
+TEST(DemoProgram, TheDistanceCubeCaptionIsOutlined) {
+  DemoSession demo;
+  ASSERT_TRUE(demo.start()) << demo.log();
+  demo.keys(kMenuMovingLight);
+  demo.settle();
+  ImageBuffer lit, inset;
+  ASSERT_TRUE(demo.screenshot(lit)) << demo.log();
+  demo.keys("Tab");
+  demo.type("view distance_cube");
+  demo.keys("Return Tab");
+  demo.settle();
+  ASSERT_TRUE(demo.screenshot(inset)) << demo.log();
+  ASSERT_EQ(lit.width, inset.width);
+  ASSERT_EQ(lit.height, inset.height);
+  // The caption's band: under the cross (0.02 + 3 x 0.12 of the height),
+  // across the inset's width at the right.
+  int darker = 0, brighter = 0;
+  const int top = static_cast<int>(0.38 * inset.height), bottom = static_cast<int>(0.43 * inset.height);
+  const int left = static_cast<int>(0.6 * inset.width);
+  for (int y = top; y < bottom; y++) {
+    for (int x = left; x < inset.width; x++) {
+      const unsigned char* a = lit.pixels + (static_cast<size_t>(y) * lit.width + x) * 3;
+      const unsigned char* b = inset.pixels + (static_cast<size_t>(y) * inset.width + x) * 3;
+      int before = (a[0] * 299 + a[1] * 587 + a[2] * 114) / 1000, after = (b[0] * 299 + b[1] * 587 + b[2] * 114) / 1000;
+      if (after < before - 40) darker++;
+      if (after > before + 40) brighter++;
+    }
+  }
+  EXPECT_GT(brighter, 50) << "no caption";
+  EXPECT_GT(darker, brighter / 2) << "the caption has no dark outline";
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+}
+
 TEST(DemoProgram, ConsoleAnswersAndCopiesItsHistory) {
   DemoSession demo;
   ASSERT_TRUE(demo.start()) << demo.log();

@@ -223,6 +223,8 @@ bool DemoSession::screenshot(ImageBuffer& image, const char* key) {
 
 bool DemoSession::windowSize(int& width, int& height) { return watch->size(width, height); }
 
+bool DemoSession::windowPicture(ImageBuffer& image) { return watch->capture(image); }
+
 bool DemoSession::windowPosition(int& x, int& y) { return watch->position(x, y); }
 
 void DemoSession::resizeWindow(int width, int height) {

@@ -92,6 +92,9 @@ class DemoSession {
   // Presses the screenshot key (F9 unless given) and waits for the next
   // numbered file on the desktop; false when none appears.
   bool screenshot(ImageBuffer& image, const char* key = "F9");
+  // What the X server shows of the window now (the console and menu
+  // included, which the screenshot key does not reach).
+  bool windowPicture(ImageBuffer& image);
   // The newest screenshot file name, "Screenshot00.png" etc.
   std::filesystem::path screenshotPath(int number) const;
 

@@ -6,6 +6,10 @@
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
 
+#include <cstdlib>
+
+#include "image/image_buffer.h"
+
 namespace {
 
 // A window can go away between any two requests about it; the reply then
@@ -169,6 +173,28 @@ bool WindowWatch::position(int& x, int& y) {
       !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
     return false;
   }
+  return true;
+}
+
+bool WindowWatch::capture(ImageBuffer& picture) {
+  int width = 0, height = 0;
+  if (!size(width, height) || width <= 0 || height <= 0) return false;
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  auto* rgb = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(width) * height * 3));
+  for (int y = 0; y < height && rgb != nullptr; y++) {
+    for (int x = 0; x < width; x++) {
+      unsigned long pixel = XGetPixel(image, x, y);
+      unsigned char* out = rgb + (static_cast<std::size_t>(y) * width + x) * 3;
+      out[0] = static_cast<unsigned char>((pixel >> 16) & 0xFF);
+      out[1] = static_cast<unsigned char>((pixel >> 8) & 0xFF);
+      out[2] = static_cast<unsigned char>(pixel & 0xFF);
+    }
+  }
+  XDestroyImage(image);
+  if (rgb == nullptr) return false;
+  picture.setPixels(rgb, width, height, FORMAT_RGB8, true, false);
   return true;
 }
 

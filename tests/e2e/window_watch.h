@@ -44,6 +44,9 @@ class WindowWatch {
   bool mapKeysym(const char* name);
   // The top-left corner of the window's inside on the screen.
   bool position(int& x, int& y);
+  // What the X server shows of the window, as an RGB8 picture (red first);
+  // for views the program's own screenshot key cannot take.
+  bool capture(ImageBuffer& picture);
   // Mean brightness of the window's pixels, 0..1; negative when it cannot be read.
   double meanBrightness();
 
