@@ -55,6 +55,7 @@ Interruption::Interruption(int writers, std::function<void()> stopOutput)
 }
 
 Interruption::~Interruption() {
+  stopping_ = true;
   pthread_kill(watcher_.native_handle(), SIGUSR1);
   watcher_.join();
 }
@@ -62,8 +63,9 @@ Interruption::~Interruption() {
 void Interruption::watch() {
   const sigset_t set = watchedSignals();
   int signal = 0;
-  while (sigwait(&set, &signal) == 0 && signal != SIGUSR1) {
-    reportAndEnd(signal);
+  while (sigwait(&set, &signal) == 0) {
+    if (signal != SIGUSR1) reportAndEnd(signal);
+    else if (stopping_) return;  // another's SIGUSR1 is ignored
   }
 }
 

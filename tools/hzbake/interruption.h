@@ -6,6 +6,7 @@
 // works, so every output counts as either kept or removed.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -37,5 +38,6 @@ class Interruption {
   std::vector<std::string> kept_;     // the outputs renamed into place
   std::vector<WriteWatch> watches_;
   std::function<void()> stopOutput_;
+  std::atomic<bool> stopping_{false};
   std::thread watcher_;
 };
