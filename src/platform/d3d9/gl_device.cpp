@@ -222,6 +222,7 @@ GlDevice::~GlDevice() {
     glDeleteFramebuffers(1, &probeFramebuffer_);
     glDeleteTextures(1, &probeTexture_);
     front_.reset();
+    fenceTwins_.deleteAll();
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
   }

@@ -33,6 +33,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,6 +44,7 @@
 #include "platform/d3d9/gl_resources.h"
 #include "platform/d3d9/gl_state_cache.h"
 #include "platform/d3d9/ref_counted.h"
+#include "platform/d3d9/fence_twins.h"
 
 struct SDL_Window;
 
@@ -128,6 +130,14 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   bool makeCurrent();
   void registerChild(DeviceChild* child);
   void unregisterChild(DeviceChild* child);
+
+  // -- for the event queries (gl_queries.cpp) --
+  // A fence after everything issued so far, and its serial; null when
+  // OpenGL makes none. Its never-polled twin stays with the device
+  // (fence_twins.h).
+  GLsync makeFence(std::uint64_t& serial);
+  // The fence of this serial was seen signalled.
+  void fenceSignalled(std::uint64_t serial);
 
  private:
   GlDevice() = default;
@@ -243,6 +253,7 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   UINT userBufferSize_ = 0;
   std::map<DWORD, Ref<GlVertexDeclaration>> fvfDeclarations_;
   std::map<std::string, GLuint> fixedPrograms_;
+  FenceTwins fenceTwins_{[](GLsync fence) { glDeleteSync(fence); }};
   DeviceChild* children_ = nullptr;
 };
 

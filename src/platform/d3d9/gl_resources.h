@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -285,6 +286,7 @@ class GlEventQuery final : public RefCounted<IDirect3DQuery9>, public DeviceChil
  private:
   ~GlEventQuery() override;
   GLsync fence_ = nullptr;
+  std::uint64_t serial_ = 0;  // the device's serial of fence_
 };
 
 }  // namespace d3d9gl

@@ -58,4 +58,29 @@ TEST_F(DeviceTest, AnEventQueryIsDoneOnceTheDrawsBeforeItAre) {
   query->Release();
 }
 
+TEST_F(DeviceTest, QueriesIssuedOverAndOverWithoutPollingStillReportTheDrawsDone) {
+  // Every issue leaves the device a fence to free later; far more than it
+  // keeps before it waits for the device once and frees them all.
+  IDirect3DQuery9* queries[2] = {};
+  for (IDirect3DQuery9*& query : queries) ASSERT_EQ(device->CreateQuery(D3DQUERYTYPE_EVENT, &query), D3D_OK);
+  useVertexColor();
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  for (int round = 0; round < 300; ++round) {
+    ASSERT_EQ(drawRect(0, 0, kWidth, kHeight, round % 2 ? 0xFF0000FF : 0xFFFF0000), D3D_OK);
+    ASSERT_EQ(queries[round % 2]->Issue(D3DISSUE_END), D3D_OK) << "round " << round;
+  }
+  BOOL done = FALSE;
+  for (IDirect3DQuery9* query : queries) {
+    ASSERT_EQ(pollUntilDone(query, done), S_OK);
+    EXPECT_EQ(done, TRUE);
+  }
+  std::vector<DWORD> pixels = readBackBuffer();
+  EXPECT_TRUE(colorNear(at(pixels, kWidth, kWidth / 2, kHeight / 2), 0xFF0000FF, 0));
+  queries[0]->Release();
+  // A query released before the device, and one released after it.
+  releaseDevice();
+  EXPECT_EQ(queries[1]->GetData(nullptr, 0, 0), D3DERR_DEVICELOST);
+  queries[1]->Release();
+}
+
 }  // namespace
