@@ -1,6 +1,8 @@
 #include "render/d3d9_application.h"
 
 #include "framework/globals.h"
+#include "platform/d3dx9/d3dx9.h"
+#include "platform/win32/windows.h"
 #include "platform/win32/win32_window.h"
 #include "render/d3d9_backend.h"
 #include "render/device_setup.h"
@@ -39,6 +41,10 @@ bool D3D9Application::createDevice() {
   }
   setDefaultDeviceStates(device);
   setRenderer<RenderBackend>(new D3D9Backend(deviceCaps, device));
+  // Programs translated at an earlier start are read back, not translated
+  // again.
+  std::string caches = win32CacheFolder();
+  if (!caches.empty()) d3dx9UseShaderCache((caches + "/horizon-demo").c_str());
   return true;
 }
 

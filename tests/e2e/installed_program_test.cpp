@@ -28,6 +28,7 @@ const char* const kCaches[] = {"hzMap0.dds", "hzMap1.dds", "hzMap2.dds", "nMap.d
 const std::set<std::string> kInstalledFiles = {
     "bin/horizon-demo",
     "bin/hzbake",
+    "libexec/horizon-demo/shader_translator",
     "share/applications/horizon-demo.desktop",
     "share/doc/horizon-demo/LICENSE",
     "share/doc/horizon-demo/README.md",

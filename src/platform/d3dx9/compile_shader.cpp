@@ -25,6 +25,7 @@ HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT srcDataLen, const D3DXMACRO* pDe
   }
   options.entryPoint = pFunctionName;
   options.rowMajorMatrices = (Flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0;
+  options.flags = Flags;
   for (const D3DXMACRO* m = pDefines; m != nullptr && m->Name != nullptr; ++m) {
     options.defines.emplace_back(m->Name, m->Definition != nullptr ? m->Definition : "");
   }

@@ -219,6 +219,12 @@ HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT srcDataLen, const D3DXMACRO* pDe
                           DWORD Flags, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs,
                           LPD3DXCONSTANTTABLE* ppConstantTable);
 
+// Not a D3DX call: D3DXCompileShader keeps what it translates in folder
+// (made when missing) and reads a program translated before from it; null
+// or empty stops that. A folder that cannot be written is said once on
+// standard error and then left alone.
+void d3dx9UseShaderCache(const char* folder);
+
 HRESULT D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines,
                            LPD3DXINCLUDE pInclude, DWORD Flags, LPD3DXBUFFER* ppShader,
                            LPD3DXBUFFER* ppErrorMsgs);

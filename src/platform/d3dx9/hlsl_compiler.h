@@ -16,6 +16,7 @@ struct HlslOptions {
   ShaderProfile profile;
   std::vector<std::pair<std::string, std::string>> defines;
   bool rowMajorMatrices = false;  // default packing row_major instead of column_major
+  DWORD flags = 0;                // the caller's D3DXSHADER_* flags, part of the cache key
 };
 
 struct CompiledShader {
@@ -23,8 +24,15 @@ struct CompiledShader {
   ConstantTableData constants;
 };
 
-// False with the compiler's messages in errors (one per line).
+// False with the compiler's messages in errors (one per line). The
+// translation runs in the shader translator program (isolated_call.h),
+// or here where that cannot be started; with a cache folder set
+// (d3dx9UseShaderCache) a program translated before is read from it.
 bool compileHlsl(const std::string& source, const HlslOptions& options, CompiledShader& out,
                  std::string& errors);
+
+// The translator's version as the cache keys know it: our translator
+// program's build and the SPIR-V back end library's.
+const std::string& translatorVersion();
 
 }  // namespace d3dx9

@@ -4,12 +4,10 @@
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 
-#include <cstring>
 #include <memory>
 #include <mutex>
 
 #include "platform/d3d9/shader_blob.h"
-#include "platform/d3dx9/isolated_call.h"
 
 namespace d3dx9 {
 namespace {
@@ -94,11 +92,8 @@ bool preprocessHlsl(const std::string& source, const HlslOptions& options, std::
   return true;
 }
 
-namespace {
-
-// The parse and code generation, in whichever process runs them.
-bool buildSpirv(const std::string& source, const HlslOptions& options,
-                std::vector<std::uint32_t>& spirv, std::string& errors) {
+bool hlslToSpirv(const std::string& source, const HlslOptions& options,
+                 std::vector<std::uint32_t>& spirv, std::string& errors) {
   const EShLanguage stage = stageOf(options);
   const EShMessages messages = kMessages;
   const std::string preamble = preambleFor(options);
@@ -130,37 +125,6 @@ bool buildSpirv(const std::string& source, const HlslOptions& options,
     return false;
   }
   return true;
-}
-
-}  // namespace
-
-bool hlslToSpirv(const std::string& source, const HlslOptions& options,
-                 std::vector<std::uint32_t>& spirv, std::string& errors) {
-  // The child sends the messages' length, the messages, then the code.
-  std::string reply;
-  bool built = runIsolated(
-      [&](std::string& out) {
-        std::vector<std::uint32_t> words;
-        std::string messages;
-        bool ok = buildSpirv(source, options, words, messages);
-        std::uint32_t length = static_cast<std::uint32_t>(messages.size());
-        out.assign(reinterpret_cast<const char*>(&length), sizeof length);
-        out += messages;
-        out.append(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(std::uint32_t));
-        return ok;
-      },
-      reply, errors);
-  spirv.clear();
-  std::uint32_t length = 0;
-  if (reply.size() < sizeof length) return false;
-  std::memcpy(&length, reply.data(), sizeof length);
-  if (length > reply.size() - sizeof length) return false;
-  errors.append(reply, sizeof length, length);
-  std::size_t codeBytes = reply.size() - sizeof length - length;
-  if (codeBytes % sizeof(std::uint32_t) != 0) return false;
-  spirv.resize(codeBytes / sizeof(std::uint32_t));
-  if (codeBytes > 0) std::memcpy(spirv.data(), reply.data() + sizeof length + length, codeBytes);
-  return built;
 }
 
 }  // namespace d3dx9

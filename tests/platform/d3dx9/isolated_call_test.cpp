@@ -3,45 +3,60 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <string>
 
 namespace {
 
-using d3dx9::runIsolated;
+using d3dx9::IsolatedWorker;
 
-TEST(IsolatedCall, ResultAndBytesComeBackFromTheChild) {
-  for (bool result : {true, false}) {
-    std::string bytes, errors;
-    pid_t parent = getpid();
-    EXPECT_EQ(runIsolated(
-                  [&](std::string& out) {
-                    out = std::string("ran in a child\0with a zero", 26);
-                    return result && getpid() != parent;
-                  },
-                  bytes, errors),
-              result);
-    EXPECT_EQ(bytes, std::string("ran in a child\0with a zero", 26));
-    EXPECT_EQ(errors, "");
-  }
+std::string helperPid(IsolatedWorker& worker) {
+  std::string reply, errors;
+  EXPECT_EQ(worker.call("pid", reply, errors), IsolatedWorker::Result::Replied) << errors;
+  return reply;
 }
 
-TEST(IsolatedCall, ACrashOrAHangIsAFailureWithAMessage) {
+TEST(IsolatedCall, RepliesComeBackFromOneHelperThatStays) {
+  IsolatedWorker worker(HD_ISOLATED_WORKER);
+  const std::string bytes("ran in a helper\0with a zero", 27);
+  for (int call = 0; call < 2; ++call) {
+    std::string reply, errors;
+    EXPECT_EQ(worker.call("echo:" + bytes, reply, errors), IsolatedWorker::Result::Replied);
+    EXPECT_EQ(reply, bytes);
+    EXPECT_EQ(errors, "");
+  }
+  std::string pid = helperPid(worker);
+  EXPECT_NE(pid, std::to_string(getpid()));
+  EXPECT_EQ(helperPid(worker), pid) << "the same helper answers every call";
+}
+
+TEST(IsolatedCall, ACrashAHangOrAnEndIsAFailureWithAMessageAndTheNextCallHasANewHelper) {
   struct Case {
-    const char* what;
-    std::function<bool(std::string&)> work;
+    const char* request;
     const char* messagePart;
   };
   const Case cases[] = {
-      {"crash", [](std::string&) -> bool { std::abort(); }, "crashed"},
-      {"exit without a reply", [](std::string&) -> bool { _exit(3); }, "without a result"},
-      {"hang", [](std::string&) -> bool { for (;;) pause(); }, "did not finish"},
+      {"crash", "crashed"},
+      {"exit", "without a result"},
+      {"hang", "did not finish within 1 seconds"},
   };
+  IsolatedWorker worker(HD_ISOLATED_WORKER);
   for (const Case& c : cases) {
-    std::string bytes = "stale", errors;
-    EXPECT_FALSE(runIsolated(c.work, bytes, errors, 1)) << c.what;
-    EXPECT_EQ(bytes, "") << c.what;
-    EXPECT_NE(errors.find(c.messagePart), std::string::npos) << c.what << ": " << errors;
+    std::string before = helperPid(worker);
+    std::string reply = "stale", errors;
+    EXPECT_EQ(worker.call(c.request, reply, errors, 1), IsolatedWorker::Result::Failed) << c.request;
+    EXPECT_EQ(reply, "") << c.request;
+    EXPECT_NE(errors.find(c.messagePart), std::string::npos) << c.request << ": " << errors;
+    std::string after = helperPid(worker);
+    EXPECT_FALSE(after.empty());
+    EXPECT_NE(after, before) << c.request;
   }
+}
+
+TEST(IsolatedCall, AProgramThatCannotBeStartedIsUnavailable) {
+  IsolatedWorker worker("/nonexistent/helper");
+  std::string reply, errors;
+  EXPECT_EQ(worker.call("pid", reply, errors), IsolatedWorker::Result::Unavailable);
+  EXPECT_EQ(errors, "");
 }
 
 }  // namespace
