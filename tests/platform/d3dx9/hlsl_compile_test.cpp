@@ -375,16 +375,23 @@ TEST(HlslCompile, UnpairedBracketsAreRefusedWithTheirLine) {
   }
 }
 
-// A parameter's array size that is not one expression makes the front end
-// dereference null (found by fuzzing); it parses in a child process, so the
-// compile fails with a message and the program goes on.
+// Texts that make the front end dereference null (found by fuzzing): a
+// parameter's array size that is not one expression, and a global declared
+// with a second name after a vector or matrix global. They parse in a child
+// process, so the compile fails with a message and the program goes on.
 TEST(HlslCompile, ProgramThatCrashesTheFrontEndFailsWithAMessage) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    CompileOutcome out;
-    compile("float4 main(float4 b[2 3] : TEXCOORD0) : COLOR { return 0; }", "ps_3_0", out);
-    EXPECT_TRUE(FAILED(out.hr));
-    EXPECT_EQ(out.table, nullptr);
-    EXPECT_NE(out.errors.find("error"), std::string::npos) << out.errors;
+  const char* crashers[] = {
+      "float4 main(float4 b[2 3] : TEXCOORD0) : COLOR { return 0; }",
+      "float2 m;\nfloat c m;\nfloat4 main() : COLOR { return 0; }",
+  };
+  for (const char* source : crashers) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      CompileOutcome out;
+      compile(source, "ps_3_0", out);
+      EXPECT_TRUE(FAILED(out.hr)) << source;
+      EXPECT_EQ(out.table, nullptr) << source;
+      EXPECT_NE(out.errors.find("error"), std::string::npos) << source << ": " << out.errors;
+    }
   }
   CompileOutcome after;
   compile("float4 main() : COLOR { return 1; }", "ps_3_0", after);
