@@ -1,11 +1,21 @@
 #include "render/screen_capture.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 bool captureClientArea(IDirect3DDevice9* device, int originX, int originY, int width, int height,
                        int screenWidth, int screenHeight, ImageBuffer& image) {
   if (width < 0 || height < 0 || screenWidth <= 0 || screenHeight <= 0) return false;
+  // The copy covers the client area where it reaches past the screen's
+  // right or bottom edge too: the front buffer holds the whole frame, and a
+  // window larger than the screen is still one picture.
+  long long coverWidth = std::max<long long>(screenWidth, static_cast<long long>(originX) + width);
+  long long coverHeight = std::max<long long>(screenHeight, static_cast<long long>(originY) + height);
+  if (coverWidth > INT_MAX / 4 || coverHeight > INT_MAX) return false;
+  screenWidth = static_cast<int>(coverWidth);
+  screenHeight = static_cast<int>(coverHeight);
   IDirect3DSurface9* screen = nullptr;
   if (FAILED(device->CreateOffscreenPlainSurface(screenWidth, screenHeight, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
                                                  &screen, nullptr)) ||
@@ -31,8 +41,8 @@ bool captureClientArea(IDirect3DDevice9* device, int originX, int originY, int w
     screen->Release();
     return false;
   }
-  // Only the columns and rows that fall on the screen are read; the rest
-  // stay black.
+  // Only the columns and rows that fall on the copy are read (not those
+  // left of or above the screen); the rest stay black.
   int firstColumn = originX < 0 ? -originX : 0;
   int lastColumn = screenWidth - originX < width ? screenWidth - originX : width;
   const auto* rows = static_cast<const unsigned char*>(locked.pBits);

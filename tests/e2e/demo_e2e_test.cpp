@@ -315,6 +315,30 @@ TEST(DemoProgram, AWindowMadeTooLargeForTheDeviceGoesBackToItsSize) {
   EXPECT_EQ(savedNumber(settings, "WindowedBottom") - savedNumber(settings, "WindowedTop"), height) << settings;
 }
 
+// A window larger than the 1600 x 1200 screen: the screenshot holds the
+// whole frame, also the part past the screen's edges.
+TEST(DemoProgram, AScreenshotOfAWindowLargerThanTheScreenHoldsTheWholeFrame) {
+  DemoSession demo;
+  ASSERT_TRUE(demo.start()) << demo.log();
+  demo.resizeWindow(2000, 1500);
+  int width = 0, height = 0;
+  ASSERT_TRUE(waitUntil([&] { return demo.windowSize(width, height) && width == 2000 && height == 1500; },
+                        DemoSession::kFrameDeadline))
+      << width << " x " << height;
+  demo.settle();
+  ImageBuffer shot;
+  ASSERT_TRUE(demo.screenshot(shot)) << demo.log();
+  ASSERT_EQ(shot.width, 2000);
+  ASSERT_EQ(shot.height, 1500);
+  // Columns from 1640 and rows from 1275 lie off the screen: the floor.
+  RegionColor offScreen = meanColor(shot, 0.82, 0.85, 1.0, 1.0);
+  RegionColor onScreen = meanColor(shot, 0.0, 0.85, 0.78, 1.0);
+  EXPECT_GT(offScreen.luminance(), 8) << "black past the screen's edge";
+  EXPECT_GT(offScreen.luminance(), onScreen.luminance() * 0.3) << "black past the screen's edge";
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+}
+
 TEST(DemoProgram, EscapeReleasesTheMouseThenCloses) {
   DemoSession demo;
   ASSERT_TRUE(demo.start()) << demo.log();

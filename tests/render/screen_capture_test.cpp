@@ -50,19 +50,22 @@ TEST_F(CaptureTest, CopiesTheClientAreaRedFirst) {
   EXPECT_TRUE(device.liveObjects().empty());
 }
 
-TEST_F(CaptureTest, StaysInsideTheScreenWhenTheWindowReachesPastIt) {
-  makeScreen(100, 80);
+// The device's front buffer holds what lies past the 100 x 80 screen's
+// right and bottom edges (up to 200 x 200 here); the capture reads it
+// there, and nothing left of or above the screen.
+TEST_F(CaptureTest, ReadsPastTheScreensRightAndBottomEdgesOnly) {
+  makeScreen(200, 200);
   struct Case {
     int x, y;
   };
-  for (Case c : {Case{80, 70}, Case{-10, -5}, Case{500, 500}}) {
+  for (Case c : {Case{80, 70}, Case{-10, -5}, Case{160, 180}}) {
     ImageBuffer image;
     ASSERT_TRUE(captureClientArea(&device, c.x, c.y, 40, 20, 100, 80, image));
     for (int y = 0; y < 20; y++) {
       for (int x = 0; x < 40; x++) {
         int sx = c.x + x, sy = c.y + y;
-        bool onScreen = sx >= 0 && sx < 100 && sy >= 0 && sy < 80;
-        std::vector<int> expected = onScreen ? std::vector<int>{(sx + sy) & 255, sy, sx} : std::vector<int>{0, 0, 0};
+        bool onFront = sx >= 0 && sx < 200 && sy >= 0 && sy < 200;
+        std::vector<int> expected = onFront ? std::vector<int>{(sx + sy) & 255, sy, sx} : std::vector<int>{0, 0, 0};
         ASSERT_EQ(pixel(image, x, y), expected) << c.x << "," << c.y << " at " << x << "," << y;
       }
     }
