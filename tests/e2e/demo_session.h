@@ -134,3 +134,7 @@ class DemoSession {
 // Number of times needle occurs in haystack.
 int countOccurrences(const std::string& haystack, const std::string& needle);
 
+// The processes whose parent is parent, found through /proc; those that
+// ended (zombies) do not count.
+std::vector<pid_t> childProcesses(pid_t parent);
+

@@ -2,6 +2,7 @@
 // DESTDIR (prefix /usr), then the installed commands started from another
 // folder, reading their data from where they were installed and writing
 // their caches where Linux puts them.
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@ const std::set<std::string> kInstalledFiles = {
     "bin/horizon-demo",
     "bin/hzbake",
     "libexec/horizon-demo/shader_translator",
+    "libexec/horizon-demo/message_box",
     "share/applications/horizon-demo.desktop",
     "share/doc/horizon-demo/LICENSE",
     "share/doc/horizon-demo/README.md",
@@ -116,7 +118,7 @@ TEST_F(InstalledProgram, EveryFileIsWhereALinuxProgramsFilesGo) {
   // Nothing outside the prefix.
   EXPECT_EQ(filesUnder(destdir.path()).size(), files.size());
 
-  for (const char* program : {"bin/horizon-demo", "bin/hzbake"}) {
+  for (const char* program : {"bin/horizon-demo", "bin/hzbake", "libexec/horizon-demo/message_box"}) {
     EXPECT_NE(fs::status(prefix() / program).permissions() & fs::perms::others_exec, fs::perms::none) << program;
   }
   for (int size : {256, 128, 64, 48, 32}) {
@@ -177,6 +179,31 @@ TEST_F(InstalledProgram, TheDemoStartedFromTheHomeFolderKeepsItsCachesInTheUserC
   const std::string second = demo.log().substr(first.size());
   EXPECT_EQ(second.find("Computing"), std::string::npos) << "the caches were not read:\n" << second;
   EXPECT_EQ(second.find("Precomputing"), std::string::npos) << second;
+}
+
+// The installed demo's message boxes are drawn by the installed box
+// program, not by one that a build left behind.
+TEST_F(InstalledProgram, ItsMessageBoxIsDrawnByTheInstalledBoxProgram) {
+  DemoSession demo{DemoSession::WithoutRunTree()};
+  DemoLaunch how;
+  how.program = (prefix() / "bin/horizon-demo").string();
+  how.workingFolder = demo.rootFolder();
+  how.environment = {{"XDG_CACHE_HOME", (demo.rootFolder() / "cache").string()}, {"HD_AUTO_MESSAGE_BOX", std::nullopt}};
+  ASSERT_TRUE(demo.launch(how));
+  fs::path box;
+  waitUntil(
+      [&] {
+        for (pid_t child : childProcesses(demo.processId())) {
+          std::error_code error;
+          fs::path program = fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
+          if (program.filename() == "message_box") box = program;
+        }
+        return !box.empty() || !demo.running();
+      },
+      DemoSession::kStartDeadline);
+  EXPECT_EQ(box, prefix() / "libexec/horizon-demo/message_box") << demo.log();
+  kill(demo.processId(), SIGTERM);
+  EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
 }
 
 // --help names the folders this run uses; the tree moved elsewhere still

@@ -22,23 +22,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A child of the process, found through /proc; 0 when it has none. Zombies
-// (children that ended) do not count.
+// A child of the process; 0 when it has none.
 pid_t childOf(pid_t parent) {
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = 0;
-    int ppid = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
-    if (ppid == parent && state != 'Z') return static_cast<pid_t>(std::stoi(name));
-  }
-  return 0;
+  std::vector<pid_t> children = childProcesses(parent);
+  return children.empty() ? 0 : children.front();
 }
 
 bool alive(pid_t process) {

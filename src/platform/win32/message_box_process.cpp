@@ -21,8 +21,10 @@ std::string messageBoxProgram() {
   std::error_code error;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) {
-    std::filesystem::path beside = self.parent_path() / "message_box";
-    if (access(beside.c_str(), X_OK) == 0) return beside.string();
+    for (const char* relative : {"message_box", HD_MESSAGE_BOX_INSTALLED}) {
+      std::filesystem::path candidate = self.parent_path() / relative;
+      if (access(candidate.c_str(), X_OK) == 0) return candidate.lexically_normal().string();
+    }
   }
   return HD_MESSAGE_BOX_PROGRAM;
 }
