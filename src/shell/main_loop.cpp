@@ -155,6 +155,13 @@ WindowRun runWindow(HINSTANCE instance, MSG& msg) {
   return started ? WindowRun::Ran : WindowRun::StartFailed;
 }
 
+// The display went away under the running program: no window can be closed
+// any more, but the settings are saved as a close would save them.
+void onDisplayLost(const char* display) {
+  std::fprintf(stderr, "The display %s was lost; the settings are saved and the program ends.\n", display);
+  saveConfiguration();
+}
+
 }  // namespace
 
 std::uint64_t calibrateTimer() {
@@ -187,6 +194,7 @@ int runProgram() {
   if (!RegisterClassA(&windowClass)) return 1;
 
   loadConfiguration();
+  win32SetDisplayLostHandler(onDisplayLost);
   ticksPerSecond = calibrateTimer();
   if (!appInstance->initialize()) {
     UnregisterClassA(kClassName, instance);

@@ -2,8 +2,11 @@
 // manager sends: each ends it as the close box does (settings saved, status
 // 0), also while the precompute notice is open; and the notice's box never
 // outlives the program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -91,6 +94,72 @@ TEST(Signals, TheNoticeEndsWithTheProgramEvenWhenItIsKilled) {
   EXPECT_EQ(demo.waitForExit(), 128 + SIGKILL);
   EXPECT_TRUE(waitUntil([&] { return !alive(box); }, 30s)) << "the box outlived the program";
   if (alive(box)) kill(box, SIGKILL);
+}
+
+// An X server of the test's own, which it can take away under the program.
+class OwnXServer {
+ public:
+  OwnXServer() {
+    int channel[2];
+    if (pipe(channel) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(channel[0]);
+      std::string fd = std::to_string(channel[1]);
+      int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             "-noreset", "+extension", "GLX", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(channel[1]);
+    // The server writes its display number once it listens.
+    std::string number;
+    pollfd wait{channel[0], POLLIN, 0};
+    char c = 0;
+    while (pid > 0 && poll(&wait, 1, 30000) == 1 && read(channel[0], &c, 1) == 1 && c != '\n') number += c;
+    close(channel[0]);
+    if (!number.empty()) name = ":" + number;
+  }
+  ~OwnXServer() { end(); }
+  void end() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  std::string name;  // empty when it did not start
+
+ private:
+  pid_t pid = -1;
+};
+
+// The X server ends under the running program: it ends as a close would,
+// with its settings saved, a line saying what happened, and status 1.
+TEST(DisplayLost, TheSettingsAreSavedAndTheProgramSaysSo) {
+  OwnXServer server;
+  ASSERT_FALSE(server.name.empty()) << "no X server of the test's own";
+  DemoSession demo;
+  DemoLaunch how;
+  how.environment = {{"DISPLAY", server.name}};
+  ASSERT_TRUE(demo.launch(how));
+  // Running: the window mapped on that server and the caches written.
+  std::string findWindow = "DISPLAY=" + server.name + " xdotool search --onlyvisible --pid " +
+                           std::to_string(demo.processId()) + " >/dev/null 2>&1";
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return !demo.running() ||
+               (fs::exists(demo.demoFolder() / "nMap.dds") && std::system(findWindow.c_str()) == 0);
+      },
+      DemoSession::kStartDeadline));
+  ASSERT_TRUE(demo.running()) << demo.log();
+  ASSERT_FALSE(fs::exists(settingsFile(demo)));
+  server.end();
+  EXPECT_EQ(demo.waitForExit(), 1) << demo.log();
+  EXPECT_EQ(countOccurrences(demo.log(), "The display " + server.name + " was lost; the settings are saved"), 1)
+      << demo.log();
+  EXPECT_NE(demo.settingsText().find("\"WindowedRight\"=dword:"), std::string::npos) << "the settings were lost";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/win32/message_box_process.h"
+#include "platform/win32/display_lost.h"
 #include "platform/win32/quit_signals.h"
 #include "platform/win32/utf8.h"
 #include "platform/win32/win32_input.h"
@@ -316,6 +317,7 @@ class SdlWindowSystem final : public WindowSystem {
       error = noDisplayText(driver);
       return false;
     }
+    if (SDL_strcasecmp(driver, "x11") == 0) watchForLostDisplay();
     SDL_StartTextInput();
     started_ = true;
     return true;

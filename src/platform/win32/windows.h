@@ -9,6 +9,7 @@
 
 #include "platform/win32/win32_clipboard.h"
 #include "platform/win32/win32_errors.h"
+#include "platform/win32/win32_display_lost.h"
 #include "platform/win32/win32_display_settings.h"
 #include "platform/win32/win32_input.h"
 #include "platform/win32/win32_registry.h"
