@@ -13,6 +13,14 @@
 // installed program's caches are always there: nothing is said).
 const std::string& cacheFolder();
 
+// Why the folder cacheFolder names cannot be written ("<folder>: <reason>");
+// empty when it can. Said once on standard error when the folder is chosen.
+const std::string& cacheFolderProblem();
+
+// After a cache file could not be written (errno holds why): said once per
+// run on standard error, unless the folder's problem was said already.
+void reportCacheNotWritten(const std::string& path);
+
 // The path a cache file of this name is written to.
 std::string cacheWritePath(const char* name);
 

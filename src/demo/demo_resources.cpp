@@ -1,6 +1,7 @@
 #include "demo/demo_resources.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -28,10 +29,27 @@ const char kNoiseCache[] = "nMap.dds";
 const char kParticleTexture[] = "../Textures/Particle.png";
 const char kInsetShader[] = "viewDistanceCube.shd";
 
-const char kPrecomputeText[] =
-    "I need to precompute some large volumetric textures now. This process may take a minute or two.\n"
-    "The demo will run once this is done. The resulting textures will be stored in the demo's directory,\n"
-    "so this only needs to be done once.";
+// The notice says where the textures really go: the demo's directory, the
+// user's cache folder, or nowhere.
+std::string precomputeText() {
+  std::string text =
+      "I need to precompute some large volumetric textures now. This process may take a minute or two.\n"
+      "The demo will run once this is done. ";
+  const std::string& folder = cacheFolder();
+  if (!cacheFolderProblem().empty()) {
+    return text + "The resulting textures cannot be stored (" + cacheFolderProblem() +
+           "),\nso this is needed at every start.";
+  }
+  std::string place = folder.empty() ? std::string("the demo's directory") : folder.substr(0, folder.size() - 1);
+  return text + "The resulting textures will be stored in " + place + ",\nso this only needs to be done once.";
+}
+
+// Writes a computed volume to its cache file; a failure is said.
+void saveCache(VolumeBuffer& volume, const char* name) {
+  std::string path = cacheWritePath(name);
+  errno = 0;
+  if (!volume.saveDDS(path.c_str())) reportCacheNotWritten(path);
+}
 
 // Horizon maps: 64 x 64 texels, 16 directions.
 constexpr int kHorizonSize = 64;
@@ -90,7 +108,7 @@ TextureHandle createHorizonLookupCube(RenderBackend* renderer, int a) {
 
 void DemoResources::showPrecomputeNotice() {
   if (noticeShown) return;
-  MessageBoxA(noticeOwner, kPrecomputeText, "Precomputing", MB_OK | MB_ICONINFORMATION);
+  MessageBoxA(noticeOwner, precomputeText().c_str(), "Precomputing", MB_OK | MB_ICONINFORMATION);
   noticeShown = true;
 }
 
@@ -115,7 +133,7 @@ bool DemoResources::loadMaterial(RenderBackend* renderer, LitPass& litPass, int 
       logNamedFailure("Couldn't compute a horizon map from \"", material.heightMap);
       return false;
     }
-    horizons->saveDDS(cacheWritePath(material.horizonCache).c_str());
+    saveCache(*horizons, material.horizonCache);
   }
   lit.horizonMap = renderer->addVolumeTexture(horizons.release(), TEX_KEEP_MIPMAPS);
   if (lit.horizonMap == TEXTURE_NONE) return false;
@@ -168,7 +186,7 @@ void DemoResources::loadNoiseVolume(RenderBackend* renderer) {
       TerminalProgress progress(kNoiseCache);
       computeNoiseVolume(*noise);
     }
-    noise->saveDDS(cacheWritePath(kNoiseCache).c_str());
+    saveCache(*noise, kNoiseCache);
   }
   // Stored without a test, as the lookup cube is: the sky is not essential.
   noiseVolume = renderer->addVolumeTexture(noise, TEX_KEEP_MIPMAPS);

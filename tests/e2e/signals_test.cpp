@@ -220,4 +220,37 @@ TEST(ReadOnlyRunFolder, KeepsTheCachesInTheUsersCacheFolder) {
   EXPECT_EQ(demo.waitForExit(), 0);
 }
 
+// Neither the run folder nor the cache folder can be written (the cache
+// home is a file): said once, with the folder and the reason, and the
+// notice does not promise what cannot be done.
+TEST(ReadOnlyRunFolder, WithNoCacheFolderEitherSaysOnceThatTheCachesCannotBeKept) {
+  std::string why;
+  std::vector<std::string> options = readOnlyMountOptions(why);
+  if (options.empty()) GTEST_SKIP() << "this user may not make a private read-only mount:\n" << why;
+  DemoSession demo;
+  fs::path notAFolder = demo.rootFolder() / "cache-home";
+  std::ofstream(notAFolder) << "a file, not a folder\n";
+  DemoLaunch how;
+  how.program = "unshare";
+  how.arguments = options;
+  for (const char* word : {"sh", "-c", kReadOnlyHere, "sh", "./Demo"}) how.arguments.push_back(word);
+  how.environment = {{"XDG_CACHE_HOME", notAFolder.string()}};
+  ASSERT_TRUE(demo.start(how)) << demo.log();
+  demo.keys("Escape");
+  ASSERT_EQ(demo.waitForExit(), 0) << demo.log();
+  std::string log = demo.log();
+  EXPECT_EQ(countOccurrences(log, "The precomputed textures cannot be kept: the working folder cannot be written, nor " +
+                                      (notAFolder / "horizon-demo").string() + ": Not a directory; they are computed "
+                                      "again at every start.\n"),
+            1)
+      << log;
+  EXPECT_EQ(countOccurrences(log, "cannot be kept"), 1) << log;
+  EXPECT_EQ(countOccurrences(log, "Could not write the precomputed texture"), 0) << "said once\n" << log;
+  EXPECT_EQ(countOccurrences(log, "are kept in"), 0) << log;
+  EXPECT_EQ(countOccurrences(log, "The resulting textures cannot be stored (" + (notAFolder / "horizon-demo").string() +
+                                      ": Not a directory),\nso this is needed at every start."),
+            1)
+      << log;
+}
+
 }  // namespace
