@@ -16,9 +16,9 @@ const char kFontTexture[] = "../Textures/Fonts/Future.dds";
 
 ShadowDemo::ShadowDemo() : keyNextView(VK_F2), keyPreviousView(VK_F3), keyPassTimings(VK_F4) {
   // In the order of DemoAction (demo_controls.cpp).
-  keyActions.add(KeyAction{"Next view: ", &keyNextView});
-  keyActions.add(KeyAction{"Previous view: ", &keyPreviousView});
-  keyActions.add(KeyAction{"Pass timings: ", &keyPassTimings});
+  keyActions.add(KeyAction{"Next view: ", &keyNextView, "next view (lit, self_shadow, difference, ...)"});
+  keyActions.add(KeyAction{"Previous view: ", &keyPreviousView, "previous view"});
+  keyActions.add(KeyAction{"Pass timings: ", &keyPassTimings, "pass timings on or off"});
 }
 
 ShadowDemo::~ShadowDemo() = default;

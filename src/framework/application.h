@@ -27,11 +27,13 @@ class Tokenizer;
 struct DisplayModeList;
 
 // A bindable action of the derived application: its Controls page label
-// (ending in ": ") and the key code it answers to, owned by the derived
-// class so that the page can rebind it.
+// (ending in ": "), the key code it answers to, owned by the derived class
+// so that the page can rebind it, and what it does in the words of the help
+// text (the label where there are none).
 struct KeyAction {
   const char* label;
   int* key;
+  const char* help = nullptr;
 };
 
 // The frame buffer a derived class would like; the device layer passes one

@@ -1,26 +1,49 @@
 #include "framework/controls.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "framework/application.h"
 #include "framework/menu.h"
 #include "platform/win32/windows.h"
+#include "util/text_buffer.h"
+
+const KeyBinding kKeyBindings[kKeyBindingCount] = {
+    {&keyForward, VK_UP, "Forward: ", "fly forward"},
+    {&keyBackward, VK_DOWN, "Backward: ", "fly backward"},
+    {&keyLeft, VK_LEFT, "Left: ", "fly left"},
+    {&keyRight, VK_RIGHT, "Right: ", "fly right"},
+    {&keyUp, VK_CONTROL, "Up: ", "fly up"},
+    {&keyDown, VK_SHIFT, "Down: ", "fly down"},
+    {&keyResetCamera, VK_RETURN, "Reset camera: ", "reset the camera (while held)"},
+    {&keyToggleFps, VK_SPACE, "Toggle Fps: ", "show or hide the frame-rate counter"},
+    {&keyMenu, VK_F1, "Menu: ", "menu (arrows, Enter, Left/Right, Escape to go back)"},
+    {&keyConsole, VK_TAB, "Console: ", "console (its commands below; Ctrl+C copies its history)"},
+    {&keyScreenshot, VK_F9, "Screenshot: ", "screenshot"},
+};
 
 void setDefaultKeyBindings() {
-  keyForward = VK_UP;
-  keyBackward = VK_DOWN;
-  keyLeft = VK_LEFT;
-  keyRight = VK_RIGHT;
-  keyUp = VK_CONTROL;
-  keyDown = VK_SHIFT;
-  keyResetCamera = VK_RETURN;
-  keyToggleFps = VK_SPACE;
-  keyMenu = VK_F1;
-  keyConsole = VK_TAB;
-  keyScreenshot = VK_F9;
+  for (const KeyBinding& binding : kKeyBindings) *binding.key = binding.defaultKey;
 }
 
 namespace {
+
+// One line of the key help: the key's name in a column, then what it does.
+void appendKeyLine(TextBuffer& text, const char* key, const char* action) {
+  constexpr unsigned kKeyColumn = 21;
+  text.append("  ");
+  text.append(key);
+  for (unsigned width = static_cast<unsigned>(std::strlen(key)); width < kKeyColumn; width++) text.append(" ");
+  text.append(action);
+  text.append("\n");
+}
+
+const char* keyNameOrCode(int key, char (&code)[16]) {
+  if (const char* name = getKeyName(key)) return name;
+  std::snprintf(code, sizeof code, "key %d", key);
+  return code;
+}
 
 // The first of the application's actions bound to key, or -1.
 int findKeyAction(const GrowableArray<KeyAction>& actions, int key) {
@@ -52,6 +75,19 @@ int assignableKey(const MenuPage& page, int key) {
 }
 
 }  // namespace
+
+void appendKeyHelp(TextBuffer& text, const GrowableArray<KeyAction>& actions) {
+  char code[16];
+  for (const KeyBinding& binding : kKeyBindings) {
+    appendKeyLine(text, keyNameOrCode(binding.defaultKey, code), binding.action);
+  }
+  for (const KeyAction& action : actions) {
+    appendKeyLine(text, keyNameOrCode(*action.key, code), action.help != nullptr ? action.help : action.label);
+  }
+  appendKeyLine(text, "left mouse button", "capture the mouse for mouse look (Escape releases it)");
+  appendKeyLine(text, "Alt+Enter", "fullscreen and back");
+  appendKeyLine(text, "Escape", "release the mouse, or quit");
+}
 
 void Application::onKeyDown(int key) {
   if (awaitingKey) {

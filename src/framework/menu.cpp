@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/application.h"
+#include "framework/controls.h"
 #include "framework/heap_string.h"
 #include "platform/win32/windows.h"
 #include "framework/display_modes.h"
@@ -198,17 +199,7 @@ void Application::buildMenus() {
 
   controlsMenu = new MenuPage;
   controlsMenu->addEntry("Invert Mouse: ", &invertMouse, ENTRY_BOOL);
-  controlsMenu->addEntry("Forward: ", &keyForward, ENTRY_KEY);
-  controlsMenu->addEntry("Backward: ", &keyBackward, ENTRY_KEY);
-  controlsMenu->addEntry("Left: ", &keyLeft, ENTRY_KEY);
-  controlsMenu->addEntry("Right: ", &keyRight, ENTRY_KEY);
-  controlsMenu->addEntry("Up: ", &keyUp, ENTRY_KEY);
-  controlsMenu->addEntry("Down: ", &keyDown, ENTRY_KEY);
-  controlsMenu->addEntry("Reset camera: ", &keyResetCamera, ENTRY_KEY);
-  controlsMenu->addEntry("Toggle Fps: ", &keyToggleFps, ENTRY_KEY);
-  controlsMenu->addEntry("Menu: ", &keyMenu, ENTRY_KEY);
-  controlsMenu->addEntry("Console: ", &keyConsole, ENTRY_KEY);
-  controlsMenu->addEntry("Screenshot: ", &keyScreenshot, ENTRY_KEY);
+  for (const KeyBinding& binding : kKeyBindings) controlsMenu->addEntry(binding.label, binding.key, ENTRY_KEY);
   for (const KeyAction& action : keyActions) controlsMenu->addEntry(action.label, action.key, ENTRY_KEY);
   configureMenu->setSubmenu(configureMenu->addEntry("Controls"), controlsMenu);
 

@@ -3,12 +3,16 @@
 
 #include "demo/cache_folder.h"
 #include "demo/installed_data.h"
+#include "framework/application.h"
+#include "framework/controls.h"
+#include "framework/globals.h"
 #include "platform/win32/registry_file.h"
 #include "platform/win32/win32_shell_folders.h"
 #include "platform/win32/windows.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
 #include "util/program_folder.h"
+#include "util/text_buffer.h"
 #include "util/working_folder.h"
 
 namespace {
@@ -39,6 +43,13 @@ std::string dataText() {
   return text + "\n";
 }
 
+// The keys from the bindings themselves: the framework's and the demo's.
+std::string keyHelp() {
+  TextBuffer text;
+  appendKeyHelp(text, appInstance->keyActions);
+  return text.getData();
+}
+
 std::string helpText() {
   char desktop[MAX_PATH] = "";
   if (!SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE)) desktop[0] = '\0';
@@ -50,23 +61,11 @@ std::string helpText() {
          "\n"
          "Usage: " + programName() + " [--help | -h]\n"
          "\n"
-         "Controls:\n"
-         "  Up / Down arrows     fly forward / backward\n"
-         "  Left / Right arrows  fly left / right\n"
-         "  Ctrl / Shift         fly up / down\n"
-         "  left mouse button    capture the mouse for mouse look (Escape releases it)\n"
-         "  Enter                reset the camera (while held)\n"
-         "  Space                show or hide the frame-rate counter\n"
-         "  F1                   menu (arrows, Enter, Left/Right, Escape to go back)\n"
-         "  Tab                  console: pos, setpos x y z, angles, setangles x y z,\n"
-         "                       setspeed n, width, height, view, view NAME,\n"
-         "                       timings on|off; Ctrl+C copies its history\n"
-         "  F2 / F3              next / previous view (lit, self_shadow, difference, ...)\n"
-         "  F4                   pass timings on or off\n"
-         "  F9                   screenshot\n"
-         "  Alt+Enter            fullscreen and back\n"
-         "  Escape               release the mouse, or quit\n"
+         "Controls:\n" +
+         keyHelp() +
          "The keys can be rebound in the menu under Configure > Controls.\n"
+         "Console commands (any letter case): pos, setpos x y z, angles, setangles x y z\n"
+         "(radians), setspeed n, width, height, view, view NAME, timings on|off.\n"
          "\n"
          "Files (the folders of this run):\n" +
          dataText() +

@@ -104,7 +104,7 @@ TEST(CommandLine, HelpTellsWhatTheProgramIsItsKeysAndItsFiles) {
     ASSERT_TRUE(demo.launch(how));
     EXPECT_EQ(demo.waitForExit(), 0) << option << "\n" << demo.log();
     std::string help = demo.log();
-    for (const std::string& part : {std::string("horizon maps"), std::string("Controls:"), std::string("Alt+Enter"), std::string("next / previous view"),
+    for (const std::string& part : {std::string("horizon maps"), std::string("Controls:"), std::string("Alt+Enter"), std::string("F2                   next view"),
                                     std::string("hzMap0.dds"), std::string("Screenshot00.png"),
                                     demo.desktopFolder().string(),
                                     (demo.configFolder() / "horizon-demo" / "registry.reg").string()}) {

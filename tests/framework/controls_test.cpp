@@ -7,11 +7,13 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "framework/application.h"
 #include "platform/win32/windows.h"
 #include "support/recording_application.h"
 #include "support/win32_test_support.h"
+#include "util/text_buffer.h"
 
 namespace {
 
@@ -253,6 +255,45 @@ TEST_F(Controls, RotateViewHasNoLimits) {
   app->rotateView(4.0f, 0.0f);
   EXPECT_FLOAT_EQ(app->angles.x, 8.0f);
   EXPECT_FLOAT_EQ(app->angles.y, -7.0f);
+}
+
+// ---- The key help ------------------------------------------------------------
+
+std::vector<std::string> lines(const char* text) {
+  std::vector<std::string> out;
+  std::string line;
+  for (const char* c = text; *c != '\0'; c++) {
+    if (*c == '\n') {
+      out.push_back(line);
+      line.clear();
+    } else {
+      line += *c;
+    }
+  }
+  EXPECT_TRUE(line.empty()) << "every line ends with a line feed";
+  return out;
+}
+
+// The help comes from the bindings: the framework's with their defaults
+// (whatever they are bound to now), the application's with their keys.
+TEST_F(Controls, KeyHelpListsEveryBindingThenTheActionsThenTheFixedKeys) {
+  keyForward = 'W';
+  int next = VK_F2, unnamed = 255;
+  app->keyActions.add(KeyAction{"Next view: ", &next, "next view"});
+  app->keyActions.add(KeyAction{"Odd one: ", &unnamed});
+  TextBuffer text;
+  appendKeyHelp(text, app->keyActions);
+  const std::vector<std::string> got = lines(text.getData());
+  ASSERT_EQ(got.size(), static_cast<size_t>(kKeyBindingCount) + 2 + 3);
+  EXPECT_EQ(got[0], "  Up Arrow             fly forward");
+  for (int i = 0; i < kKeyBindingCount; i++) {
+    const std::string name = getKeyName(kKeyBindings[i].defaultKey);
+    EXPECT_EQ(got[i].substr(0, 2 + name.size()), "  " + name) << got[i];
+    EXPECT_EQ(got[i].substr(23), kKeyBindings[i].action) << got[i];
+  }
+  EXPECT_EQ(got[kKeyBindingCount], "  F2                   next view");
+  EXPECT_EQ(got[kKeyBindingCount + 1], "  key 255              Odd one: ") << "no name, no help";
+  EXPECT_EQ(got.back(), "  Escape               release the mouse, or quit");
 }
 
 }  // namespace
