@@ -28,9 +28,10 @@ using D3DCOLOR = DWORD;
 // ---------------------------------------------------------------------------
 // Results
 
-#define _FACD3D 0x876
-#define MAKE_D3DHRESULT(code) ((HRESULT)(0x80000000u | ((DWORD)_FACD3D << 16) | (DWORD)(code)))
-#define MAKE_D3DSTATUS(code) ((HRESULT)(((DWORD)_FACD3D << 16) | (DWORD)(code)))
+// The facility code of the device's results.
+#define D3D_FACILITY_CODE 0x876
+#define MAKE_D3DHRESULT(code) ((HRESULT)(0x80000000u | ((DWORD)D3D_FACILITY_CODE << 16) | (DWORD)(code)))
+#define MAKE_D3DSTATUS(code) ((HRESULT)(((DWORD)D3D_FACILITY_CODE << 16) | (DWORD)(code)))
 
 #define D3D_OK S_OK
 #define D3DERR_WRONGTEXTUREFORMAT MAKE_D3DHRESULT(2072)
