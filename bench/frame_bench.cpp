@@ -70,11 +70,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   const FrameSettings& s = options.settings;
-  std::printf("%d frames at %d x %d after %d warm-up, %g s apart from %g s; self-shadowing %s, offset mapping %s, "
-              "moving light %s; view %s\n",
+  std::printf("%d frames at %d x %d after %d warm-up, %g s apart from %g s; self-shadowing %s (%s), offset "
+              "mapping %s, moving light %s; view %s\n",
               options.frames, s.width, s.height, options.warmUpFrames, options.timeStep, options.startTime,
-              onOff(s.selfShadowing), onOff(s.offsetMapping), onOff(s.movingLight), demoViewName(options.view));
+              onOff(s.selfShadowing), selfShadowModeName(options.shadowMode), onOff(s.offsetMapping),
+              onOff(s.movingLight), demoViewName(options.view));
   offscreen.demo().setView(options.view);
+  if (!offscreen.demo().setShadowMode(options.shadowMode)) {
+    std::fprintf(stderr, "frame_bench: the %s mode's horizon maps could not be made\n",
+                 selfShadowModeName(options.shadowMode));
+    return 1;
+  }
 
   if (options.cameraGiven) {
     offscreen.demo().position = Vector3{options.camera[0], options.camera[1], options.camera[2]};
@@ -138,7 +144,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "frame_bench: %zu of %d frames counted\n", meter.history.size(), options.frames);
       return 1;
     }
-    std::printf("disagreement in %% of the castle's pixels, per measured frame (|horizon map - exact| > 0.25):\n");
+    std::printf("disagreement in %% of the castle's pixels, per measured frame (|%s - exact| > 0.25):\n",
+                selfShadowModeName(options.shadowMode));
     double sum = 0;
     for (size_t frame = 0; frame < meter.history.size(); ++frame) {
       const DifferenceCount& c = meter.history[frame];

@@ -8,7 +8,7 @@
 namespace {
 
 // The indices of the actions the constructor adds to keyActions.
-enum DemoAction { ACTION_NEXT_VIEW, ACTION_PREVIOUS_VIEW, ACTION_PASS_TIMINGS };
+enum DemoAction { ACTION_NEXT_VIEW, ACTION_PREVIOUS_VIEW, ACTION_PASS_TIMINGS, ACTION_SHADOW_MODE };
 
 constexpr int kViewCount = static_cast<int>(DemoView::Count);
 
@@ -27,6 +27,17 @@ void appendViewList(TextBuffer& reply, DemoView current) {
   }
 }
 
+constexpr int kModeCount = static_cast<int>(SelfShadowMode::Count);
+
+void appendModeList(TextBuffer& reply, SelfShadowMode current) {
+  for (int i = 0; i < kModeCount; i++) {
+    SelfShadowMode mode = static_cast<SelfShadowMode>(i);
+    reply.append(mode == current ? "* " : "  ");
+    reply.append(selfShadowModeName(mode));
+    if (i + 1 < kModeCount) reply.append("\n");
+  }
+}
+
 }  // namespace
 
 void ShadowDemo::onKeyAction(int index) {
@@ -39,6 +50,13 @@ void ShadowDemo::onKeyAction(int index) {
       break;
     case ACTION_PASS_TIMINGS:
       showPassTimings = !showPassTimings;
+      break;
+    case ACTION_SHADOW_MODE:
+      // A mode that cannot be had (its maps failed) is passed over.
+      for (int step = 1; step < kModeCount; step++) {
+        int next = (static_cast<int>(currentShadowMode()) + step) % kModeCount;
+        if (setShadowMode(static_cast<SelfShadowMode>(next))) break;
+      }
       break;
     default:
       break;
@@ -61,6 +79,24 @@ bool ShadowDemo::executeApplicationCommand(const char* name, Tokenizer& argument
     reply.append(viewName);
     reply.append("\"; the views are:\n");
     appendViewList(reply, currentView());
+    return true;
+  }
+  if (strcasecmp(name, "shadows") == 0) {
+    const char* modeName = arguments.getToken(isWordChar);
+    if (modeName == nullptr) {
+      appendModeList(reply, currentShadowMode());
+      return true;
+    }
+    SelfShadowMode found;
+    if (!findSelfShadowMode(modeName, &found)) {
+      reply.append("Unknown self-shadowing mode \"");
+      reply.append(modeName);
+      reply.append("\"; the modes are:\n");
+      appendModeList(reply, currentShadowMode());
+    } else if (!setShadowMode(found)) {
+      reply.append("The far-only horizon maps could not be made; the mode stays ");
+      reply.append(selfShadowModeName(currentShadowMode()));
+    }
     return true;
   }
   if (strcasecmp(name, "timings") == 0) {

@@ -57,6 +57,18 @@ constexpr int kHorizonDirections = 16;
 constexpr int kLookupCubeSize = 256;
 constexpr int kDistanceCubeSize = 256;
 
+// The far-only maps: the grid, directions and height scale of the full
+// ones, without the samples that the near field's march covers.
+HorizonMapSettings farHorizonSettings(int m) {
+  HorizonMapSettings settings;
+  settings.width = kHorizonSize;
+  settings.height = kHorizonSize;
+  settings.depth = kHorizonDirections;
+  settings.heightScale = kMaterials[m].heightScale;
+  settings.nearest = kNearReach;
+  return settings;
+}
+
 int highestHeight(const ImageBuffer& heights) {
   const unsigned char* p = heights.getLevelPixels(0);
   const std::size_t count = std::size_t(heights.getWidth(0)) * heights.getHeight(0);
@@ -106,6 +118,10 @@ TextureHandle createHorizonLookupCube(RenderBackend* renderer, int a) {
 
 }  // namespace
 
+std::string farHorizonCacheName(int m, int reach) {
+  return "hzFar" + std::to_string(reach) + "_" + std::to_string(m) + ".dds";
+}
+
 void DemoResources::showPrecomputeNotice() {
   if (noticeShown) return;
   MessageBoxA(noticeOwner, precomputeText().c_str(), "Precomputing", MB_OK | MB_ICONINFORMATION);
@@ -146,6 +162,37 @@ bool DemoResources::loadMaterial(RenderBackend* renderer, LitPass& litPass, int 
   return lit.normalMap != TEXTURE_NONE;
 }
 
+bool DemoResources::loadFarHorizonMap(RenderBackend* renderer, LitPass& litPass, int m) {
+  const Material& material = kMaterials[m];
+  const std::string cache = farHorizonCacheName(m, kNearReach);
+  std::unique_ptr<VolumeBuffer> horizons(new VolumeBuffer());
+  if (!loadCache(*horizons, cache.c_str(), kHorizonSize, kHorizonSize, kHorizonDirections)) {
+    ImageBuffer height;
+    if (!height.load(material.heightMap, true, 0)) {
+      logCouldNotLoad(material.heightMap);
+      return false;
+    }
+    showPrecomputeNotice();
+    TerminalProgress progress(cache.c_str());
+    if (!computeHorizonMap(*horizons, height, farHorizonSettings(m))) {
+      logNamedFailure("Couldn't compute a horizon map from \"", material.heightMap);
+      return false;
+    }
+    horizons->saveDDS(cacheWritePath(cache.c_str()).c_str());
+  }
+  litPass.materials[m].farHorizonMap = renderer->addVolumeTexture(horizons.release(), TEX_KEEP_MIPMAPS);
+  return litPass.materials[m].farHorizonMap != TEXTURE_NONE;
+}
+
+bool DemoResources::loadFarHorizonMaps(RenderBackend* renderer, HWND window, LitPass& litPass) {
+  noticeOwner = window;
+  noticeShown = false;
+  for (int m = 0; m < kMaterialCount; m++) {
+    if (litPass.materials[m].farHorizonMap == TEXTURE_NONE && !loadFarHorizonMap(renderer, litPass, m)) return false;
+  }
+  return true;
+}
+
 bool DemoResources::replaceMaterialHeights(RenderBackend* renderer, LitPass& litPass, int m,
                                            const ImageBuffer& heights) {
   if (m < 0 || m >= kMaterialCount || heights.format != FORMAT_I8 || heights.getLevelPixels(0) == nullptr)
@@ -161,18 +208,25 @@ bool DemoResources::replaceMaterialHeights(RenderBackend* renderer, LitPass& lit
   if (!computeHorizonMap(*horizons, *copy, kHorizonSize, kHorizonSize, kHorizonDirections,
                          kMaterials[m].heightScale))
     return false;
+  std::unique_ptr<VolumeBuffer> farHorizons(new VolumeBuffer());
+  if (!computeHorizonMap(*farHorizons, *copy, farHorizonSettings(m))) return false;
   TextureHandle horizonMap = renderer->addVolumeTexture(horizons.release(), TEX_KEEP_MIPMAPS);
-  if (horizonMap == TEXTURE_NONE) return false;
+  TextureHandle farHorizonMap = renderer->addVolumeTexture(farHorizons.release(), TEX_KEEP_MIPMAPS);
   const int highest = highestHeight(*copy);
-  TextureHandle normalMap = renderer->addTexture(copy.release(), TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA);
+  TextureHandle normalMap = horizonMap == TEXTURE_NONE || farHorizonMap == TEXTURE_NONE
+                                ? TEXTURE_NONE
+                                : renderer->addTexture(copy.release(), TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA);
   if (normalMap == TEXTURE_NONE) {
     renderer->removeTexture(horizonMap);
+    renderer->removeTexture(farHorizonMap);
     return false;
   }
   LitMaterial& lit = litPass.materials[m];
   renderer->removeTexture(lit.horizonMap);
+  renderer->removeTexture(lit.farHorizonMap);
   renderer->removeTexture(lit.normalMap);
   lit.horizonMap = horizonMap;
+  lit.farHorizonMap = farHorizonMap;
   lit.normalMap = normalMap;
   lit.highestHeight = highest;
   return true;
@@ -192,7 +246,7 @@ void DemoResources::loadNoiseVolume(RenderBackend* renderer) {
   noiseVolume = renderer->addVolumeTexture(noise, TEX_KEEP_MIPMAPS);
 }
 
-bool DemoResources::load(RenderBackend* renderer, HWND window, LitPass& litPass) {
+bool DemoResources::load(RenderBackend* renderer, HWND window, LitPass& litPass, bool farHorizonMaps) {
   noticeOwner = window;
   noticeShown = false;
 
@@ -220,7 +274,10 @@ bool DemoResources::load(RenderBackend* renderer, HWND window, LitPass& litPass)
   if (insetShader == SHADER_NONE) reportMissingDataOnce(kInsetShader, "the view distance_cube draws no inset");
 
   for (int m = 0; m < kMaterialCount; m++) {
+    // The far-only maps are loaded again once their mode is used.
+    litPass.materials[m].farHorizonMap = TEXTURE_NONE;
     if (!loadMaterial(renderer, litPass, m)) return false;
+    if (farHorizonMaps && !loadFarHorizonMap(renderer, litPass, m)) return false;
   }
 
   particleTexture = renderer->loadTexture(kParticleTexture, 0);

@@ -6,6 +6,8 @@
 // the first computation in a load shows the precompute notice first.
 #pragma once
 
+#include <string>
+
 #include "framework/render_handles.h"
 #include "platform/win32/win32_types.h"
 
@@ -13,17 +15,29 @@ class ImageBuffer;
 class LitPass;
 class RenderBackend;
 
+// The cache file of material m's far-only horizon map for a near reach
+// ("hzFar4_0.dds" for reach 4, material 0): never the name of a full
+// map's cache, so neither is taken for the other.
+std::string farHorizonCacheName(int m, int reach);
+
 class DemoResources {
  public:
   // Loads every program and texture of the frame, the lit pass's into
-  // litPass; the notice is shown over `window`. False at the first that
-  // fails, with the reason logged. The inset's program may be missing.
-  bool load(RenderBackend* renderer, HWND window, LitPass& litPass);
+  // litPass (the far-only horizon maps only with farHorizonMaps); the
+  // notice is shown over `window`. False at the first that fails, with the
+  // reason logged. The inset's program may be missing.
+  bool load(RenderBackend* renderer, HWND window, LitPass& litPass, bool farHorizonMaps = false);
+
+  // Loads each material's far-only horizon map that litPass lacks, from
+  // its cache or computed from the material's height map and cached (the
+  // notice shown first, over `window`). False at the first that fails,
+  // with the reason logged.
+  bool loadFarHorizonMaps(RenderBackend* renderer, HWND window, LitPass& litPass);
 
   // Gives material m other heights: a FORMAT_I8 image becomes its normal
-  // map and its horizon map (computed, not cached). False, changing
-  // nothing, for a material outside the table or an image of another
-  // format.
+  // map and its horizon maps, full and far-only (computed, not cached).
+  // False, changing nothing, for a material outside the table or an image
+  // of another format.
   static bool replaceMaterialHeights(RenderBackend* renderer, LitPass& litPass, int m, const ImageBuffer& heights);
 
   ShaderHandle distanceShader = SHADER_NONE;
@@ -40,6 +54,7 @@ class DemoResources {
   // Shows the precompute notice the first time it is needed in one load.
   void showPrecomputeNotice();
   bool loadMaterial(RenderBackend* renderer, LitPass& litPass, int m);
+  bool loadFarHorizonMap(RenderBackend* renderer, LitPass& litPass, int m);
   void loadNoiseVolume(RenderBackend* renderer);
 
   HWND noticeOwner = nullptr;

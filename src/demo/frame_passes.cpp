@@ -112,10 +112,12 @@ void ShadowDemo::appendStatusText(TextBuffer& text) {
     // The count read back in this frame is the previous frame's.
     const DifferenceCount& count = difference.latest();
     char line[80];
+    const char* mode = selfShadowModeName(shadowMode);
     if (count.covered == 0)
-      std::snprintf(line, sizeof line, "disagreement: no surface");
+      std::snprintf(line, sizeof line, "disagreement (%s): no surface", mode);
     else
-      std::snprintf(line, sizeof line, "disagreement: %.2f %% of %ld pixels", count.percent(), count.covered);
+      std::snprintf(line, sizeof line, "disagreement (%s): %.2f %% of %ld pixels", mode, count.percent(),
+                    count.covered);
     text.append(line);
   }
 }
@@ -168,6 +170,7 @@ LitFrame ShadowDemo::litFrame() const {
   frame.distanceCube = resources.distanceCube;
   frame.selfShadowing = demoOptions.selfShadowing;
   frame.offsetMapping = demoOptions.offsetMapping;
+  frame.shadowMode = shadowMode;
   return frame;
 }
 

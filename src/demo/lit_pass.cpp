@@ -79,7 +79,9 @@ void LitPass::applySelfShadowTextures(RenderBackend* renderer, const LitFrame& f
   renderer->pendingTexture[0] = materials[part].colorMap;
   renderer->pendingTexture[1] = materials[part].normalMap;
   renderer->pendingTexture[2] = lookupCube;
-  renderer->pendingTexture[3] = materials[part].horizonMap;
+  const LitMaterial& material = materials[part];
+  const bool farOnly = frame.shadowMode == SelfShadowMode::NearFar && material.farHorizonMap != TEXTURE_NONE;
+  renderer->pendingTexture[3] = farOnly ? material.farHorizonMap : material.horizonMap;
   renderer->pendingTexture[4] = frame.distanceCube;
   renderer->pendingShader = shader;
   renderer->apply();
@@ -88,7 +90,7 @@ void LitPass::applySelfShadowTextures(RenderBackend* renderer, const LitFrame& f
 void LitPass::applyLit(RenderBackend* renderer, const LitFrame& frame, unsigned part) const {
   if (frame.selfShadowing) {
     applySelfShadowTextures(renderer, frame, part, frame.offsetMapping ? offsetSelfShadowShader : selfShadowShader);
-    setSelfShadowConstants(renderer, part);
+    setSelfShadowConstants(renderer, frame, part);
   } else {
     renderer->pendingTexture[0] = materials[part].colorMap;
     renderer->pendingTexture[1] = materials[part].normalMap;
@@ -114,7 +116,7 @@ void LitPass::setLitConstants(RenderBackend* renderer, const LitFrame& frame, un
 // height texel into its block; the filter puts the texel at the block's
 // middle, half a horizon texel in. The programs read the map this much
 // further on, so that the horizon is applied where it was seen.
-void LitPass::setSelfShadowConstants(RenderBackend* renderer, unsigned part) const {
+void LitPass::setSelfShadowConstants(RenderBackend* renderer, const LitFrame& frame, unsigned part) const {
   const TextureRecord* heights = renderer->findTexture(materials[part].normalMap);
   const TextureRecord* horizons = renderer->findTexture(materials[part].horizonMap);
   Vector2 offset{0, 0};
@@ -124,20 +126,23 @@ void LitPass::setSelfShadowConstants(RenderBackend* renderer, unsigned part) con
     offset.y = 0.5f / static_cast<float>(horizons->height) - 0.5f / static_cast<float>(heights->height);
   }
   renderer->setShaderConstant2f("horizonOffset", offset);
+  // The near field's march: in the height map at level 0, as far as the
+  // mode has it.
+  const float reach = marchesNearField(frame.shadowMode) ? static_cast<float>(kNearReach) : 0.0f;
+  renderer->setShaderConstant1f("nearReach", reach);
+  renderer->setShaderConstant1f("mapSize", heights != nullptr ? static_cast<float>(heights->width) : 256.0f);
+  renderer->setShaderConstant1f("highest", static_cast<float>(materials[part].highestHeight) / 255.0f);
+  renderer->setShaderConstant1f("heightScale", materialHeightScale(static_cast<int>(part)));
 }
 
 void LitPass::applySelfShadowView(RenderBackend* renderer, const LitFrame& frame, unsigned part, DemoView v) const {
   applySelfShadowTextures(renderer, frame, part, selfShadowViewsShader);
   setLitConstants(renderer, frame, part);
-  setSelfShadowConstants(renderer, part);
+  setSelfShadowConstants(renderer, frame, part);
   float mode = v == DemoView::SelfShadow ? 1 : v == DemoView::ExactSelfShadow ? 2 : v == DemoView::Reference ? 3 : 4;
   renderer->setShaderConstant1f("view", mode);
   // Offset mapping follows its option.
   renderer->setShaderConstant1f("offsetOn", frame.offsetMapping ? 1.0f : 0.0f);
-  const TextureRecord* heights = renderer->findTexture(materials[part].normalMap);
-  renderer->setShaderConstant1f("mapSize", heights != nullptr ? static_cast<float>(heights->width) : 256.0f);
-  renderer->setShaderConstant1f("highest", static_cast<float>(materials[part].highestHeight) / 255.0f);
-  renderer->setShaderConstant1f("heightScale", materialHeightScale(static_cast<int>(part)));
   renderer->setShaderConstant1f("reach", exactMarchReach);
 }
 
@@ -148,6 +153,6 @@ bool LitPass::applyDataView(RenderBackend* renderer, const LitFrame& frame, unsi
   applySelfShadowTextures(renderer, frame, part, shader);
   renderer->setShaderConstant4x4f("view_proj_matrix", frame.viewProjection);
   renderer->setShaderConstant3f("lightPos", frame.lightPos);
-  setSelfShadowConstants(renderer, part);
+  setSelfShadowConstants(renderer, frame, part);
   return true;
 }

@@ -16,6 +16,7 @@
 #include "demo/demo_views.h"
 #include "demo/exact_self_shadow.h"
 #include "demo/material_table.h"
+#include "demo/self_shadow_modes.h"
 #include "framework/render_handles.h"
 #include "util/math3d.h"
 
@@ -31,6 +32,9 @@ struct LitMaterial {
   TextureHandle colorMap = TEXTURE_NONE;
   TextureHandle normalMap = TEXTURE_NONE;  // the heights in its alpha
   TextureHandle horizonMap = TEXTURE_NONE;
+  // The far-only horizon map (the samples nearer than kNearReach left out),
+  // loaded the first time the NearFar mode is used.
+  TextureHandle farHorizonMap = TEXTURE_NONE;
   // The highest height of the material's height map, which ends the exact
   // march early where nothing farther can rise above the horizon so far.
   int highestHeight = 255;
@@ -44,6 +48,7 @@ struct LitFrame {
   TextureHandle distanceCube = TEXTURE_NONE;
   bool selfShadowing = true;
   bool offsetMapping = true;
+  SelfShadowMode shadowMode = SelfShadowMode::Near;
 };
 
 class LitPass {
@@ -72,14 +77,15 @@ class LitPass {
   // False, with nothing pending, when v's program did not load.
   bool applyDataView(RenderBackend* renderer, const LitFrame& frame, unsigned part, DemoView v) const;
   // The self-shadowing programs' five units for a part (colour map, normal
-  // map, lookup cube, horizon map, distance cube) and `shader`, applied.
+  // map, lookup cube, the mode's horizon map, distance cube) and `shader`,
+  // applied.
   void applySelfShadowTextures(RenderBackend* renderer, const LitFrame& frame, unsigned part,
                                ShaderHandle shader) const;
   // The lit programs' constants for a part, after apply.
   void setLitConstants(RenderBackend* renderer, const LitFrame& frame, unsigned part) const;
   // What the programs that read a part's horizon map need besides: where
-  // to read it, after apply.
-  void setSelfShadowConstants(RenderBackend* renderer, unsigned part) const;
+  // to read it and how far to march the near field, after apply.
+  void setSelfShadowConstants(RenderBackend* renderer, const LitFrame& frame, unsigned part) const;
 
   ShaderHandle standardShader = SHADER_NONE;
   ShaderHandle offsetShader = SHADER_NONE;

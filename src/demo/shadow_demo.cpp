@@ -14,11 +14,14 @@ const char kFontTexture[] = "../Textures/Fonts/Future.dds";
 
 }  // namespace
 
-ShadowDemo::ShadowDemo() : keyNextView(VK_F2), keyPreviousView(VK_F3), keyPassTimings(VK_F4) {
+ShadowDemo::ShadowDemo()
+    : keyNextView(VK_F2), keyPreviousView(VK_F3), keyPassTimings(VK_F4), keyShadowMode(VK_F5) {
   // In the order of DemoAction (demo_controls.cpp).
   keyActions.add(KeyAction{"Next view: ", &keyNextView, "next view (lit, self_shadow, difference, ...)"});
   keyActions.add(KeyAction{"Previous view: ", &keyPreviousView, "previous view"});
   keyActions.add(KeyAction{"Pass timings: ", &keyPassTimings, "pass timings on or off"});
+  keyActions.add(
+      KeyAction{"Self-shadowing mode: ", &keyShadowMode, "next self-shadowing mode (horizon, near, near_far)"});
 }
 
 ShadowDemo::~ShadowDemo() = default;
@@ -48,6 +51,16 @@ bool ShadowDemo::shutdown() {
 void ShadowDemo::setView(DemoView next) {
   if (static_cast<int>(next) < 0 || next >= DemoView::Count) return;
   view = next;
+}
+
+bool ShadowDemo::setShadowMode(SelfShadowMode next) {
+  if (static_cast<int>(next) < 0 || next >= SelfShadowMode::Count) return false;
+  // Without a device yet, the resources bring the maps when they load.
+  if (next == SelfShadowMode::NearFar && renderer != nullptr &&
+      !resources.loadFarHorizonMaps(renderer, window, litPass))
+    return false;
+  shadowMode = next;
+  return true;
 }
 
 void ShadowDemo::resetView() {
@@ -81,7 +94,7 @@ bool ShadowDemo::loadResources() {
     reportMissingDataOnce(failed, withoutFont);
   }
 
-  if (!resources.load(renderer, window, litPass)) return false;
+  if (!resources.load(renderer, window, litPass, shadowMode == SelfShadowMode::NearFar)) return false;
   mesh->uploadBuffers(device);
   return true;
 }

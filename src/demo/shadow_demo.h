@@ -17,6 +17,7 @@
 #include "demo/material_table.h"
 #include "demo/pass_timings.h"
 #include "demo/path_spline.h"
+#include "demo/self_shadow_modes.h"
 #include "render/d3d9_application.h"
 #include "render/device_fence.h"
 #include "util/math3d.h"
@@ -43,8 +44,8 @@ class ShadowDemo : public D3D9Application {
   // The pass-timings overlay, while it is on.
   void appendStatusText(TextBuffer& text) override;
   // The demo's keys and console commands (demo_controls.cpp): the next
-  // and the previous view and the pass timings; "view", "view NAME" and
-  // "timings on|off".
+  // and the previous view, the pass timings and the self-shadowing mode;
+  // "view", "view NAME", "shadows", "shadows NAME" and "timings on|off".
   void onKeyAction(int index) override;
   bool executeApplicationCommand(const char* name, Tokenizer& arguments, TextBuffer& reply) override;
 
@@ -54,6 +55,13 @@ class ShadowDemo : public D3D9Application {
   // The view the lit pass draws; Lit is the ordinary frame.
   void setView(DemoView next);
   DemoView currentView() const { return view; }
+
+  // How the bumps shadow themselves. NearFar needs the far-only horizon
+  // maps, read from their caches or computed (with the precompute notice)
+  // the first time the mode is chosen; false, leaving the mode as it was,
+  // when they cannot be had.
+  bool setShadowMode(SelfShadowMode next);
+  SelfShadowMode currentShadowMode() const { return shadowMode; }
 
   // Where the light stands; with the light moving, each frame moves it.
   const Vector3& lightPosition() const { return lightPos; }
@@ -108,6 +116,7 @@ class ShadowDemo : public D3D9Application {
 
   DemoOptions demoOptions;
   DemoView view = DemoView::Lit;
+  SelfShadowMode shadowMode = SelfShadowMode::Near;
   Vector3 lightPos = {0, 0, 0};
   PathSpline lightPath;
   DeviceMesh* mesh = nullptr;
@@ -117,10 +126,11 @@ class ShadowDemo : public D3D9Application {
   int countedMaterial = -1;
   DifferenceMeter difference;
   // The demo's key bindings, listed after the framework's on the Controls
-  // page; their defaults (F2, F3, F4) come back on every run.
+  // page; their defaults (F2, F3, F4, F5) come back on every run.
   int keyNextView;
   int keyPreviousView;
   int keyPassTimings;
+  int keyShadowMode;
   bool showPassTimings = false;
   PassTimings passTimings;
   double* passSeconds = nullptr;

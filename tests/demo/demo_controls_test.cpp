@@ -39,14 +39,15 @@ const std::vector<std::string> kListWithLitCurrent = {
     "* lit",        "  self_shadow", "  exact_self_shadow", "  reference",    "  difference",
     "  horizon_slice", "  lookup",   "  normals",           "  distance_cube"};
 
-TEST_F(DemoControls, ControlsPageEndsWithTheDemosThreeActions) {
+TEST_F(DemoControls, ControlsPageEndsWithTheDemosFourActions) {
   demo->buildMenus();
   const MenuPage* controls = demo->controlsMenu;
-  ASSERT_EQ(controls->getEntryCount(), 15);
+  ASSERT_EQ(controls->getEntryCount(), 16);
   EXPECT_STREQ(controls->entries[11]->text, "Screenshot: F9");
   EXPECT_STREQ(controls->entries[12]->text, "Next view: F2");
   EXPECT_STREQ(controls->entries[13]->text, "Previous view: F3");
   EXPECT_STREQ(controls->entries[14]->text, "Pass timings: F4");
+  EXPECT_STREQ(controls->entries[15]->text, "Self-shadowing mode: F5");
   // The root page keeps its entries.
   ASSERT_EQ(demo->menu->root->getEntryCount(), 6);
   EXPECT_STREQ(demo->menu->root->entries[5]->text, "Exit");
@@ -78,6 +79,30 @@ TEST_F(DemoControls, TimingsKeyFlipsTheOverlay) {
   EXPECT_TRUE(demo->passTimingsShown());
   demo->onKeyDown(VK_F4);
   EXPECT_FALSE(demo->passTimingsShown());
+}
+
+// Without a device the far-only maps are not needed yet: every mode can be
+// chosen (they are loaded with the resources).
+TEST_F(DemoControls, ShadowModeKeyAndCommandChooseTheMode) {
+  EXPECT_EQ(demo->currentShadowMode(), SelfShadowMode::Near) << "the start mode";
+  demo->onKeyDown(VK_F5);
+  EXPECT_EQ(demo->currentShadowMode(), SelfShadowMode::NearFar);
+  demo->onKeyDown(VK_F5);
+  EXPECT_EQ(demo->currentShadowMode(), SelfShadowMode::Horizon);
+  demo->onKeyDown(VK_F5);
+  EXPECT_EQ(demo->currentShadowMode(), SelfShadowMode::Near);
+
+  const std::vector<std::string> list = {"  horizon", "* near", "  near_far"};
+  EXPECT_EQ(run("shadows"), list);
+  EXPECT_EQ(run("Shadows HORIZON"), std::vector<std::string>{"Command OK"});
+  EXPECT_EQ(demo->currentShadowMode(), SelfShadowMode::Horizon);
+  std::vector<std::string> wrong = run("shadows far");
+  const std::vector<std::string> expected = {"Unknown self-shadowing mode \"far\"; the modes are:", "* horizon",
+                                             "  near", "  near_far"};
+  EXPECT_EQ(wrong, expected);
+  EXPECT_EQ(demo->currentShadowMode(), SelfShadowMode::Horizon);
+  EXPECT_EQ(run("shadows near_far"), std::vector<std::string>{"Command OK"});
+  EXPECT_EQ(demo->currentShadowMode(), SelfShadowMode::NearFar);
 }
 
 TEST_F(DemoControls, ViewCommandListsSwitchesAndAnswersAWrongNameWithTheList) {

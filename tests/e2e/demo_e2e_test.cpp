@@ -124,8 +124,8 @@ TEST(DemoProgram, RebindingTheScreenshotKey) {
   DemoSession demo;
   ASSERT_TRUE(demo.start()) << demo.log();
   // Configure -> Controls -> "Screenshot: ", the framework's last entry
-  // (the demo's three follow it), bound to F8.
-  demo.keys("F1 Down Down Down Down Return Down Return Up Up Up Up Return F8 Escape Escape Escape");
+  // (the demo's four follow it), bound to F8.
+  demo.keys("F1 Down Down Down Down Return Down Return Up Up Up Up Up Return F8 Escape Escape Escape");
   demo.settle();
   ImageBuffer shot;
   EXPECT_FALSE(demo.screenshot(shot, "F9")) << "the old key still takes screenshots";

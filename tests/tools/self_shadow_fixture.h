@@ -129,12 +129,12 @@ class QuadViews : public SelfShadowViews {
     ASSERT_NO_FATAL_FAILURE(open(kQuadPixels, kQuadPixels));
   }
 
-  // Material m's quad in view, lit from far away along the tangent-space
-  // direction d.
-  void aim(int m, const Vector3& d) {
+  // Material m's quad in view, lit from far away (or `distance` from the
+  // quad's middle) along the tangent-space direction d.
+  void aim(int m, const Vector3& d, double distance = kLightDistance) {
     demo().position = Vector3{m * kQuadSpacing, 0, 0};
     demo().angles = Vector3{0, 0, 0};
-    const double L = kLightDistance;
+    const double L = distance;
     demo().setLightPosition(Vector3{static_cast<float>(m * kQuadSpacing + L * d.x), static_cast<float>(-L * d.y),
                                     static_cast<float>(kQuadDistance - L * d.z)});
   }

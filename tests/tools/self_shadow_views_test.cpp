@@ -59,9 +59,17 @@ TEST_F(SelfShadowViews, EachViewChangesTheSurfacesAndLitComesBackByteIdentical) 
     EXPECT_NEAR(c.red, c.green, 1.0) << demoViewName(views[i]);
     EXPECT_NEAR(c.green, c.blue, 1.0) << demoViewName(views[i]);
   }
-  // The difference view shows both colours on the paving at the start.
-  RegionColor d = meanColor(pictures[3], 0, 0.6, 1, 1);
+  // The difference view shows its colours on the paving at the start: with
+  // the horizon map alone, mostly orange, where the map misses the small
+  // detail; the near field's march shadows much of it.
+  const RegionColor near = meanColor(pictures[3], 0, 0.6, 1, 1);
+  ASSERT_TRUE(demo().setShadowMode(SelfShadowMode::Horizon));
+  ImageBuffer horizonOnly;
+  ASSERT_NO_FATAL_FAILURE(frame(horizonOnly));
+  const RegionColor d = meanColor(horizonOnly, 0, 0.6, 1, 1);
   EXPECT_GT(d.red, d.green + 10) << "the horizon map lights what the exact march shadows";
+  EXPECT_LT(near.red + 10, d.red) << "the near field shadows much of it";
+  ASSERT_TRUE(demo().setShadowMode(SelfShadowMode::Near));
 
   demo().setView(DemoView::Lit);
   ImageBuffer back;
@@ -105,7 +113,8 @@ TEST_F(SelfShadowViews, TheDifferenceViewCountsTheCastleAndItsDisagreeingPixels)
   TextBuffer status;
   demo().appendStatusText(status);
   char expected[96];
-  std::snprintf(expected, sizeof expected, "disagreement: %.2f %% of %ld pixels", count.percent(), count.covered);
+  std::snprintf(expected, sizeof expected, "disagreement (near): %.2f %% of %ld pixels", count.percent(),
+                count.covered);
   EXPECT_STREQ(status.getData(), expected);
   measured(*offscreen);
 
@@ -234,24 +243,37 @@ TEST_F(QuadViews, TheDevicesExactMarchMatchesTheCpuMarch) {
 TEST_F(QuadViews, OneTallSpikeGivesTheDisagreementDerivedByHand) {
   SpikeMap spike(100, 130);
   ASSERT_TRUE(demo().replaceMaterialHeights(0, spike.image));
-
   demo().setView(DemoView::Difference);
   setOption(&DemoOptions::offsetMapping, false);
   aim(0, tangentDirection(0, std::asin(0.87)));
-  ImageBuffer image;
-  ASSERT_NO_FATAL_FAILURE(frame(image));
-  offscreen->finish();
-  ASSERT_TRUE(demo().differenceMeter().collect());
-  const DifferenceCount count = demo().differenceMeter().latest();
-  EXPECT_EQ(count.covered, 256 * 256);
-  EXPECT_EQ(count.horizonLit, 20);
-  EXPECT_EQ(count.horizonShadowed, 0);
-  EXPECT_NEAR(count.percent(), 100.0 * 20 / 65536, 1e-9);
-  // And they are the 20 pixels left of the spike in its row.
-  for (int x = 70; x < 110; x++) {
-    const unsigned char* p = image.pixels + 3 * (130 * 256 + x);
-    const bool warm = p[0] == 255 && p[2] < 40;
-    EXPECT_EQ(warm, x >= 80 && x < 100) << "pixel " << x;
+
+  // The near field's march meets the spike's chord k - 0.3 ... k + 0.7
+  // while k - 0.3 is within its reach of 4, and shadows k = 1 ... 4 as the
+  // exact march does, leaving k = 5 ... 20; the far-only map of row 130 is
+  // as empty as the full one.
+  const struct {
+    SelfShadowMode mode;
+    int firstLit;  // the disagreeing pixels are x = 80 ... firstLit - 1
+  } cases[] = {{SelfShadowMode::Horizon, 100}, {SelfShadowMode::Near, 96}, {SelfShadowMode::NearFar, 96}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(demo().setShadowMode(c.mode));
+    const char* mode = selfShadowModeName(c.mode);
+    ImageBuffer image;
+    ASSERT_NO_FATAL_FAILURE(frame(image));
+    offscreen->finish();
+    ASSERT_TRUE(demo().differenceMeter().collect());
+    const DifferenceCount count = demo().differenceMeter().latest();
+    const int expected = c.firstLit - 80;
+    EXPECT_EQ(count.covered, 256 * 256) << mode;
+    EXPECT_EQ(count.horizonLit, expected) << mode;
+    EXPECT_EQ(count.horizonShadowed, 0) << mode;
+    EXPECT_NEAR(count.percent(), 100.0 * expected / 65536, 1e-9) << mode;
+    // And they are the pixels left of the spike in its row.
+    for (int x = 70; x < 110; x++) {
+      const unsigned char* p = image.pixels + 3 * (130 * 256 + x);
+      const bool warm = p[0] == 255 && p[2] < 40;
+      EXPECT_EQ(warm, x >= 80 && x < c.firstLit) << mode << ", pixel " << x;
+    }
   }
   // The CPU march agrees on the boundary: k = 20 is shadowed, k = 21 not.
   const HeightField& field = spike.field;

@@ -28,6 +28,7 @@ const char kFrameBenchUsage[] =
     "                         (0 brick, 1 paving, 2 stone wall)\n"
     "  --pass-timings         the live pass-timings overlay on while frames run freely (its cost)\n"
     "  --view NAME            the demo's view to draw (default lit; the console's \"view\" lists them)\n"
+    "  --shadows NAME         the self-shadowing mode: horizon, near (the default) or near_far\n"
     "  --help                 this text\n";
 
 namespace {
@@ -100,6 +101,14 @@ bool parseFrameBenchOptions(int argc, const char* const* argv, FrameBenchOptions
         error = "unknown view \"" + std::string(value) + "\"; the views are";
         for (int v = 0; v < static_cast<int>(DemoView::Count); ++v)
           error += std::string(v ? ", " : " ") + demoViewName(static_cast<DemoView>(v));
+        return false;
+      }
+    } else if (option == "--shadows") {
+      ok = value != nullptr;
+      if (ok && !findSelfShadowMode(value, &options.shadowMode)) {
+        error = "unknown self-shadowing mode \"" + std::string(value) + "\"; the modes are";
+        for (int m = 0; m < static_cast<int>(SelfShadowMode::Count); ++m)
+          error += std::string(m ? ", " : " ") + selfShadowModeName(static_cast<SelfShadowMode>(m));
         return false;
       }
     } else if (option == "--output") {

@@ -24,6 +24,7 @@ struct FrameBenchOptions {
   // With --difference: count material N's surfaces only (-1: all).
   int material = -1;
   DemoView view = DemoView::Lit;  // the view drawn, measured and saved
+  SelfShadowMode shadowMode = SelfShadowMode::Near;
   // The live pass-timings overlay on while frames run freely, so that
   // their rate shows what it costs.
   bool passTimings = false;
