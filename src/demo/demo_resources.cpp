@@ -59,13 +59,13 @@ constexpr int kDistanceCubeSize = 256;
 
 // The far-only maps: the grid, directions and height scale of the full
 // ones, without the samples that the near field's march covers.
-HorizonMapSettings farHorizonSettings(int m) {
+HorizonMapSettings farHorizonSettings(int m, int nearReach) {
   HorizonMapSettings settings;
   settings.width = kHorizonSize;
   settings.height = kHorizonSize;
   settings.depth = kHorizonDirections;
   settings.heightScale = kMaterials[m].heightScale;
-  settings.nearest = kNearReach;
+  settings.nearest = static_cast<float>(nearReach);
   return settings;
 }
 
@@ -164,7 +164,7 @@ bool DemoResources::loadMaterial(RenderBackend* renderer, LitPass& litPass, int 
 
 bool DemoResources::loadFarHorizonMap(RenderBackend* renderer, LitPass& litPass, int m) {
   const Material& material = kMaterials[m];
-  const std::string cache = farHorizonCacheName(m, kNearReach);
+  const std::string cache = farHorizonCacheName(m, litPass.nearReach);
   std::unique_ptr<VolumeBuffer> horizons(new VolumeBuffer());
   if (!loadCache(*horizons, cache.c_str(), kHorizonSize, kHorizonSize, kHorizonDirections)) {
     ImageBuffer height;
@@ -174,7 +174,7 @@ bool DemoResources::loadFarHorizonMap(RenderBackend* renderer, LitPass& litPass,
     }
     showPrecomputeNotice();
     TerminalProgress progress(cache.c_str());
-    if (!computeHorizonMap(*horizons, height, farHorizonSettings(m))) {
+    if (!computeHorizonMap(*horizons, height, farHorizonSettings(m, litPass.nearReach))) {
       logNamedFailure("Couldn't compute a horizon map from \"", material.heightMap);
       return false;
     }
@@ -182,6 +182,13 @@ bool DemoResources::loadFarHorizonMap(RenderBackend* renderer, LitPass& litPass,
   }
   litPass.materials[m].farHorizonMap = renderer->addVolumeTexture(horizons.release(), TEX_KEEP_MIPMAPS);
   return litPass.materials[m].farHorizonMap != TEXTURE_NONE;
+}
+
+void DemoResources::dropFarHorizonMaps(RenderBackend* renderer, LitPass& litPass) {
+  for (LitMaterial& material : litPass.materials) {
+    renderer->removeTexture(material.farHorizonMap);
+    material.farHorizonMap = TEXTURE_NONE;
+  }
 }
 
 bool DemoResources::loadFarHorizonMaps(RenderBackend* renderer, HWND window, LitPass& litPass) {
@@ -209,7 +216,7 @@ bool DemoResources::replaceMaterialHeights(RenderBackend* renderer, LitPass& lit
                          kMaterials[m].heightScale))
     return false;
   std::unique_ptr<VolumeBuffer> farHorizons(new VolumeBuffer());
-  if (!computeHorizonMap(*farHorizons, *copy, farHorizonSettings(m))) return false;
+  if (!computeHorizonMap(*farHorizons, *copy, farHorizonSettings(m, litPass.nearReach))) return false;
   TextureHandle horizonMap = renderer->addVolumeTexture(horizons.release(), TEX_KEEP_MIPMAPS);
   TextureHandle farHorizonMap = renderer->addVolumeTexture(farHorizons.release(), TEX_KEEP_MIPMAPS);
   const int highest = highestHeight(*copy);

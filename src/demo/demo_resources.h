@@ -33,6 +33,8 @@ class DemoResources {
   // notice shown first, over `window`). False at the first that fails,
   // with the reason logged.
   bool loadFarHorizonMaps(RenderBackend* renderer, HWND window, LitPass& litPass);
+  // Removes them, as a new near reach makes them wrong.
+  static void dropFarHorizonMaps(RenderBackend* renderer, LitPass& litPass);
 
   // Gives material m other heights: a FORMAT_I8 image becomes its normal
   // map and its horizon maps, full and far-only (computed, not cached).

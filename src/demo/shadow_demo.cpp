@@ -63,6 +63,16 @@ bool ShadowDemo::setShadowMode(SelfShadowMode next) {
   return true;
 }
 
+bool ShadowDemo::setNearReach(int texels) {
+  if (texels < 1 || texels == litPass.nearReach) return texels >= 1;
+  litPass.nearReach = texels;
+  if (renderer == nullptr) return true;
+  DemoResources::dropFarHorizonMaps(renderer, litPass);
+  if (shadowMode != SelfShadowMode::NearFar || resources.loadFarHorizonMaps(renderer, window, litPass)) return true;
+  shadowMode = SelfShadowMode::Near;
+  return false;
+}
+
 void ShadowDemo::resetView() {
   position = Vector3{800, -310, -800};
   angles = Vector3{0, 0.5f, 0};

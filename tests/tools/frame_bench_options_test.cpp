@@ -19,7 +19,8 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   std::string error;
   ASSERT_TRUE(parse({"--run", "/r/Demo", "--size", "320x240", "--frames", "7", "--warmup", "0", "--step", "0.5",
                      "--start", "10", "--no-self-shadowing", "--no-offset-mapping", "--no-moving-light", "--difference", "--material", "2", "--save",
-                     "0,6,3", "--output", "shots/f", "--camera", "800,-310.5,-800,0.5,-0.25", "--view", "Horizon_Slice", "--pass-timings"},
+                     "0,6,3", "--output", "shots/f", "--camera", "800,-310.5,-800,0.5,-0.25", "--view", "Horizon_Slice", "--pass-timings",
+                     "--shadows", "Near_Far", "--near-reach", "8"},
                     o, error))
       << error;
   EXPECT_EQ(o.settings.demoFolder, "/r/Demo");
@@ -42,6 +43,8 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   EXPECT_EQ(o.camera[4], -0.25f);
   EXPECT_EQ(o.view, DemoView::HorizonSlice);
   EXPECT_TRUE(o.passTimings);
+  EXPECT_EQ(o.shadowMode, SelfShadowMode::NearFar);
+  EXPECT_EQ(o.nearReach, 8);
   EXPECT_FALSE(o.help);
 
   FrameBenchOptions defaults;
@@ -54,6 +57,8 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   EXPECT_EQ(defaults.material, -1);
   EXPECT_EQ(defaults.view, DemoView::Lit);
   EXPECT_FALSE(defaults.passTimings);
+  EXPECT_EQ(defaults.shadowMode, SelfShadowMode::Near);
+  EXPECT_EQ(defaults.nearReach, kNearReach);
 }
 
 TEST(FrameBenchOptions, BadArgumentsAreRefusedWithTheReason) {
@@ -88,6 +93,10 @@ TEST(FrameBenchOptions, BadArgumentsAreRefusedWithTheReason) {
       {{"--view"}, "missing value for --view"},
       {{"--view", "shadow"}, "unknown view \"shadow\"; the views are lit, self_shadow, "},
       {{"--view", "normals", "--view", ""}, "the views are lit,"},
+      {{"--shadows", "far"}, "unknown self-shadowing mode \"far\"; the modes are horizon, near, near_far"},
+      {{"--shadows"}, "missing value for --shadows"},
+      {{"--near-reach", "0"}, "bad value"},
+      {{"--near-reach", "65"}, "bad value"},
   };
   for (const auto& c : cases) {
     FrameBenchOptions o;

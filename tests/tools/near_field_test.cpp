@@ -22,10 +22,10 @@ using namespace self_shadow_test;
 // The self-shadow view's term at pixel (x, y) of a frame, 0 ... 255.
 int termAt(const ImageBuffer& image, int x, int y) { return image.pixels[3 * (y * kQuadPixels + x)]; }
 
-// For each material and each light direction of the table (16 azimuths
-// between the horizon map's slices, at a low, a middle and a high
-// elevation), the self-shadow view in the near mode against the same view
-// with the horizon map alone, at every fourth pixel of every fourth row.
+// For the start's near reach, each material and each light direction of
+// the table (16 azimuths between the horizon map's slices, at a low, a
+// middle and a high elevation), the self-shadow view in the near mode
+// against the same view with the horizon map alone, at every fourth pixel of every fourth row.
 // The near mode's horizon is the larger of the map's and the near field's,
 // so its term is the smaller of the map's term and the near field's: the
 // CPU march with the near reach gives the latter, on the light's elevation
@@ -37,6 +37,7 @@ TEST_F(QuadViews, TheNearFieldMarchMatchesTheCpuMarch) {
   demo().setView(DemoView::SelfShadow);
   setOption(&DemoOptions::offsetMapping, false);
   const double pi = 3.14159265358979;
+  const int reach = kNearReach;
   for (int m = 0; m < kMaterialCount; m++) {
     HeightMap heights;
     ASSERT_TRUE(heights.image.load((fs::path(HD_RUN_DIR) / "Textures" / kHeightMaps[m]).c_str(), true, 0));
@@ -59,7 +60,7 @@ TEST_F(QuadViews, TheNearFieldMarchMatchesTheCpuMarch) {
             probes++;
             darkened += shown < map - 50;
             auto explains = [&](double px, double py) {
-              const double slope = exactHorizonSlope(field, px, py, light.x, light.y, scale, kNearReach);
+              const double slope = exactHorizonSlope(field, px, py, light.x, light.y, scale, reach);
               const double horizon = slope / std::sqrt(1 + slope * slope);
               const double low = 255 * selfShadowSoftEdge(sine - 1.5 / 255, horizon);
               const double high = 255 * selfShadowSoftEdge(sine + 0.5 / 255, horizon);
@@ -70,15 +71,16 @@ TEST_F(QuadViews, TheNearFieldMarchMatchesTheCpuMarch) {
                 explains(px, py + nudge) || explains(px, py - nudge))
               continue;
             if (++unexplained <= 5)
-              ADD_FAILURE() << "material " << m << ", elevation " << elevation << ", azimuth step " << step
-                            << ", pixel " << x << "," << y << ": " << shown << " with the map's " << map;
+              ADD_FAILURE() << "reach " << reach << ", material " << m << ", elevation " << elevation
+                            << ", azimuth step " << step << ", pixel " << x << "," << y << ": " << shown
+                            << " with the map's " << map;
           }
         }
       }
     }
-    EXPECT_EQ(unexplained, 0) << "material " << m << ", of " << probes;
+    EXPECT_EQ(unexplained, 0) << "reach " << reach << ", material " << m << ", of " << probes;
     // The march is not idle: it shadows a fair share that the map lights.
-    EXPECT_GT(darkened, probes / 50) << "material " << m << ", of " << probes;
+    EXPECT_GT(darkened, probes / 50) << "reach " << reach << ", material " << m << ", of " << probes;
   }
 }
 
@@ -88,8 +90,7 @@ TEST_F(QuadViews, TheNearFieldMarchMatchesTheCpuMarch) {
 // run along rows 128 and 132), the near field's march shadows the four
 // pixels before it (see OneTallSpikeGivesTheDisagreementDerivedByHand).
 // The light stands near enough to light the quad. So the near mode's lit
-// frame is darker than the map's alone there and
-// nowhere else; with offset mapping the surface shifts by under a texel
+// frame is darker than the map's alone there and nowhere else; with offset mapping the surface shifts by under a texel
 // there, and the darker pixels stay beside the spike.
 TEST_F(QuadViews, TheLitProgramsMarchTheNearField) {
   SpikeMap spike(100, 130);
@@ -155,6 +156,11 @@ TEST_F(SelfShadowViews, EachModesHorizonMapsHaveCachesOfTheirOwn) {
     EXPECT_NE(bytesOf(name), full[m]) << name;
     EXPECT_EQ(bytesOf("hzMap" + std::to_string(m) + ".dds"), full[m]) << "the full map's cache is left alone";
   }
+
+  // Another reach has far-only maps of its own.
+  ASSERT_TRUE(demo().setNearReach(8));
+  EXPECT_TRUE(fs::exists(folder / farHorizonCacheName(0, 8)));
+  EXPECT_NE(bytesOf(farHorizonCacheName(0, 8)), bytesOf(farHorizonCacheName(0, kNearReach)));
 
   // A later start in near_far reads the far-only caches: swapped for the
   // full maps' bytes, they are what its frame shows (so nothing computed

@@ -29,6 +29,7 @@ const char kFrameBenchUsage[] =
     "  --pass-timings         the live pass-timings overlay on while frames run freely (its cost)\n"
     "  --view NAME            the demo's view to draw (default lit; the console's \"view\" lists them)\n"
     "  --shadows NAME         the self-shadowing mode: horizon, near (the default) or near_far\n"
+    "  --near-reach N         how far the near field is marched, 1..64 texels (default 4)\n"
     "  --help                 this text\n";
 
 namespace {
@@ -111,6 +112,8 @@ bool parseFrameBenchOptions(int argc, const char* const* argv, FrameBenchOptions
           error += std::string(m ? ", " : " ") + selfShadowModeName(static_cast<SelfShadowMode>(m));
         return false;
       }
+    } else if (option == "--near-reach") {
+      ok = parseIntOption(value, 1, 64, options.nearReach);
     } else if (option == "--output") {
       ok = value != nullptr && *value != '\0';
       if (ok) options.outputPrefix = value;

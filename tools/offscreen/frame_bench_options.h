@@ -25,6 +25,7 @@ struct FrameBenchOptions {
   int material = -1;
   DemoView view = DemoView::Lit;  // the view drawn, measured and saved
   SelfShadowMode shadowMode = SelfShadowMode::Near;
+  int nearReach = kNearReach;  // texels
   // The live pass-timings overlay on while frames run freely, so that
   // their rate shows what it costs.
   bool passTimings = false;
