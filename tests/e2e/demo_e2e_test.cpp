@@ -393,4 +393,46 @@ TEST(DemoProgram, ViewKeysCommandsAndPassTimings) {
   EXPECT_EQ(demo.waitForExit(), 0);
 }
 
+// The self-shadowing modes in the real program: "shadows" lists them with
+// the start mode marked, "shadows NAME" and the mode key switch; the first
+// use of near_far computes the far-only maps with the precompute notice and
+// keeps them in caches of their own beside the full maps'.
+TEST(DemoProgram, ShadowModesKeyAndCommand) {
+  DemoSession demo;
+  ASSERT_TRUE(demo.start()) << demo.log();
+  demo.keys(kMenuMovingLight);  // hold the light still
+  demo.settle();
+  ImageBuffer near, horizon, nearAgain, nearFar;
+  ASSERT_TRUE(demo.screenshot(near));
+
+  demo.keys("Tab");
+  demo.type("shadows");
+  demo.keys("Return");
+  demo.chord("ctrl", "c");
+  EXPECT_NE(demo.clipboard().find("\r\n  horizon\r\n* near\r\n  near_far"), std::string::npos) << demo.clipboard();
+  demo.type("shadows horizon");
+  demo.keys("Return Escape");
+  demo.settle();
+  ASSERT_TRUE(demo.screenshot(horizon));
+  EXPECT_GT(meanDifference(near, horizon, 0.0, 0.5, 1.0, 1.0), 0.3) << "the horizon map alone shadows less";
+
+  const std::string notices = kNotice;
+  const int noticesBefore = countOccurrences(demo.log(), notices);
+  demo.keys("F5");  // horizon -> near
+  demo.settle();
+  ASSERT_TRUE(demo.screenshot(nearAgain));
+  EXPECT_LT(meanDifference(near, nearAgain, 0.0, 0.5, 1.0, 1.0), 0.3) << "near again";
+  EXPECT_FALSE(std::filesystem::exists(demo.demoFolder() / "hzFar4_0.dds")) << "made before its mode was used";
+  demo.keys("F5");  // near -> near_far
+  demo.settle();
+  ASSERT_TRUE(demo.screenshot(nearFar));
+  EXPECT_EQ(countOccurrences(demo.log(), notices), noticesBefore + 1) << demo.log();
+  EXPECT_NE(demo.log().find("Computing hzFar4_2.dds"), std::string::npos) << demo.log();
+  for (const char* cache : {"hzFar4_0.dds", "hzFar4_1.dds", "hzFar4_2.dds", "hzMap0.dds"})
+    EXPECT_TRUE(std::filesystem::exists(demo.demoFolder() / cache)) << cache;
+  EXPECT_GT(meanDifference(near, nearFar, 0.0, 0.5, 1.0, 1.0), 0.05) << "the far-only maps are used";
+  demo.keys("Escape");
+  EXPECT_EQ(demo.waitForExit(), 0);
+}
+
 }  // namespace

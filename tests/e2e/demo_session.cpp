@@ -62,7 +62,12 @@ int countOccurrences(const std::string& haystack, const std::string& needle) {
 
 DemoSession::DemoSession() : DemoSession(WithoutRunTree()) {
   fs::copy(HD_RUN_DIR, root / "run", fs::copy_options::recursive);
-  for (const char* cache : {"hzMap0.dds", "hzMap1.dds", "hzMap2.dds", "nMap.dds"}) fs::remove(demoFolder() / cache);
+  // Every cache the build's run tree holds (the demo's folder keeps no
+  // other DDS file), the far-only maps of any near reach among them.
+  std::vector<fs::path> caches;
+  for (const auto& entry : fs::directory_iterator(demoFolder()))
+    if (entry.path().extension() == ".dds") caches.push_back(entry.path());
+  for (const fs::path& cache : caches) fs::remove(cache);
 }
 
 DemoSession::DemoSession(WithoutRunTree) : watch(std::make_unique<WindowWatch>()) {
