@@ -73,10 +73,15 @@ int main(int argc, char** argv) {
   std::printf("%d frames at %d x %d after %d warm-up, %g s apart from %g s; self-shadowing %s (%s, near reach %d), "
               "offset mapping %s, moving light %s; view %s\n",
               options.frames, s.width, s.height, options.warmUpFrames, options.timeStep, options.startTime,
-              onOff(s.selfShadowing), selfShadowModeName(options.shadowMode), options.nearReach,
+              onOff(s.selfShadowing), selfShadowModeName(options.shadowMode),
+              options.nearReach > 0 ? options.nearReach : offscreen.demo().nearReach(options.shadowMode),
               onOff(s.offsetMapping), onOff(s.movingLight), demoViewName(options.view));
   offscreen.demo().setView(options.view);
-  if (!offscreen.demo().setNearReach(options.nearReach) || !offscreen.demo().setShadowMode(options.shadowMode)) {
+  if (options.nearReach > 0 && !offscreen.demo().setNearReach(options.shadowMode, options.nearReach)) {
+    std::fprintf(stderr, "frame_bench: the %s mode marches no near field\n", selfShadowModeName(options.shadowMode));
+    return 2;
+  }
+  if (!offscreen.demo().setShadowMode(options.shadowMode)) {
     std::fprintf(stderr, "frame_bench: the %s mode's horizon maps could not be made\n",
                  selfShadowModeName(options.shadowMode));
     return 1;

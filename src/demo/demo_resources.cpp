@@ -164,7 +164,7 @@ bool DemoResources::loadMaterial(RenderBackend* renderer, LitPass& litPass, int 
 
 bool DemoResources::loadFarHorizonMap(RenderBackend* renderer, LitPass& litPass, int m) {
   const Material& material = kMaterials[m];
-  const std::string cache = farHorizonCacheName(m, litPass.nearReach);
+  const std::string cache = farHorizonCacheName(m, litPass.farOnlyNearReach);
   std::unique_ptr<VolumeBuffer> horizons(new VolumeBuffer());
   if (!loadCache(*horizons, cache.c_str(), kHorizonSize, kHorizonSize, kHorizonDirections)) {
     ImageBuffer height;
@@ -174,7 +174,7 @@ bool DemoResources::loadFarHorizonMap(RenderBackend* renderer, LitPass& litPass,
     }
     showPrecomputeNotice();
     TerminalProgress progress(cache.c_str());
-    if (!computeHorizonMap(*horizons, height, farHorizonSettings(m, litPass.nearReach))) {
+    if (!computeHorizonMap(*horizons, height, farHorizonSettings(m, litPass.farOnlyNearReach))) {
       logNamedFailure("Couldn't compute a horizon map from \"", material.heightMap);
       return false;
     }
@@ -216,7 +216,7 @@ bool DemoResources::replaceMaterialHeights(RenderBackend* renderer, LitPass& lit
                          kMaterials[m].heightScale))
     return false;
   std::unique_ptr<VolumeBuffer> farHorizons(new VolumeBuffer());
-  if (!computeHorizonMap(*farHorizons, *copy, farHorizonSettings(m, litPass.nearReach))) return false;
+  if (!computeHorizonMap(*farHorizons, *copy, farHorizonSettings(m, litPass.farOnlyNearReach))) return false;
   TextureHandle horizonMap = renderer->addVolumeTexture(horizons.release(), TEX_KEEP_MIPMAPS);
   TextureHandle farHorizonMap = renderer->addVolumeTexture(farHorizons.release(), TEX_KEEP_MIPMAPS);
   const int highest = highestHeight(*copy);

@@ -16,7 +16,7 @@ class LitPass;
 class RenderBackend;
 
 // The cache file of material m's far-only horizon map for a near reach
-// ("hzFar4_0.dds" for reach 4, material 0): never the name of a full
+// ("hzFar8_0.dds" for reach 8, material 0): never the name of a full
 // map's cache, so neither is taken for the other.
 std::string farHorizonCacheName(int m, int reach);
 

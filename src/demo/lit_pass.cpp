@@ -128,7 +128,10 @@ void LitPass::setSelfShadowConstants(RenderBackend* renderer, const LitFrame& fr
   renderer->setShaderConstant2f("horizonOffset", offset);
   // The near field's march: in the height map at level 0, as far as the
   // mode has it.
-  const float reach = marchesNearField(frame.shadowMode) ? static_cast<float>(nearReach) : 0.0f;
+  const int texels = frame.shadowMode == SelfShadowMode::Near      ? nearReach
+                     : frame.shadowMode == SelfShadowMode::NearFar ? farOnlyNearReach
+                                                                   : 0;
+  const float reach = static_cast<float>(texels);
   renderer->setShaderConstant1f("nearReach", reach);
   renderer->setShaderConstant1f("mapSize", heights != nullptr ? static_cast<float>(heights->width) : 256.0f);
   renderer->setShaderConstant1f("highest", static_cast<float>(materials[part].highestHeight) / 255.0f);

@@ -32,7 +32,8 @@ struct LitMaterial {
   TextureHandle colorMap = TEXTURE_NONE;
   TextureHandle normalMap = TEXTURE_NONE;  // the heights in its alpha
   TextureHandle horizonMap = TEXTURE_NONE;
-  // The far-only horizon map (the samples nearer than nearReach left out),
+  // The far-only horizon map (the samples nearer than farOnlyNearReach
+  // left out),
   // loaded the first time the NearFar mode is used.
   TextureHandle farHorizonMap = TEXTURE_NONE;
   // The highest height of the material's height map, which ends the exact
@@ -68,9 +69,10 @@ class LitPass {
   TextureHandle lookupCube = TEXTURE_NONE;
   // How far the exact march walks, in texels.
   float exactMarchReach = kExactMarchReach;
-  // How far the near field is marched, in texels; the far-only maps leave
-  // out what is nearer.
+  // How far the near field is marched, in texels, over the full maps and
+  // over the far-only maps (which leave out what is nearer than that).
   int nearReach = kNearReach;
+  int farOnlyNearReach = kFarOnlyNearReach;
 
  private:
   void applyLit(RenderBackend* renderer, const LitFrame& frame, unsigned part) const;

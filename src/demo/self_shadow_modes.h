@@ -17,6 +17,9 @@ bool findSelfShadowMode(const char* name, SelfShadowMode* out);
 // Whether the mode marches the near field in the lit pass.
 inline bool marchesNearField(SelfShadowMode mode) { return mode != SelfShadowMode::Horizon; }
 
-// How far the near field is marched, in height texels; the far-only
-// horizon maps leave out every sample nearer than this.
+// How far each mode marches the near field at the start, in height texels:
+// over the full map 4 (at most 8 fetches), which is cheap; over the
+// far-only map 8 (at most 14), which is the most faithful, its far-only
+// maps leaving out every sample nearer than that.
 constexpr int kNearReach = 4;
+constexpr int kFarOnlyNearReach = 8;

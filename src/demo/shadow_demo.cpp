@@ -63,9 +63,18 @@ bool ShadowDemo::setShadowMode(SelfShadowMode next) {
   return true;
 }
 
-bool ShadowDemo::setNearReach(int texels) {
-  if (texels < 1 || texels == litPass.nearReach) return texels >= 1;
-  litPass.nearReach = texels;
+int ShadowDemo::nearReach(SelfShadowMode mode) const {
+  return mode == SelfShadowMode::Near ? litPass.nearReach : mode == SelfShadowMode::NearFar ? litPass.farOnlyNearReach : 0;
+}
+
+bool ShadowDemo::setNearReach(SelfShadowMode mode, int texels) {
+  if (texels < 1 || !marchesNearField(mode) || mode >= SelfShadowMode::Count) return false;
+  if (mode == SelfShadowMode::Near) {
+    litPass.nearReach = texels;
+    return true;
+  }
+  if (texels == litPass.farOnlyNearReach) return true;
+  litPass.farOnlyNearReach = texels;
   if (renderer == nullptr) return true;
   DemoResources::dropFarHorizonMaps(renderer, litPass);
   if (shadowMode != SelfShadowMode::NearFar || resources.loadFarHorizonMaps(renderer, window, litPass)) return true;

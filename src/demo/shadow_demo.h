@@ -62,11 +62,12 @@ class ShadowDemo : public D3D9Application {
   // when they cannot be had.
   bool setShadowMode(SelfShadowMode next);
   SelfShadowMode currentShadowMode() const { return shadowMode; }
-  // How far the near field is marched, in texels (kNearReach at the
-  // start); in NearFar the far-only maps of the new reach are loaded or
-  // computed at once. False, and the Near mode, when they cannot be had.
-  bool setNearReach(int texels);
-  int nearReach() const { return litPass.nearReach; }
+  // How far mode `mode` marches the near field, in texels (kNearReach and
+  // kFarOnlyNearReach at the start). A new reach for NearFar makes its
+  // far-only maps again, at once while it is the mode: false, and the Near
+  // mode, when they cannot be had. False for Horizon, which marches none.
+  bool setNearReach(SelfShadowMode mode, int texels);
+  int nearReach(SelfShadowMode mode) const;
 
   // Where the light stands; with the light moving, each frame moves it.
   const Vector3& lightPosition() const { return lightPos; }

@@ -422,13 +422,13 @@ TEST(DemoProgram, ShadowModesKeyAndCommand) {
   demo.settle();
   ASSERT_TRUE(demo.screenshot(nearAgain));
   EXPECT_LT(meanDifference(near, nearAgain, 0.0, 0.5, 1.0, 1.0), 0.3) << "near again";
-  EXPECT_FALSE(std::filesystem::exists(demo.demoFolder() / "hzFar4_0.dds")) << "made before its mode was used";
+  EXPECT_FALSE(std::filesystem::exists(demo.demoFolder() / "hzFar8_0.dds")) << "made before its mode was used";
   demo.keys("F5");  // near -> near_far
   demo.settle();
   ASSERT_TRUE(demo.screenshot(nearFar));
   EXPECT_EQ(countOccurrences(demo.log(), notices), noticesBefore + 1) << demo.log();
-  EXPECT_NE(demo.log().find("Computing hzFar4_2.dds"), std::string::npos) << demo.log();
-  for (const char* cache : {"hzFar4_0.dds", "hzFar4_1.dds", "hzFar4_2.dds", "hzMap0.dds"})
+  EXPECT_NE(demo.log().find("Computing hzFar8_2.dds"), std::string::npos) << demo.log();
+  for (const char* cache : {"hzFar8_0.dds", "hzFar8_1.dds", "hzFar8_2.dds", "hzMap0.dds"})
     EXPECT_TRUE(std::filesystem::exists(demo.demoFolder() / cache)) << cache;
   EXPECT_GT(meanDifference(near, nearFar, 0.0, 0.5, 1.0, 1.0), 0.05) << "the far-only maps are used";
   demo.keys("Escape");

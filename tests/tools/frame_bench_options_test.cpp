@@ -58,7 +58,7 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   EXPECT_EQ(defaults.view, DemoView::Lit);
   EXPECT_FALSE(defaults.passTimings);
   EXPECT_EQ(defaults.shadowMode, SelfShadowMode::Near);
-  EXPECT_EQ(defaults.nearReach, kNearReach);
+  EXPECT_EQ(defaults.nearReach, 0) << "the mode's own";
 }
 
 TEST(FrameBenchOptions, BadArgumentsAreRefusedWithTheReason) {

@@ -132,7 +132,7 @@ TEST_F(SelfShadowViews, EachModesHorizonMapsHaveCachesOfTheirOwn) {
   std::vector<std::vector<unsigned char>> full;
   for (int m = 0; m < kMaterialCount; m++) {
     full.push_back(bytesOf("hzMap" + std::to_string(m) + ".dds"));
-    EXPECT_FALSE(fs::exists(folder / farHorizonCacheName(m, kNearReach))) << "not before its mode";
+    EXPECT_FALSE(fs::exists(folder / farHorizonCacheName(m, kFarOnlyNearReach))) << "not before its mode";
   }
   ImageBuffer nearFrame, farFrame;
   ASSERT_NO_FATAL_FAILURE(frame(nearFrame));
@@ -142,12 +142,12 @@ TEST_F(SelfShadowViews, EachModesHorizonMapsHaveCachesOfTheirOwn) {
 
   const char* const heightMaps[] = {"brick01Bump.png", "laying_rock7Bump.png", "StoneWall_1-4Bump.png"};
   for (int m = 0; m < kMaterialCount; m++) {
-    const std::string name = farHorizonCacheName(m, kNearReach);
+    const std::string name = farHorizonCacheName(m, kFarOnlyNearReach);
     ImageBuffer heights;
     ASSERT_TRUE(heights.load((fs::path(HD_RUN_DIR) / "Textures" / heightMaps[m]).c_str(), true, 0));
     HorizonMapSettings settings;
     settings.heightScale = materialHeightScale(m);
-    settings.nearest = kNearReach;
+    settings.nearest = kFarOnlyNearReach;
     VolumeBuffer expected;
     ASSERT_TRUE(computeHorizonMap(expected, heights, settings));
     const fs::path saved = root / "expected.dds";
@@ -157,22 +157,26 @@ TEST_F(SelfShadowViews, EachModesHorizonMapsHaveCachesOfTheirOwn) {
     EXPECT_EQ(bytesOf("hzMap" + std::to_string(m) + ".dds"), full[m]) << "the full map's cache is left alone";
   }
 
-  // Another reach has far-only maps of its own.
-  ASSERT_TRUE(demo().setNearReach(8));
-  EXPECT_TRUE(fs::exists(folder / farHorizonCacheName(0, 8)));
-  EXPECT_NE(bytesOf(farHorizonCacheName(0, 8)), bytesOf(farHorizonCacheName(0, kNearReach)));
+  // Another reach has far-only maps of its own, made at once in the mode.
+  ASSERT_TRUE(demo().setNearReach(SelfShadowMode::NearFar, 6));
+  EXPECT_TRUE(fs::exists(folder / farHorizonCacheName(0, 6)));
+  EXPECT_NE(bytesOf(farHorizonCacheName(0, 6)), bytesOf(farHorizonCacheName(0, kFarOnlyNearReach)));
+  ASSERT_TRUE(demo().setNearReach(SelfShadowMode::NearFar, kFarOnlyNearReach));
 
   // A later start in near_far reads the far-only caches: swapped for the
-  // full maps' bytes, they are what its frame shows (so nothing computed
-  // them again), and the full maps' caches are not read for them.
+  // full maps' bytes, they are what its frame shows (near over the full
+  // maps at the same reach, so nothing computed them again), and the full
+  // maps' caches are not read for them.
   for (int m = 0; m < kMaterialCount; m++)
-    writeFileBytes((folder / farHorizonCacheName(m, kNearReach)).string(), full[m]);
+    writeFileBytes((folder / farHorizonCacheName(m, kFarOnlyNearReach)).string(), full[m]);
   offscreen.reset();
   ASSERT_NO_FATAL_FAILURE(open());
+  ASSERT_TRUE(demo().setNearReach(SelfShadowMode::Near, kFarOnlyNearReach));
+  ImageBuffer nearFarther, swapped;
+  ASSERT_NO_FATAL_FAILURE(frame(nearFarther));
   ASSERT_TRUE(demo().setShadowMode(SelfShadowMode::NearFar));
-  ImageBuffer swapped;
   ASSERT_NO_FATAL_FAILURE(frame(swapped));
-  EXPECT_EQ(meanDifference(swapped, nearFrame, 0, 0, 1, 1), 0.0) << "near_far with the full maps is near";
+  EXPECT_EQ(meanDifference(swapped, nearFarther, 0, 0, 1, 1), 0.0) << "near_far with the full maps is near";
 }
 
 }  // namespace

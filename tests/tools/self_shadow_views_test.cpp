@@ -248,13 +248,13 @@ TEST_F(QuadViews, OneTallSpikeGivesTheDisagreementDerivedByHand) {
   aim(0, tangentDirection(0, std::asin(0.87)));
 
   // The near field's march meets the spike's chord k - 0.3 ... k + 0.7
-  // while k - 0.3 is within its reach of 4, and shadows k = 1 ... 4 as the
-  // exact march does, leaving k = 5 ... 20; the far-only map of row 130 is
-  // as empty as the full one.
+  // while k - 0.3 is within its reach, and shadows k = 1 ... 4 (near's
+  // reach of 4) or k = 1 ... 8 (near_far's 8) as the exact march does; the
+  // far-only map of row 130 is as empty as the full one.
   const struct {
     SelfShadowMode mode;
     int firstLit;  // the disagreeing pixels are x = 80 ... firstLit - 1
-  } cases[] = {{SelfShadowMode::Horizon, 100}, {SelfShadowMode::Near, 96}, {SelfShadowMode::NearFar, 96}};
+  } cases[] = {{SelfShadowMode::Horizon, 100}, {SelfShadowMode::Near, 96}, {SelfShadowMode::NearFar, 92}};
   for (const auto& c : cases) {
     ASSERT_TRUE(demo().setShadowMode(c.mode));
     const char* mode = selfShadowModeName(c.mode);

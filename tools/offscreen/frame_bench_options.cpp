@@ -29,7 +29,8 @@ const char kFrameBenchUsage[] =
     "  --pass-timings         the live pass-timings overlay on while frames run freely (its cost)\n"
     "  --view NAME            the demo's view to draw (default lit; the console's \"view\" lists them)\n"
     "  --shadows NAME         the self-shadowing mode: horizon, near (the default) or near_far\n"
-    "  --near-reach N         how far the near field is marched, 1..64 texels (default 4)\n"
+    "  --near-reach N         how far the mode marches the near field, 1..64 texels\n"
+    "                         (default the mode's own: 4 for near, 8 for near_far)\n"
     "  --help                 this text\n";
 
 namespace {

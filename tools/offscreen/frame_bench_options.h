@@ -25,7 +25,7 @@ struct FrameBenchOptions {
   int material = -1;
   DemoView view = DemoView::Lit;  // the view drawn, measured and saved
   SelfShadowMode shadowMode = SelfShadowMode::Near;
-  int nearReach = kNearReach;  // texels
+  int nearReach = 0;  // texels; 0: the mode's own
   // The live pass-timings overlay on while frames run freely, so that
   // their rate shows what it costs.
   bool passTimings = false;
