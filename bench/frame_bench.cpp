@@ -117,18 +117,21 @@ int main(int argc, char** argv) {
               1000 * seconds / options.frames, options.passTimings ? " with the pass-timings overlay on" : "");
   std::printf("process CPU time per frame: %.2f ms (every thread)\n", 1000 * cpuSeconds / options.frames);
 
-  std::vector<double> passTimes[PASS_COUNT];
-  std::vector<double> sums;
+  std::vector<double> passTimes[PASS_COUNT], passCpuTimes[PASS_COUNT];
+  std::vector<double> sums, cpuSums;
   int failedSaves = 0;
   for (int frame = 0; frame < options.frames; ++frame) {
-    double passSeconds[PASS_COUNT] = {};
-    offscreen.drawFrame(frameTimeAt(frame), options.timeStep, passSeconds);
-    double sum = 0;
+    double passSeconds[PASS_COUNT] = {}, passCpuSeconds[PASS_COUNT] = {};
+    offscreen.drawFrame(frameTimeAt(frame), options.timeStep, passSeconds, passCpuSeconds);
+    double sum = 0, cpuSum = 0;
     for (int pass = 0; pass < PASS_COUNT; ++pass) {
       passTimes[pass].push_back(1000 * passSeconds[pass]);
+      passCpuTimes[pass].push_back(1000 * passCpuSeconds[pass]);
       sum += 1000 * passSeconds[pass];
+      cpuSum += 1000 * passCpuSeconds[pass];
     }
     sums.push_back(sum);
+    cpuSums.push_back(cpuSum);
     if (std::find(options.savedFrames.begin(), options.savedFrames.end(), frame) == options.savedFrames.end())
       continue;
     ImageBuffer image;
@@ -144,6 +147,10 @@ int main(int argc, char** argv) {
   for (int pass = 0; pass < PASS_COUNT; ++pass)
     std::printf("  %-14s %8.3f %8.3f\n", kFramePassNames[pass], mean(passTimes[pass]), median(passTimes[pass]));
   std::printf("  %-14s %8.3f %8.3f\n", "all five", mean(sums), median(sums));
+  std::printf("pass CPU times in ms, every thread of the process (mean, median over %d frames):\n", options.frames);
+  for (int pass = 0; pass < PASS_COUNT; ++pass)
+    std::printf("  %-14s %8.3f %8.3f\n", kFramePassNames[pass], mean(passCpuTimes[pass]), median(passCpuTimes[pass]));
+  std::printf("  %-14s %8.3f %8.3f\n", "all five", mean(cpuSums), median(cpuSums));
   if (options.difference) {
     if (meter.history.size() != static_cast<size_t>(options.frames)) {
       std::fprintf(stderr, "frame_bench: %zu of %d frames counted\n", meter.history.size(), options.frames);

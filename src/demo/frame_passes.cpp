@@ -3,6 +3,8 @@
 // sky and the light's sprite; the distance cube view's inset over it.
 #include "demo/shadow_demo.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -52,13 +54,27 @@ void ShadowDemo::drawAllParts() {
 
 void ShadowDemo::finishDevice() { fence.wait(device); }
 
+namespace {
+
+// The process's CPU time so far, every thread counted.
+double processCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+}  // namespace
+
 void ShadowDemo::runPass(FramePass pass, void (ShadowDemo::*render)(), double* seconds) {
   if (seconds == nullptr) return (this->*render)();
   finishDevice();
+  const bool cpu = seconds == passSeconds && passCpuSeconds != nullptr;
+  const double cpuStart = cpu ? processCpuSeconds() : 0;
   auto start = std::chrono::steady_clock::now();
   (this->*render)();
   finishDevice();
   seconds[pass] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (cpu) passCpuSeconds[pass] = processCpuSeconds() - cpuStart;
 }
 
 bool ShadowDemo::renderFrame() {

@@ -81,7 +81,13 @@ class ShadowDemo : public D3D9Application {
   // With `seconds` (PASS_COUNT values), the device finishes its work
   // before and after each pass and each pass's seconds go there, until it
   // is called with null.
-  void timePasses(double* seconds) { passSeconds = seconds; }
+  // With cpuSeconds too, each pass's process CPU time (every thread, the
+  // device's included) goes there: on a machine shared with other work
+  // it varies much less than the time on the clock.
+  void timePasses(double* seconds, double* cpuSeconds = nullptr) {
+    passSeconds = seconds;
+    passCpuSeconds = seconds != nullptr ? cpuSeconds : nullptr;
+  }
   // Waits until the device has finished everything issued so far.
   void finishDevice();
 
@@ -140,6 +146,7 @@ class ShadowDemo : public D3D9Application {
   bool showPassTimings = false;
   PassTimings passTimings;
   double* passSeconds = nullptr;
+  double* passCpuSeconds = nullptr;
   DeviceFence fence;
   bool timedLastFrame = false;
 };

@@ -102,10 +102,10 @@ void OffscreenDemo::warmUp(int frames, float time) {
   demo_->setOptions(options);
 }
 
-void OffscreenDemo::drawFrame(float time, float step, double* passSeconds) {
+void OffscreenDemo::drawFrame(float time, float step, double* passSeconds, double* passCpuSeconds) {
   frameTime = step;
   elapsedTime = time;
-  demo_->timePasses(passSeconds);
+  demo_->timePasses(passSeconds, passCpuSeconds);
   demo_->beginScene();
   demo_->renderFrame();
   demo_->presentFrame();

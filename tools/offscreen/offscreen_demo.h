@@ -44,7 +44,8 @@ class OffscreenDemo {
   // (PASS_COUNT values), the device finishes its work before and after
   // each pass, and the time of each pass goes there; otherwise the frame
   // runs as freely as in the program.
-  void drawFrame(float time, float step, double* passSeconds = nullptr);
+  // With passCpuSeconds as well, each pass's process CPU time goes there.
+  void drawFrame(float time, float step, double* passSeconds = nullptr, double* passCpuSeconds = nullptr);
   // Waits until the device has finished everything issued so far.
   void finish();
   // The last presented frame through the screenshot path, FORMAT_RGB8, red
