@@ -65,11 +65,13 @@ std::string helpText() {
          keyHelp() +
          "The keys can be rebound in the menu under Configure > Controls.\n"
          "Console commands (any letter case): pos, setpos x y z, angles, setangles x y z\n"
-         "(radians), setspeed n, width, height, view, view NAME, timings on|off.\n"
+         "(radians), setspeed n, width, height, view, view NAME, shadows, shadows NAME\n"
+         "(horizon, near, near_far), timings on|off.\n"
          "\n"
          "Files (the folders of this run):\n" +
          dataText() +
-         "  writes  the precomputed caches hzMap0.dds, hzMap1.dds, hzMap2.dds and nMap.dds in\n"
+         "  writes  the precomputed caches hzMap0.dds, hzMap1.dds, hzMap2.dds and nMap.dds, and\n"
+         "          hzFar8_0.dds .. hzFar8_2.dds once near_far is used, in\n"
          "          " + orUnknown(cacheFolderFor(runFolder()), "(no cache folder)") + "\n"
          "          (delete them to compute them again)\n"
          "  writes  screenshots Screenshot00.png .. Screenshot99.png in\n"

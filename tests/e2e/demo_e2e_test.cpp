@@ -22,6 +22,9 @@ const char kNotice[] = "Precomputing:";
 // The root menu: the demo's three switches, then the standard entries.
 const char kMenuMovingLight[] = "F1 Down Down Return F1";
 const char kMenuSelfShadowing[] = "F1 Up Up Return F1";  // from the moving-light entry
+// Configure -> Controls -> "Screenshot: ", the framework's last entry (the
+// demo's four actions follow it), waiting for its new key.
+const char kRebindScreenshot[] = "F1 Down Down Down Down Return Down Return Up Up Up Up Up Return ";
 
 TEST(DemoProgram, FirstStartPrecomputesOnceAndTheSecondReusesTheCaches) {
   DemoSession demo;
@@ -123,9 +126,7 @@ TEST(DemoProgram, MenuOptionsChangeTheNextFrames) {
 TEST(DemoProgram, RebindingTheScreenshotKey) {
   DemoSession demo;
   ASSERT_TRUE(demo.start()) << demo.log();
-  // Configure -> Controls -> "Screenshot: ", the framework's last entry
-  // (the demo's four follow it), bound to F8.
-  demo.keys("F1 Down Down Down Down Return Down Return Up Up Up Up Up Return F8 Escape Escape Escape");
+  demo.keys(std::string(kRebindScreenshot) + "F8 Escape Escape Escape");
   demo.settle();
   ImageBuffer shot;
   EXPECT_FALSE(demo.screenshot(shot, "F9")) << "the old key still takes screenshots";
@@ -143,8 +144,7 @@ class RebindingToKey : public testing::TestWithParam<const char*> {};
 TEST_P(RebindingToKey, TakesTheScreenshot) {
   DemoSession demo;
   ASSERT_TRUE(demo.start()) << demo.log();
-  demo.keys(std::string("F1 Down Down Down Down Return Down Return Up Up Up Up Return ") + GetParam() +
-            " Escape Escape Escape");
+  demo.keys(std::string(kRebindScreenshot) + GetParam() + " Escape Escape Escape");
   demo.settle();
   ImageBuffer shot;
   EXPECT_TRUE(demo.screenshot(shot, GetParam())) << GetParam() << " was not bound";
