@@ -276,9 +276,9 @@ bool DemoResources::load(RenderBackend* renderer, HWND window, LitPass& litPass,
     *shader.handle = renderer->loadShader(shader.path);
     if (*shader.handle == SHADER_NONE) return false;
   }
-  // Optional: without it the distance cube view draws no inset.
-  insetShader = renderer->loadShader(kInsetShader);
-  if (insetShader == SHADER_NONE) reportMissingDataOnce(kInsetShader, "the view distance_cube draws no inset");
+  // Loaded when the distance cube view first draws it.
+  insetShader = SHADER_NONE;
+  insetTried = false;
 
   for (int m = 0; m < kMaterialCount; m++) {
     // The far-only maps are loaded again once their mode is used.
@@ -295,4 +295,14 @@ bool DemoResources::load(RenderBackend* renderer, HWND window, LitPass& litPass,
   initNoise();
   loadNoiseVolume(renderer);
   return true;
+}
+
+ShaderHandle DemoResources::inset(RenderBackend* renderer) {
+  if (!insetTried) {
+    insetTried = true;
+    insetShader = renderer->loadShader(kInsetShader);
+    // Optional: without it the distance cube view draws no inset.
+    if (insetShader == SHADER_NONE) reportMissingDataOnce(kInsetShader, "the view distance_cube draws no inset");
+  }
+  return insetShader;
 }

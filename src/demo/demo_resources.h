@@ -46,7 +46,8 @@ class DemoResources {
   ShaderHandle zOnlyShader = SHADER_NONE;
   ShaderHandle skyShader = SHADER_NONE;
   ShaderHandle differenceCountShader = SHADER_NONE;
-  ShaderHandle insetShader = SHADER_NONE;  // the distance cube view's inset
+  // The distance cube view's inset, loaded the first time it is drawn.
+  ShaderHandle inset(RenderBackend* renderer);
   TextureHandle particleTexture = TEXTURE_NONE;
   TextureHandle noiseVolume = TEXTURE_NONE;
   TextureHandle distanceCube = TEXTURE_NONE;
@@ -61,4 +62,6 @@ class DemoResources {
 
   HWND noticeOwner = nullptr;
   bool noticeShown = false;
+  ShaderHandle insetShader = SHADER_NONE;
+  bool insetTried = false;
 };

@@ -43,7 +43,7 @@ static_assert(sizeof(InsetVertex) == 20, "the inset's vertices are 20 bytes apar
 }  // namespace
 
 void ShadowDemo::renderDistanceInset() {
-  ShaderHandle shader = resources.insetShader;
+  ShaderHandle shader = resources.inset(renderer);
   if (shader == SHADER_NONE || clientWidth <= 0 || clientHeight <= 0) return;
   const float aspect = static_cast<float>(clientHeight) / static_cast<float>(clientWidth);
   const float cellWidth = kInsetCell * aspect;  // in client-area units

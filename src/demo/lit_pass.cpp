@@ -27,6 +27,7 @@ const DataViewShader kDataViewShaders[] = {
 
 LitPass::LitPass() {
   for (ShaderHandle& shader : dataViewShaders) shader = SHADER_NONE;
+  for (bool& tried : dataViewTried) tried = false;
 }
 
 bool LitPass::loadShaders(RenderBackend* renderer) {
@@ -44,15 +45,22 @@ bool LitPass::loadShaders(RenderBackend* renderer) {
     *shader.handle = renderer->loadShader(shader.path);
     if (*shader.handle == SHADER_NONE) return false;
   }
+  for (ShaderHandle& shader : dataViewShaders) shader = SHADER_NONE;
+  for (bool& tried : dataViewTried) tried = false;
+  return true;
+}
+
+void LitPass::loadViewShader(RenderBackend* renderer, DemoView v) {
   for (const DataViewShader& entry : kDataViewShaders) {
-    ShaderHandle& shader = dataViewShaders[static_cast<int>(entry.view)];
-    shader = renderer->loadShader(entry.file);
-    if (shader == SHADER_NONE) {
+    int index = static_cast<int>(entry.view);
+    if (entry.view != v || dataViewTried[index]) continue;
+    dataViewTried[index] = true;
+    dataViewShaders[index] = renderer->loadShader(entry.file);
+    if (dataViewShaders[index] == SHADER_NONE) {
       std::string without = std::string("the view ") + demoViewName(entry.view) + " draws the lit frame";
       reportMissingDataOnce(entry.file, without.c_str());
     }
   }
-  return true;
 }
 
 void LitPass::applyPart(RenderBackend* renderer, const LitFrame& frame, unsigned part, DemoView v) const {

@@ -57,9 +57,13 @@ class LitPass {
   LitPass();
 
   // The four lit programs and the self-shadow views' program, false at the
-  // first that does not load (the loader has said why); then the data
-  // views' programs, which may be missing.
+  // first that does not load (the loader has said why). The data views'
+  // programs, which may be missing, wait for their view.
   bool loadShaders(RenderBackend* renderer);
+  // Loads view v's own program the first time v is drawn after
+  // loadShaders (most runs never show the data views); nothing for a view
+  // without one.
+  void loadViewShader(RenderBackend* renderer, DemoView v);
 
   // Applies part `part`'s textures, program and constants as view v draws
   // them. The distance cube view's surfaces are the lit frame's.
@@ -98,4 +102,5 @@ class LitPass {
   ShaderHandle offsetSelfShadowShader = SHADER_NONE;
   ShaderHandle selfShadowViewsShader = SHADER_NONE;
   ShaderHandle dataViewShaders[static_cast<int>(DemoView::Count)];
+  bool dataViewTried[static_cast<int>(DemoView::Count)];
 };

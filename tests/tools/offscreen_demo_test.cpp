@@ -290,14 +290,21 @@ TEST_F(OffscreenFrames, EachDataViewDrawsItsDataOnTheSurfaces) {
 }
 
 // The data views' shaders are optional: without its file the demo starts
-// and the view draws the lit frame.
+// and the view draws the lit frame. The file is looked for only when its
+// view is first drawn (most runs never show it), and said missing then.
 TEST_F(OffscreenFrames, ADataViewWithoutItsShaderDrawsTheLitFrame) {
   ASSERT_TRUE(fs::remove(root / "Demo" / "viewNormals.shd"));
+  ::testing::internal::CaptureStderr();
   ASSERT_NO_FATAL_FAILURE(open(false));
   ImageBuffer lit, normals;
   ASSERT_NO_FATAL_FAILURE(frame(lit));
+  std::string atStart = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(atStart.find("viewNormals.shd"), std::string::npos) << atStart;
+  ::testing::internal::CaptureStderr();
   demo().setView(DemoView::Normals);
   ASSERT_NO_FATAL_FAILURE(frame(normals));
+  std::string inTheView = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(inTheView.find("viewNormals.shd"), std::string::npos) << inTheView;
   EXPECT_EQ(difference(lit, normals, {0, 0, 1, 1}), 0.0);
 }
 
