@@ -80,10 +80,18 @@ struct DirectionTables {
   int firstStep = 0;              // the first step at least settings.nearest away
 };
 
+// 255 sin(atan(x)), truncated, for x = slope * heightScale, as
+// 255 x / sqrt(1 + x^2) without the two transcendental calls. The two give
+// the same byte for every positive finite float x (checked one by one over
+// all 2^31 - 2^23 - 1 of them, including the x whose sine is exactly k / 255,
+// such as 0.75 and 1.875); x is always a float product, and both are 0 for
+// x <= 0.
 unsigned char horizonByte(float slope, float heightScale) {
   if (slope == 0.0f) return 0;
-  int b = static_cast<int>(std::sin(std::atan(static_cast<double>(slope * heightScale))) * 255);
-  // sin(atan(x)) < 1, but rounds to 1 for absurdly large x.
+  const double x = static_cast<double>(slope * heightScale);
+  if (!(x < HUGE_VAL)) return 254;  // the sine's limit, 1, less one step
+  int b = static_cast<int>(x / std::sqrt(1 + x * x) * 255);
+  // The sine is below 1, but rounds to 1 for absurdly large x.
   return static_cast<unsigned char>(std::clamp(b, 0, 254));
 }
 

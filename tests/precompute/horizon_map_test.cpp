@@ -100,6 +100,21 @@ TEST(HorizonMapTest, StepsAndStartsFollowTheGrid) {
   EXPECT_EQ(at(map, 0, 5, 8), expected(2.0));
 }
 
+// The elevation byte is 255 sin(atan(slope * scale)) truncated, also where
+// the sine is exactly a multiple of 1/255 (x = 0.75 gives 0.6 = 153/255,
+// x = 1.875 gives 15/17 = 225/255) and where it nears 1.
+TEST(HorizonMapTest, TheElevationByteIsTheTruncatedSineOfTheSlopesAngle) {
+  ImageBuffer heights;
+  makeHeights(heights, 16, 16, [](int x, int y) { return x == 5 && y == 5 ? 1 : 0; });
+  for (float scale : {0.12f, 0.75f, 1.875f, 0.5f, 3.0f, 1e-3f, 1e6f, 3e38f}) {
+    VolumeBuffer map;
+    ASSERT_TRUE(computeHorizonMap(map, heights, 16, 16, 16, scale));
+    // One height step one texel away along +x: the slope is 1.
+    int expected = std::min(254, static_cast<int>(std::sin(std::atan(double(1.0f * scale))) * 255));
+    EXPECT_EQ(at(map, 4, 5, 0), expected) << "scale " << scale;
+  }
+}
+
 TEST(HorizonMapTest, FlatMapsHaveNoHorizon) {
   for (int level : {0, 131, 255}) {
     ImageBuffer heights;
