@@ -4,7 +4,8 @@
 // once per direction, exactly as a ray accumulates them, and the ray loop is
 // left with look-ups and comparisons. A sample needs its division only when
 // it can beat the slope so far, and a ray stops once even the highest height
-// of the map could no longer beat it. Rows of start texels run on all cores.
+// of the map could no longer beat it. Rows of start texels run on all cores;
+// maps of one size share the tables.
 // The result equals the step-by-step ray march byte for byte. Bytes and
 // 16-bit words share the loop; only the unit of a height step differs.
 #include "precompute/horizon_map.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -95,6 +97,69 @@ unsigned char horizonByte(float slope, float heightScale) {
   return static_cast<unsigned char>(std::clamp(b, 0, 254));
 }
 
+// Every direction's tables for one size of map, grid, ray and height
+// unit, built a direction at a time by whichever thread needs it first.
+struct DirectionSet {
+  explicit DirectionSet(int depth) : tables(depth), tabulated(depth) {}
+  std::vector<DirectionTables> tables;
+  std::vector<std::once_flag> tabulated;
+};
+
+struct DirectionKey {
+  int w, h, width, height, depth, steps, unit;
+  float nearest;
+  bool operator==(const DirectionKey& o) const {
+    return w == o.w && h == o.h && width == o.width && height == o.height && depth == o.depth &&
+           steps == o.steps && unit == o.unit && nearest == o.nearest;
+  }
+};
+
+// The tables depend on the sizes alone, not on the heights: maps of one
+// size baked one after another (or side by side) share them. The few sizes
+// used last are kept.
+std::shared_ptr<DirectionSet> directionSetFor(const DirectionKey& key) {
+  constexpr std::size_t kKept = 4;
+  static std::mutex mutex;
+  static std::vector<std::pair<DirectionKey, std::shared_ptr<DirectionSet>>> recent;
+  std::lock_guard<std::mutex> lock(mutex);
+  for (std::size_t i = 0; i < recent.size(); ++i) {
+    if (!(recent[i].first == key)) continue;
+    std::rotate(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(i),
+                recent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return recent.front().second;
+  }
+  auto set = std::make_shared<DirectionSet>(key.depth);
+  recent.insert(recent.begin(), {key, set});
+  if (recent.size() > kKept) recent.pop_back();
+  return set;
+}
+
+void tabulateDirection(const DirectionKey& key, int d, DirectionTables& table) {
+  const int w = key.w, h = key.h, width = key.width, height = key.height, steps = key.steps;
+  const Direction dir = directionOf(d, key.depth);
+  table.columns.resize(std::size_t(width) * steps);
+  table.rowOffsets.resize(std::size_t(height) * steps);
+  for (int k = 0; k < width; k++) {
+    double x0 = static_cast<double>(std::int64_t(k) * w) / width;
+    tabulateAxis(x0, dir.dx, w, 1, steps, &table.columns[std::size_t(k) * steps]);
+  }
+  for (int j = 0; j < height; j++) {
+    double y0 = static_cast<double>(std::int64_t(j) * h) / height;
+    tabulateAxis(y0, dir.dy, h, w, steps, &table.rowOffsets[std::size_t(j) * steps]);
+  }
+  table.distance.resize(steps);
+  table.threshold.resize(steps);
+  double t = 0;
+  for (int i = 0; i < steps; i++) {
+    t += dir.length;
+    table.distance[i] = t;
+    table.threshold[i] = t * kShrink * key.unit;
+  }
+  table.firstStep = static_cast<int>(
+      std::lower_bound(table.distance.begin(), table.distance.end(), double(key.nearest)) -
+      table.distance.begin());
+}
+
 // The heights of one map: a Sample is unit height units, one height step
 // being unit of them (1 for bytes, 257 for words).
 template <typename Sample, int unit>
@@ -106,40 +171,17 @@ void bake(const Sample* p, int w, int h, const HorizonMapSettings& settings, uns
 
   // Consecutive tasks take different directions, so the threads build the
   // direction tables side by side; a row waits only for its own direction.
-  std::vector<DirectionTables> tables(depth);
-  std::vector<std::once_flag> tabulated(depth);
-  auto tabulate = [&](int d) {
-    const Direction dir = directionOf(d, depth);
-    DirectionTables& table = tables[d];
-    table.columns.resize(std::size_t(width) * steps);
-    table.rowOffsets.resize(std::size_t(height) * steps);
-    for (int k = 0; k < width; k++) {
-      double x0 = static_cast<double>(std::int64_t(k) * w) / width;
-      tabulateAxis(x0, dir.dx, w, 1, steps, &table.columns[std::size_t(k) * steps]);
-    }
-    for (int j = 0; j < height; j++) {
-      double y0 = static_cast<double>(std::int64_t(j) * h) / height;
-      tabulateAxis(y0, dir.dy, h, w, steps, &table.rowOffsets[std::size_t(j) * steps]);
-    }
-    table.distance.resize(steps);
-    table.threshold.resize(steps);
-    double t = 0;
-    for (int i = 0; i < steps; i++) {
-      t += dir.length;
-      table.distance[i] = t;
-      table.threshold[i] = t * kShrink * unit;
-    }
-    table.firstStep = static_cast<int>(
-        std::lower_bound(table.distance.begin(), table.distance.end(), double(settings.nearest)) -
-        table.distance.begin());
-  };
+  const DirectionKey key{w, h, width, height, depth, steps, unit, settings.nearest};
+  const std::shared_ptr<DirectionSet> set = directionSetFor(key);
+  std::vector<DirectionTables>& tables = set->tables;
+  auto tabulate = [&](int d) { tabulateDirection(key, d, tables[d]); };
 
   const int taskCount = depth * height;
   std::atomic<int> done{0};
   parallelFor(taskCount, settings.threadCount, [&](int task) {
     const int d = task % depth;
     const int j = task / depth;
-    std::call_once(tabulated[d], tabulate, d);
+    std::call_once(set->tabulated[d], tabulate, d);
     const DirectionTables& table = tables[d];
     const int* rowOffsets = &table.rowOffsets[std::size_t(j) * steps];
     const double* distance = table.distance.data();

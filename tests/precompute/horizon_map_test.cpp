@@ -282,6 +282,39 @@ TEST(HorizonMapTest, FarOnlyMapsEqualTheRayMarchThatSkipsNearSamples) {
   }
 }
 
+// Maps of one size share their direction tables: bakes of several sizes,
+// heights and settings, interleaved, each equal the ray march of their own
+// (more sizes than are kept, so some tables are made again).
+TEST(HorizonMapTest, MapsBakedOneAfterAnotherEachEqualTheirOwnRayMarch) {
+  struct Bake {
+    int w, h, W, H, D, steps;
+    float nearest;
+    int salt;
+  };
+  const Bake bakes[] = {
+      {64, 64, 16, 16, 16, 64, 0, 1}, {64, 64, 16, 16, 16, 64, 0, 2}, {48, 32, 12, 8, 8, 40, 0, 3},
+      {64, 64, 16, 16, 16, 64, 3, 4}, {64, 64, 32, 16, 16, 64, 0, 5}, {64, 64, 16, 16, 12, 64, 0, 6},
+      {64, 64, 16, 16, 16, 30, 0, 7}, {48, 32, 12, 8, 8, 40, 0, 8},   {64, 64, 16, 16, 16, 64, 0, 9},
+  };
+  for (const Bake& b : bakes) {
+    ImageBuffer heights;
+    const int salt = b.salt;
+    makeHeights(heights, b.w, b.h, [salt](int x, int y) { return (x * 7919 + y * 104729 + salt * 31337) % 256; });
+    HorizonMapSettings settings;
+    settings.width = b.W;
+    settings.height = b.H;
+    settings.depth = b.D;
+    settings.steps = b.steps;
+    settings.nearest = b.nearest;
+    VolumeBuffer map;
+    ASSERT_TRUE(computeHorizonMap(map, heights, settings)) << "bake " << salt;
+    std::vector<unsigned char> plain(std::size_t(b.W) * b.H * b.D);
+    referenceHorizonMap(plain.data(), heights.pixels, b.w, b.h, b.W, b.H, b.D, settings.heightScale, b.steps,
+                        b.nearest);
+    EXPECT_EQ(std::memcmp(map.pixels, plain.data(), plain.size()), 0) << "bake " << salt;
+  }
+}
+
 TEST(HorizonMapTest, WordsOf257TimesAByteGiveTheBytesMap) {
   static unsigned seed = 5;
   ImageBuffer bytes, words;
