@@ -50,6 +50,12 @@ std::string keyHelp() {
   return text.getData();
 }
 
+// Where the translated shader programs are kept (the render layer's choice).
+std::string shaderCacheFolder() {
+  std::string caches = win32CacheFolder();
+  return caches.empty() ? std::string() : caches + "/horizon-demo";
+}
+
 std::string helpText() {
   char desktop[MAX_PATH] = "";
   if (!SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE)) desktop[0] = '\0';
@@ -74,6 +80,8 @@ std::string helpText() {
          "          hzFar8_0.dds .. hzFar8_2.dds once near_far is used, in\n"
          "          " + orUnknown(cacheFolderFor(runFolder()), "(no cache folder)") + "\n"
          "          (delete them to compute them again)\n"
+         "  keeps   the shader programs it translated (shader-*.cache) in\n"
+         "          " + orUnknown(shaderCacheFolder(), "(no cache folder)") + "\n" +
          "  writes  screenshots Screenshot00.png .. Screenshot99.png in\n"
          "          " + (desktop[0] != '\0' ? std::string(desktop) : std::string("(no desktop folder)")) + "\n"
          "  keeps   its settings in " + (settings.empty() ? std::string("(no settings folder)") : settings + "/registry.reg") + "\n";
