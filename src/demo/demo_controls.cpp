@@ -17,26 +17,19 @@ DemoView viewAfter(DemoView view, int step) {
   return static_cast<DemoView>(index);
 }
 
-// Every view on a line of its own, the current one marked.
-void appendViewList(TextBuffer& reply, DemoView current) {
-  for (int i = 0; i < kViewCount; i++) {
-    DemoView view = static_cast<DemoView>(i);
-    reply.append(view == current ? "* " : "  ");
-    reply.append(demoViewName(view));
-    if (i + 1 < kViewCount) reply.append("\n");
+// Every choice on a line of its own, the current one marked.
+template <typename Choice>
+void appendChoices(TextBuffer& reply, Choice current, const char* (*nameOf)(Choice)) {
+  const int count = static_cast<int>(Choice::Count);
+  for (int i = 0; i < count; i++) {
+    const Choice choice = static_cast<Choice>(i);
+    reply.append(choice == current ? "* " : "  ");
+    reply.append(nameOf(choice));
+    if (i + 1 < count) reply.append("\n");
   }
 }
 
 constexpr int kModeCount = static_cast<int>(SelfShadowMode::Count);
-
-void appendModeList(TextBuffer& reply, SelfShadowMode current) {
-  for (int i = 0; i < kModeCount; i++) {
-    SelfShadowMode mode = static_cast<SelfShadowMode>(i);
-    reply.append(mode == current ? "* " : "  ");
-    reply.append(selfShadowModeName(mode));
-    if (i + 1 < kModeCount) reply.append("\n");
-  }
-}
 
 }  // namespace
 
@@ -67,7 +60,7 @@ bool ShadowDemo::executeApplicationCommand(const char* name, Tokenizer& argument
   if (strcasecmp(name, "view") == 0) {
     const char* viewName = arguments.getToken(isWordChar);
     if (viewName == nullptr) {
-      appendViewList(reply, currentView());
+      appendChoices(reply, currentView(), demoViewName);
       return true;
     }
     DemoView found;
@@ -78,13 +71,13 @@ bool ShadowDemo::executeApplicationCommand(const char* name, Tokenizer& argument
     reply.append("Unknown view \"");
     reply.append(viewName);
     reply.append("\"; the views are:\n");
-    appendViewList(reply, currentView());
+    appendChoices(reply, currentView(), demoViewName);
     return true;
   }
   if (strcasecmp(name, "shadows") == 0) {
     const char* modeName = arguments.getToken(isWordChar);
     if (modeName == nullptr) {
-      appendModeList(reply, currentShadowMode());
+      appendChoices(reply, currentShadowMode(), selfShadowModeName);
       return true;
     }
     SelfShadowMode found;
@@ -92,7 +85,7 @@ bool ShadowDemo::executeApplicationCommand(const char* name, Tokenizer& argument
       reply.append("Unknown self-shadowing mode \"");
       reply.append(modeName);
       reply.append("\"; the modes are:\n");
-      appendModeList(reply, currentShadowMode());
+      appendChoices(reply, currentShadowMode(), selfShadowModeName);
     } else if (!setShadowMode(found)) {
       reply.append("The far-only horizon maps could not be made; the mode stays ");
       reply.append(selfShadowModeName(currentShadowMode()));

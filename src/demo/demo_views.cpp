@@ -1,6 +1,6 @@
 #include "demo/demo_views.h"
 
-#include <strings.h>
+#include "demo/name_table.h"
 
 namespace {
 
@@ -12,19 +12,6 @@ static_assert(sizeof(kViewNames) / sizeof(kViewNames[0]) == static_cast<int>(Dem
 
 }  // namespace
 
-const char* demoViewName(DemoView view) {
-  int index = static_cast<int>(view);
-  if (index < 0 || index >= static_cast<int>(DemoView::Count)) return "unknown";
-  return kViewNames[index];
-}
+const char* demoViewName(DemoView value) { return nameIn(kViewNames, value); }
 
-bool findDemoView(const char* name, DemoView* out) {
-  if (name == nullptr) return false;
-  for (int i = 0; i < static_cast<int>(DemoView::Count); i++) {
-    if (strcasecmp(kViewNames[i], name) == 0) {
-      *out = static_cast<DemoView>(i);
-      return true;
-    }
-  }
-  return false;
-}
+bool findDemoView(const char* name, DemoView* out) { return findIn(kViewNames, name, out); }

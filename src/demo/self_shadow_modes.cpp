@@ -1,6 +1,6 @@
 #include "demo/self_shadow_modes.h"
 
-#include <strings.h>
+#include "demo/name_table.h"
 
 namespace {
 
@@ -10,19 +10,6 @@ static_assert(sizeof(kModeNames) / sizeof(kModeNames[0]) == static_cast<int>(Sel
 
 }  // namespace
 
-const char* selfShadowModeName(SelfShadowMode mode) {
-  int index = static_cast<int>(mode);
-  if (index < 0 || index >= static_cast<int>(SelfShadowMode::Count)) return "unknown";
-  return kModeNames[index];
-}
+const char* selfShadowModeName(SelfShadowMode value) { return nameIn(kModeNames, value); }
 
-bool findSelfShadowMode(const char* name, SelfShadowMode* out) {
-  if (name == nullptr) return false;
-  for (int i = 0; i < static_cast<int>(SelfShadowMode::Count); i++) {
-    if (strcasecmp(kModeNames[i], name) == 0) {
-      *out = static_cast<SelfShadowMode>(i);
-      return true;
-    }
-  }
-  return false;
-}
+bool findSelfShadowMode(const char* name, SelfShadowMode* out) { return findIn(kModeNames, name, out); }
