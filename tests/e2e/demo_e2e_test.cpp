@@ -190,38 +190,35 @@ TEST(DemoProgram, ConsoleHistoryStopsBelowTheCounterAndTimings) {
   EXPECT_EQ(demo.waitForExit(), 0);
 }
 
-// The distance cube's caption has a dark outline: where it is written, the
-// view has pixels much darker than the lit frame under it.
+// The distance cube's caption has a dark outline: its yellow pixels have
+// black ones right beside them, on the bright wall under it too.
 TEST(DemoProgram, TheDistanceCubeCaptionIsOutlined) {
   DemoSession demo;
   ASSERT_TRUE(demo.start()) << demo.log();
-  demo.keys(kMenuMovingLight);
+  demo.keys("F3");  // the previous view from the first: distance_cube, the last
   demo.settle();
-  ImageBuffer lit, inset;
-  ASSERT_TRUE(demo.screenshot(lit)) << demo.log();
-  demo.keys("Tab");
-  demo.type("view distance_cube");
-  demo.keys("Return Tab");
-  demo.settle();
+  ImageBuffer inset;
   ASSERT_TRUE(demo.screenshot(inset)) << demo.log();
-  ASSERT_EQ(lit.width, inset.width);
-  ASSERT_EQ(lit.height, inset.height);
+  auto at = [&](int x, int y) { return inset.pixels + (static_cast<size_t>(y) * inset.width + x) * 3; };
+  auto yellow = [](const unsigned char* p) { return p[0] > 180 && p[1] > 180 && p[2] + 40 < p[0]; };
+  auto black = [](const unsigned char* p) { return p[0] * 299 + p[1] * 587 + p[2] * 114 < 30 * 1000; };
   // The caption's band: under the cross (0.02 + 3 x 0.12 of the height),
   // across the inset's width at the right.
-  int darker = 0, brighter = 0;
+  int letters = 0, outlined = 0;
   const int top = static_cast<int>(0.38 * inset.height), bottom = static_cast<int>(0.43 * inset.height);
-  const int left = static_cast<int>(0.6 * inset.width);
   for (int y = top; y < bottom; y++) {
-    for (int x = left; x < inset.width; x++) {
-      const unsigned char* a = lit.pixels + (static_cast<size_t>(y) * lit.width + x) * 3;
-      const unsigned char* b = inset.pixels + (static_cast<size_t>(y) * inset.width + x) * 3;
-      int before = (a[0] * 299 + a[1] * 587 + a[2] * 114) / 1000, after = (b[0] * 299 + b[1] * 587 + b[2] * 114) / 1000;
-      if (after < before - 40) darker++;
-      if (after > before + 40) brighter++;
+    for (int x = static_cast<int>(0.6 * inset.width); x + 2 < inset.width; x++) {
+      if (!yellow(at(x, y))) continue;
+      letters++;
+      bool besideBlack = false;
+      for (int dy = -2; dy <= 2 && !besideBlack; dy++) {
+        for (int dx = -2; dx <= 2 && !besideBlack; dx++) besideBlack = black(at(x + dx, y + dy));
+      }
+      if (besideBlack) outlined++;
     }
   }
-  EXPECT_GT(brighter, 50) << "no caption";
-  EXPECT_GT(darker, brighter / 2) << "the caption has no dark outline";
+  EXPECT_GT(letters, 50) << "no caption";
+  EXPECT_GT(outlined, letters * 6 / 10) << outlined << " of " << letters << " caption pixels beside black";
   demo.keys("Escape");
   EXPECT_EQ(demo.waitForExit(), 0);
 }
