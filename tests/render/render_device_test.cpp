@@ -382,7 +382,9 @@ TEST_F(DeviceTest, CaptureCopiesTheClientAreaAsShown) {
   EXPECT_TRUE(near(pixel(639, 479), Color{0x33, 0x66, 0x99})) << describe(pixel(639, 479));
 }
 
-TEST_F(DeviceTest, CaptureOfAWindowPastTheScreenEdgeStaysInside) {
+// A window reaching past the screen's edge is captured whole: the frame as
+// drawn, not only the part the screen shows.
+TEST_F(DeviceTest, CaptureOfAWindowPastTheScreenEdgeHoldsTheWholeFrame) {
   app.reset();
   DestroyWindow(window);
   openWindow(1400, 1100, 640, 480);  // the screen is 1600 x 1200
@@ -401,7 +403,9 @@ TEST_F(DeviceTest, CaptureOfAWindowPastTheScreenEdgeStaysInside) {
   const unsigned char* inside = image.pixels;
   const unsigned char* outside = image.pixels + (visibleWidth + 10) * 3;
   EXPECT_EQ(inside[1], 0xFF);
-  EXPECT_EQ(outside[0] + outside[1] + outside[2], 0);
+  EXPECT_EQ(outside[1], 0xFF);
+  const unsigned char* lastPixel = image.pixels + (static_cast<size_t>(image.height) * image.width - 1) * 3;
+  EXPECT_EQ(lastPixel[1], 0xFF);
 }
 
 // An application that asks for another frame buffer than the default.
