@@ -205,7 +205,9 @@ void DemoSession::chord(const std::string& modifier, const std::string& key) {
 
 void DemoSession::type(const std::string& text) {
   focus();
-  runCommand("xdotool type --delay 30 '" + text + "'");
+  // The text is UTF-8 whatever the user's locale (a login without LANG is
+  // POSIX, where xdotool would read each byte as a character).
+  runCommand("LC_ALL=C.UTF-8 xdotool type --delay 30 '" + text + "'");
   afterInput();
 }
 
