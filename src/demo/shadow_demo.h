@@ -71,7 +71,7 @@ class ShadowDemo : public D3D9Application {
 
   // Where the light stands; with the light moving, each frame moves it.
   const Vector3& lightPosition() const { return lightPos; }
-  void setLightPosition(const Vector3& position) { lightPos = position; }
+  void setLightPosition(const Vector3& at) { lightPos = at; }
 
   // The live pass-timings overlay, each pass timed as timePasses says.
   bool passTimingsShown() const { return showPassTimings; }

@@ -16,8 +16,8 @@
 
 class D3D9Backend : public RenderBackend {
  public:
-  // The device is not owned. caps gives the number of texture units.
-  D3D9Backend(const D3DCAPS9& caps, IDirect3DDevice9* device);
+  // Draws on target, which it does not own. caps gives the number of texture units.
+  D3D9Backend(const D3DCAPS9& caps, IDirect3DDevice9* target);
   // The records' device objects must already be gone (releaseAll).
   ~D3D9Backend() override;
 

@@ -6,7 +6,7 @@
 #include "util/text_buffer.h"
 
 D3DPRESENT_PARAMETERS makePresentParameters(const FramebufferFormat& format, const RECT& client,
-                                            bool fullscreen, int refreshRate) {
+                                            bool fullscreenMode, int refreshRate) {
   D3DPRESENT_PARAMETERS parameters = {};
   parameters.BackBufferWidth = static_cast<UINT>(client.right);
   parameters.BackBufferHeight = static_cast<UINT>(client.bottom);
@@ -16,7 +16,7 @@ D3DPRESENT_PARAMETERS makePresentParameters(const FramebufferFormat& format, con
   parameters.MultiSampleQuality = 0;
   parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
   parameters.hDeviceWindow = nullptr;
-  parameters.Windowed = fullscreen ? FALSE : TRUE;
+  parameters.Windowed = fullscreenMode ? FALSE : TRUE;
   parameters.EnableAutoDepthStencil = format.depthBits > 0 ? TRUE : FALSE;
   if (format.depthBits <= 16) {
     parameters.AutoDepthStencilFormat = D3DFMT_D16;
@@ -24,7 +24,7 @@ D3DPRESENT_PARAMETERS makePresentParameters(const FramebufferFormat& format, con
     parameters.AutoDepthStencilFormat = format.stencilBits > 0 ? D3DFMT_D24S8 : D3DFMT_D24X8;
   }
   parameters.Flags = 0;
-  parameters.FullScreen_RefreshRateInHz = fullscreen ? static_cast<UINT>(refreshRate) : 0;
+  parameters.FullScreen_RefreshRateInHz = fullscreenMode ? static_cast<UINT>(refreshRate) : 0;
   parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
   return parameters;
 }

@@ -12,7 +12,7 @@ class D3D9Backend;
 // automatic depth buffer when it asks for depth bits (D16 up to 16 bits,
 // else D24S8 with stencil bits or D24X8), immediate presentation.
 D3DPRESENT_PARAMETERS makePresentParameters(const FramebufferFormat& format, const RECT& client,
-                                            bool fullscreen, int refreshRate);
+                                            bool fullscreenMode, int refreshRate);
 
 // The states the device layer keeps outside the renderer's mirror: no
 // lighting, no culling.

@@ -158,14 +158,14 @@ TEST(MeshTest, PartWithoutIndicesMayCarryAnyIndexSize) {
 }
 
 struct CountingPart : MeshPart {
-  CountingPart(std::vector<int>* log, int id) : log(log), id(id) {}
+  CountingPart(std::vector<int>* deletions, int number) : log(deletions), id(number) {}
   ~CountingPart() override { log->push_back(id); }
   std::vector<int>* log;
   int id;
 };
 
 struct CountingMesh : Mesh {
-  explicit CountingMesh(std::vector<int>* log) : log(log) {}
+  explicit CountingMesh(std::vector<int>* deletions) : log(deletions) {}
   MeshPart* createPart() override { return new CountingPart(log, created++); }
   std::vector<int>* log;
   int created = 0;

@@ -224,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedFont,
                          testing::Values(FontCase{Damage::Empty, "it holds 0 of a font's 5124 bytes"},
                                          FontCase{Damage::Truncated, "it holds 2562 of a font's 5124 bytes"},
                                          FontCase{Damage::RandomBytes, "glyph record 0 is no rectangle of the font texture"}),
-                         [](const testing::TestParamInfo<FontCase>& info) {
-                           return std::string(kDamageNames[static_cast<int>(info.param.damage)]);
+                         [](const testing::TestParamInfo<FontCase>& tested) {
+                           return std::string(kDamageNames[static_cast<int>(tested.param.damage)]);
                          });
 
 // The data views' shaders are optional, but each one missing is said, once
@@ -364,8 +364,8 @@ TEST(DamagedSettingsKept, ASecondDamagedFileIsKeptBesideTheFirst) {
 INSTANTIATE_TEST_SUITE_P(Table, DamagedSettings,
                          testing::Values(Damage::Missing, Damage::Empty, Damage::Truncated,
                                          Damage::RandomBytes),
-                         [](const testing::TestParamInfo<Damage>& info) {
-                           return std::string(kDamageNames[static_cast<int>(info.param)]);
+                         [](const testing::TestParamInfo<Damage>& tested) {
+                           return std::string(kDamageNames[static_cast<int>(tested.param)]);
                          });
 
 }  // namespace

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NoDisplayCase{"NoVariables", {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}},
                     NoDisplayCase{"WaylandWithoutCompositor",
                                   {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", "no-such-compositor"}}}),
-    [](const testing::TestParamInfo<NoDisplayCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<NoDisplayCase>& tested) { return std::string(tested.param.name); });
 
 // DISPLAY set, but no server answers there: the message names that
 // display, and nothing tries a Wayland compositor nobody named.
@@ -94,7 +94,7 @@ TEST_P(OldOpenGl, OneBoxSaysWhatIsMissingAndTheStatusIsAFailure) {
 INSTANTIATE_TEST_SUITE_P(Drivers, OldOpenGl,
                          testing::Values(DriverCase{"VersionOverride", "MESA_GL_VERSION_OVERRIDE", "3.3", "3.3"},
                                          DriverCase{"Softpipe", "GALLIUM_DRIVER", "softpipe", "3.3 core (softpipe)"}),
-                         [](const testing::TestParamInfo<DriverCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<DriverCase>& tested) { return std::string(tested.param.name); });
 
 TEST(CommandLine, HelpTellsWhatTheProgramIsItsKeysAndItsFiles) {
   for (const char* option : {"--help", "-h"}) {
@@ -188,6 +188,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PlacementCase{"OffTheBottomRightCorner", 1800, 900, 2600, 1500, 800, 600, 800, 600},
                     PlacementCase{"WiderThanTheScreenFarRight", 0x5000, 0, 0x6000, 600, 0, 0, 1600, 600},
                     PlacementCase{"PartlyOffTheTopLeft", -200, -100, 600, 500, 0, 0, 800, 600}),
-    [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PlacementCase>& tested) { return std::string(tested.param.name); });
 
 }  // namespace

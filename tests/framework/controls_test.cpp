@@ -68,9 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"unbound key recorded", false, false, 'W', false, false, true},
         RouteCase{"the menu swallows other keys", true, false, 'W', true, false, false},
         RouteCase{"the console swallows other keys", false, true, 'W', false, true, false}),
-    [](const testing::TestParamInfo<RouteCase>& info) {
+    [](const testing::TestParamInfo<RouteCase>& tested) {
       std::string name;
-      for (const char* c = info.param.what; *c != '\0'; c++) {
+      for (const char* c = tested.param.what; *c != '\0'; c++) {
         if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
       }
       return name;

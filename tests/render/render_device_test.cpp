@@ -411,7 +411,7 @@ TEST_F(DeviceTest, CaptureOfAWindowPastTheScreenEdgeHoldsTheWholeFrame) {
 // An application that asks for another frame buffer than the default.
 class RequestingApplication : public D3D9Application {
  public:
-  explicit RequestingApplication(FramebufferFormat request) : request(request) {}
+  explicit RequestingApplication(FramebufferFormat wanted) : request(wanted) {}
   void selectFramebufferFormat(FramebufferFormat& format) override { format = request; }
   FramebufferFormat request;
 };

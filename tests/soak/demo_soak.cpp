@@ -85,7 +85,7 @@ Record record;
 // The demo, with a schedule of events run from its frame.
 class SoakDemo : public ShadowDemo {
  public:
-  explicit SoakDemo(const Plan& plan) : plan(plan) {}
+  explicit SoakDemo(const Plan& schedule) : plan(schedule) {}
 
   bool renderFrame() override {
     bool result = ShadowDemo::renderFrame();

@@ -63,7 +63,7 @@ std::vector<RecordedLevel> makeChain(UINT width, UINT height, UINT depth, UINT l
 template <class Interface>
 class Recorded : public Interface, public RecordingObject {
  public:
-  Recorded(RecordingDevice& device, std::string name) : RecordingObject(device, std::move(name)) {}
+  Recorded(RecordingDevice& owner, std::string objectName) : RecordingObject(owner, std::move(objectName)) {}
   ULONG AddRef() override { return ++references; }
   ULONG Release() override {
     assert(references > 0);
@@ -75,10 +75,10 @@ class Recorded : public Interface, public RecordingObject {
 
 class RecordingSurface : public Recorded<IDirect3DSurface9> {
  public:
-  RecordingSurface(RecordingDevice& device, std::string name, UINT width, UINT height, D3DFORMAT format,
-                   D3DPOOL pool, size_t extraPitch)
-      : Recorded(device, std::move(name)), format(format), pool(pool) {
-    level = makeLevel(width, height, 1, format, extraPitch);
+  RecordingSurface(RecordingDevice& owner, std::string objectName, UINT width, UINT height,
+                   D3DFORMAT surfaceFormat, D3DPOOL memoryPool, size_t extraPitch)
+      : Recorded(owner, std::move(objectName)), format(surfaceFormat), pool(memoryPool) {
+    level = makeLevel(width, height, 1, surfaceFormat, extraPitch);
   }
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
   HRESULT GetDesc(D3DSURFACE_DESC* desc) override {
@@ -130,10 +130,10 @@ class SurfaceCache {
 
 class RecordingTexture : public Recorded<IDirect3DTexture9> {
  public:
-  RecordingTexture(RecordingDevice& device, UINT width, UINT height, UINT levels, D3DFORMAT format,
-                   D3DPOOL pool)
-      : Recorded(device, device.nextName("tex")), format(format), pool(pool),
-        levels(makeChain(width, height, 1, levels, format, device.extraRowPitch)) {}
+  RecordingTexture(RecordingDevice& owner, UINT width, UINT height, UINT levelCount, D3DFORMAT textureFormat,
+                   D3DPOOL memoryPool)
+      : Recorded(owner, owner.nextName("tex")), format(textureFormat), pool(memoryPool),
+        levels(makeChain(width, height, 1, levelCount, textureFormat, owner.extraRowPitch)) {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
   DWORD GetLevelCount() override { return static_cast<DWORD>(levels.size()); }
   HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override {
@@ -174,9 +174,10 @@ class RecordingTexture : public Recorded<IDirect3DTexture9> {
 
 class RecordingCubeTexture : public Recorded<IDirect3DCubeTexture9> {
  public:
-  RecordingCubeTexture(RecordingDevice& device, UINT edge, UINT levels, D3DFORMAT format, D3DPOOL pool)
-      : Recorded(device, device.nextName("cube")), format(format), pool(pool) {
-    for (auto& face : faces) face = makeChain(edge, edge, 1, levels, format, device.extraRowPitch);
+  RecordingCubeTexture(RecordingDevice& owner, UINT edge, UINT levelCount, D3DFORMAT textureFormat,
+                       D3DPOOL memoryPool)
+      : Recorded(owner, owner.nextName("cube")), format(textureFormat), pool(memoryPool) {
+    for (auto& face : faces) face = makeChain(edge, edge, 1, levelCount, textureFormat, owner.extraRowPitch);
   }
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
   DWORD GetLevelCount() override { return static_cast<DWORD>(faces[0].size()); }
@@ -219,10 +220,10 @@ class RecordingCubeTexture : public Recorded<IDirect3DCubeTexture9> {
 
 class RecordingVolumeTexture : public Recorded<IDirect3DVolumeTexture9> {
  public:
-  RecordingVolumeTexture(RecordingDevice& device, UINT width, UINT height, UINT depth, UINT levels,
-                         D3DFORMAT format, D3DPOOL pool)
-      : Recorded(device, device.nextName("vol")), format(format), pool(pool),
-        levels(makeChain(width, height, depth, levels, format, device.extraRowPitch)) {}
+  RecordingVolumeTexture(RecordingDevice& owner, UINT width, UINT height, UINT depth, UINT levelCount,
+                         D3DFORMAT textureFormat, D3DPOOL memoryPool)
+      : Recorded(owner, owner.nextName("vol")), format(textureFormat), pool(memoryPool),
+        levels(makeChain(width, height, depth, levelCount, textureFormat, owner.extraRowPitch)) {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_VOLUMETEXTURE; }
   DWORD GetLevelCount() override { return static_cast<DWORD>(levels.size()); }
   HRESULT GetLevelDesc(UINT level, D3DVOLUME_DESC* desc) override {
@@ -258,8 +259,8 @@ class RecordingVolumeTexture : public Recorded<IDirect3DVolumeTexture9> {
 template <class Interface, D3DRESOURCETYPE kType>
 class RecordingBuffer : public Recorded<Interface> {
  public:
-  RecordingBuffer(RecordingDevice& device, const char* kind, UINT length)
-      : Recorded<Interface>(device, device.nextName(kind)), bytes(length) {}
+  RecordingBuffer(RecordingDevice& owner, const char* kind, UINT length)
+      : Recorded<Interface>(owner, owner.nextName(kind)), bytes(length) {}
   D3DRESOURCETYPE GetType() override { return kType; }
   HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override {
     this->device.record(call("Lock", this->name, offset, size, flags));
@@ -289,8 +290,8 @@ class RecordingVertexBuffer : public RecordingBuffer<IDirect3DVertexBuffer9, D3D
 
 class RecordingIndexBuffer : public RecordingBuffer<IDirect3DIndexBuffer9, D3DRTYPE_INDEXBUFFER> {
  public:
-  RecordingIndexBuffer(RecordingDevice& device, UINT length, D3DFORMAT format)
-      : RecordingBuffer(device, "ib", length), format(format) {}
+  RecordingIndexBuffer(RecordingDevice& owner, UINT length, D3DFORMAT indexFormat)
+      : RecordingBuffer(owner, "ib", length), format(indexFormat) {}
   HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override {
     *desc = {};
     desc->Format = format;
@@ -302,11 +303,11 @@ class RecordingIndexBuffer : public RecordingBuffer<IDirect3DIndexBuffer9, D3DRT
 
 class RecordingDeclaration : public Recorded<IDirect3DVertexDeclaration9> {
  public:
-  RecordingDeclaration(RecordingDevice& device, const D3DVERTEXELEMENT9* elements)
-      : Recorded(device, device.nextName("decl")) {
+  RecordingDeclaration(RecordingDevice& owner, const D3DVERTEXELEMENT9* declared)
+      : Recorded(owner, owner.nextName("decl")) {
     for (int i = 0; i < MAXD3DDECLLENGTH + 1; i++) {
-      this->elements.push_back(elements[i]);
-      if (elements[i].Stream == 0xFF) break;
+      elements.push_back(declared[i]);
+      if (declared[i].Stream == 0xFF) break;
     }
   }
   HRESULT GetDeclaration(D3DVERTEXELEMENT9* out, UINT* count) override {
@@ -320,8 +321,8 @@ class RecordingDeclaration : public Recorded<IDirect3DVertexDeclaration9> {
 template <class Interface>
 class RecordingShader : public Recorded<Interface> {
  public:
-  RecordingShader(RecordingDevice& device, const char* kind, const DWORD* code)
-      : Recorded<Interface>(device, device.nextName(kind)), code(code) {}
+  RecordingShader(RecordingDevice& owner, const char* kind, const DWORD* program)
+      : Recorded<Interface>(owner, owner.nextName(kind)), code(program) {}
   HRESULT GetFunction(void*, UINT* size) override {
     *size = 0;
     return D3D_OK;
@@ -346,9 +347,9 @@ bool RecordedLevel::guardIntact() const {
 
 // ---- RecordingObject -----------------------------------------------------
 
-RecordingObject::RecordingObject(RecordingDevice& device, std::string name)
-    : device(device), name(std::move(name)) {
-  device.noteCreated(this);
+RecordingObject::RecordingObject(RecordingDevice& owner, std::string objectName)
+    : device(owner), name(std::move(objectName)) {
+  owner.noteCreated(this);
 }
 
 RecordingObject::~RecordingObject() { device.noteDestroyed(this); }
@@ -809,9 +810,9 @@ HRESULT RecordingDevice::GetPixelShaderConstantF(UINT start, float* data, UINT c
 
 // ---- RecordingConstantTable ----------------------------------------------
 
-RecordingConstantTable::RecordingConstantTable(RecordingDevice& device, std::string name,
-                                               std::set<std::string> constants)
-    : device(device), name(std::move(name)), constants(std::move(constants)) {}
+RecordingConstantTable::RecordingConstantTable(RecordingDevice& owner, std::string tableName,
+                                               std::set<std::string> constantNames)
+    : device(owner), name(std::move(tableName)), constants(std::move(constantNames)) {}
 
 ULONG RecordingConstantTable::Release() {
   ULONG left = --references;

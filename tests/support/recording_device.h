@@ -24,7 +24,7 @@ class RecordingDevice;
 // device when the last reference goes.
 class RecordingObject {
  public:
-  RecordingObject(RecordingDevice& device, std::string name);
+  RecordingObject(RecordingDevice& owner, std::string objectName);
   virtual ~RecordingObject();
   RecordingDevice& device;
   const std::string name;
@@ -196,7 +196,7 @@ class RecordingDevice : public IDirect3DDevice9 {
 // "SetMatrix(name,table,constant,m00,...,m33)".
 class RecordingConstantTable : public ID3DXConstantTable {
  public:
-  RecordingConstantTable(RecordingDevice& device, std::string name, std::set<std::string> constants);
+  RecordingConstantTable(RecordingDevice& owner, std::string tableName, std::set<std::string> constantNames);
   ULONG AddRef() override { return ++references; }
   ULONG Release() override;
   HRESULT GetDesc(D3DXCONSTANTTABLE_DESC* pDesc) override;

@@ -52,8 +52,8 @@ TEST_P(Generators, ReproduceTheRunTreeByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RunTree, Generators, ::testing::ValuesIn(generatorCases()),
-                         [](const ::testing::TestParamInfo<GeneratorCase>& info) {
-                           return testNameOf(info.param.label);
+                         [](const ::testing::TestParamInfo<GeneratorCase>& tested) {
+                           return testNameOf(tested.param.label);
                          });
 
 // A generator that cannot write its output says so and fails, and leaves no

@@ -112,8 +112,8 @@ TEST_P(ShaderFileTest, CompilesAndDeclaresWhatThePassesSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoShaders, ShaderFileTest, ::testing::ValuesIn(shaderCases()),
-                         [](const ::testing::TestParamInfo<ShaderCase>& info) {
-                           std::string name = info.param.file;
+                         [](const ::testing::TestParamInfo<ShaderCase>& tested) {
+                           std::string name = tested.param.file;
                            return name.substr(0, name.find('.'));
                          });
 

@@ -339,6 +339,6 @@ const LitCase kLitCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Floor, LitPrograms, ::testing::ValuesIn(kLitCases),
-                         [](const ::testing::TestParamInfo<LitCase>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<LitCase>& tested) { return std::string(tested.param.label); });
 
 }  // namespace

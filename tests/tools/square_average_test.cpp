@@ -47,6 +47,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {128, 128, 128}},
         // Same size: the pixels themselves.
         AverageCase{"SameSize", grey(2, 2, {1, 2, 3, 4}), 0, 0, 2, 2, {1, 2, 3, 4}}),
-    [](const testing::TestParamInfo<AverageCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<AverageCase>& tested) { return std::string(tested.param.name); });
 
 }  // namespace

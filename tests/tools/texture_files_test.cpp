@@ -114,8 +114,8 @@ TEST_P(MaterialFiles, ColourAndHeightAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Castle, MaterialFiles, ::testing::ValuesIn(kMaterials),
-                         [](const ::testing::TestParamInfo<MaterialCase>& info) {
-                           return testNameOf(info.param.name);
+                         [](const ::testing::TestParamInfo<MaterialCase>& tested) {
+                           return testNameOf(tested.param.name);
                          });
 
 // The sprite is a soft round glow: brightest in the middle, falling off

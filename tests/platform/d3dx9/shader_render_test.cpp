@@ -461,17 +461,17 @@ TEST_F(ShaderRenderTest, VertexProgramsKeepDirect3DPixelCentres) {
   bind(0, texture2D(kWidth, stripes));
   device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
   device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-  const char* const pixelProgram = "sampler2D s : register(s0);\n"
-                                   "float4 main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s, uv); }";
+  const char* const samplingProgram = "sampler2D s : register(s0);\n"
+                                      "float4 main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s, uv); }";
   const char* const vertexPrograms[] = {
       "float4 main(float4 p : POSITION, float2 uv : TEXCOORD0, out float2 o : TEXCOORD0) : POSITION"
       " { o = uv; return p; }",
       "vs.1.1\ndcl_position v0\ndcl_texcoord0 v1\nmov oPos, v0\nmov oT0, v1\n",
   };
   const float half = 1.0f / kWidth;  // half a pixel in clip space
-  for (const char* vertexProgram : vertexPrograms) {
-    useVertexProgram(vertexProgram, vertexProgram[0] == 'v');
-    usePixelProgram(pixelProgram, false);
+  for (const char* program : vertexPrograms) {
+    useVertexProgram(program, program[0] == 'v');
+    usePixelProgram(samplingProgram, false);
     // Texture v runs downwards while clip-space y runs upwards.
     const QuadVertex quad[4] = {{-1 - half, 1 + half, 0.5f, 0, 0}, {1 - half, 1 + half, 0.5f, 1, 0},
                                 {1 - half, -1 + half, 0.5f, 1, 1}, {-1 - half, -1 + half, 0.5f, 0, 1}};
@@ -483,7 +483,7 @@ TEST_F(ShaderRenderTest, VertexProgramsKeepDirect3DPixelCentres) {
     std::vector<DWORD> pixels = readBackBuffer();
     for (int x : {0, 1, 10, 17, 30, 31}) {
       EXPECT_TRUE(colorNear(at(pixels, kWidth, x, 12), x % 2 == 0 ? 0xFF000000 : 0xFFFFFFFF, kTolerance))
-          << vertexProgram << " at column " << x;
+          << program << " at column " << x;
     }
   }
 }
