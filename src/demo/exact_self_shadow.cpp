@@ -58,7 +58,8 @@ double exactHorizonSlope(const HeightField& field, double x, double y, double di
   return slope;
 }
 
-double lightElevationSine(const Vector3& l) {
+double lightElevationSine(const Vector3& towardsLight) {
+  const Vector3& l = towardsLight;
   if (l.z <= 0) return 0;
   return l.z / std::sqrt(double(l.x) * l.x + double(l.y) * l.y + double(l.z) * l.z);
 }
@@ -67,8 +68,9 @@ double selfShadowSoftEdge(double lightSine, double horizonSine) {
   return std::clamp((lightSine - horizonSine) * 6 + 0.5, 0.0, 1.0);
 }
 
-double exactSelfShadowTerm(const HeightField& field, double x, double y, const Vector3& l, double heightScale,
-                           double reach) {
+double exactSelfShadowTerm(const HeightField& field, double x, double y, const Vector3& towardsLight,
+                           double heightScale, double reach) {
+  const Vector3& l = towardsLight;
   const double slope = exactHorizonSlope(field, x, y, l.x, l.y, heightScale, reach);
   return selfShadowSoftEdge(lightElevationSine(l), slope / std::sqrt(1 + slope * slope));
 }

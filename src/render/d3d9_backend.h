@@ -30,9 +30,9 @@ class D3D9Backend : public RenderBackend {
   void setRenderTarget(TextureHandle color, TextureHandle depth, int face) override;
   void resetRenderTarget() override;
   void setTextureUnit(int unit) override;
-  void bindTexture(TextureHandle texture) override;
+  void bindTexture(TextureHandle handle) override;
   void setTextureCombine(int colorMode, int alphaMode) override;
-  void bindShader(ShaderHandle shader) override;
+  void bindShader(ShaderHandle handle) override;
   void setShaderConstant1f(const char* name, float value) override;
   void setShaderConstant2f(const char* name, const Vector2& value) override;
   void setShaderConstant3f(const char* name, const Vector3& value) override;

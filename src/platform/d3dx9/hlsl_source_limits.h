@@ -17,7 +17,7 @@ constexpr int kMaxHlslOperatorsPerStatement = 1024;
 std::vector<std::string> hlslTokens(const std::string& text);
 
 // Comments removed; their line breaks kept.
-std::string hlslWithoutComments(const std::string& source);
+std::string hlslWithoutComments(const std::string& text);
 
 // False, with a message, when brackets nest deeper than kMaxHlslNesting,
 // or a statement (up to ';', '{' or '}') holds more than

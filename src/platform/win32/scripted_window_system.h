@@ -70,7 +70,7 @@ class ScriptedWindowSystem final : public WindowSystem {
   static NativeEvent key(int virtualKey, bool down, bool alt = false, bool ctrl = false);
   static NativeEvent character(int code);
   static NativeEvent mouseMove(int x, int y);
-  static NativeEvent button(int button, bool down, int x = 0, int y = 0);
+  static NativeEvent button(int which, bool down, int x = 0, int y = 0);
   static NativeEvent moved(int x, int y);
   static NativeEvent resized(int width, int height);
   static NativeEvent close();
