@@ -29,7 +29,8 @@ struct Context {
     windowClass.lpfnWndProc = procedure;
     windowClass.lpszClassName = "D3D9Bench";
     RegisterClassA(&windowClass);
-    window = CreateWindowExA(0, "D3D9Bench", "bench", WS_POPUP, 0, 0, 256, 256, nullptr, nullptr, nullptr, nullptr);
+    window = CreateWindowExA(0, "D3D9Bench", "bench", WS_POPUP, 0, 0, 256, 256, nullptr, nullptr, nullptr,
+                             nullptr);
     if (window == nullptr) return;
     ShowWindow(window, SW_SHOW);
     direct3D = Direct3DCreate9(D3D_SDK_VERSION);
@@ -43,7 +44,8 @@ struct Context {
     pp.EnableAutoDepthStencil = TRUE;
     pp.AutoDepthStencilFormat = D3DFMT_D24X8;
     pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    if (direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device) != D3D_OK)
+    if (direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device) !=
+        D3D_OK)
       device = nullptr;
   }
 };
@@ -119,9 +121,10 @@ void BM_IndexedMesh(benchmark::State& state) {
     }
   IDirect3DVertexBuffer9* vb = nullptr;
   IDirect3DIndexBuffer9* ib = nullptr;
-  d->CreateVertexBuffer(static_cast<UINT>(vertices.size() * 4), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr);
-  d->CreateIndexBuffer(static_cast<UINT>(indices.size() * 4), D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_MANAGED,
-                       &ib, nullptr);
+  d->CreateVertexBuffer(static_cast<UINT>(vertices.size() * 4), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb,
+                        nullptr);
+  d->CreateIndexBuffer(static_cast<UINT>(indices.size() * 4), D3DUSAGE_WRITEONLY, D3DFMT_INDEX32,
+                       D3DPOOL_MANAGED, &ib, nullptr);
   void* data;
   vb->Lock(0, 0, &data, 0);
   std::memcpy(data, vertices.data(), vertices.size() * 4);

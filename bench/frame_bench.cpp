@@ -70,15 +70,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   const FrameSettings& s = options.settings;
-  std::printf("%d frames at %d x %d after %d warm-up, %g s apart from %g s; self-shadowing %s (%s, near reach %d), "
-              "offset mapping %s, moving light %s; view %s\n",
-              options.frames, s.width, s.height, options.warmUpFrames, options.timeStep, options.startTime,
-              onOff(s.selfShadowing), selfShadowModeName(options.shadowMode),
-              options.nearReach > 0 ? options.nearReach : offscreen.demo().nearReach(options.shadowMode),
-              onOff(s.offsetMapping), onOff(s.movingLight), demoViewName(options.view));
+  std::printf(
+      "%d frames at %d x %d after %d warm-up, %g s apart from %g s; self-shadowing %s (%s, near reach %d), "
+      "offset mapping %s, moving light %s; view %s\n",
+      options.frames, s.width, s.height, options.warmUpFrames, options.timeStep, options.startTime,
+      onOff(s.selfShadowing), selfShadowModeName(options.shadowMode),
+      options.nearReach > 0 ? options.nearReach : offscreen.demo().nearReach(options.shadowMode),
+      onOff(s.offsetMapping), onOff(s.movingLight), demoViewName(options.view));
   offscreen.demo().setView(options.view);
   if (options.nearReach > 0 && !offscreen.demo().setNearReach(options.shadowMode, options.nearReach)) {
-    std::fprintf(stderr, "frame_bench: the %s mode marches no near field\n", selfShadowModeName(options.shadowMode));
+    std::fprintf(stderr, "frame_bench: the %s mode marches no near field\n",
+                 selfShadowModeName(options.shadowMode));
     return 2;
   }
   if (!offscreen.demo().setShadowMode(options.shadowMode)) {
@@ -105,8 +107,7 @@ int main(int argc, char** argv) {
   offscreen.demo().showPassTimingsOverlay(options.passTimings);
   auto start = std::chrono::steady_clock::now();
   double cpuStart = processCpuSeconds();
-  for (int frame = 0; frame < options.frames; ++frame)
-    offscreen.drawFrame(frameTimeAt(frame), options.timeStep);
+  for (int frame = 0; frame < options.frames; ++frame) offscreen.drawFrame(frameTimeAt(frame), options.timeStep);
   offscreen.finish();
   offscreen.demo().showPassTimingsOverlay(false);
   meter.collect();
@@ -143,13 +144,16 @@ int main(int argc, char** argv) {
       ++failedSaves;
     }
   }
-  std::printf("pass times in ms, the device finishing each pass (mean, median over %d frames):\n", options.frames);
+  std::printf("pass times in ms, the device finishing each pass (mean, median over %d frames):\n",
+              options.frames);
   for (int pass = 0; pass < PASS_COUNT; ++pass)
     std::printf("  %-14s %8.3f %8.3f\n", kFramePassNames[pass], mean(passTimes[pass]), median(passTimes[pass]));
   std::printf("  %-14s %8.3f %8.3f\n", "all five", mean(sums), median(sums));
-  std::printf("pass CPU times in ms, every thread of the process (mean, median over %d frames):\n", options.frames);
+  std::printf("pass CPU times in ms, every thread of the process (mean, median over %d frames):\n",
+              options.frames);
   for (int pass = 0; pass < PASS_COUNT; ++pass)
-    std::printf("  %-14s %8.3f %8.3f\n", kFramePassNames[pass], mean(passCpuTimes[pass]), median(passCpuTimes[pass]));
+    std::printf("  %-14s %8.3f %8.3f\n", kFramePassNames[pass], mean(passCpuTimes[pass]),
+                median(passCpuTimes[pass]));
   std::printf("  %-14s %8.3f %8.3f\n", "all five", mean(cpuSums), median(cpuSums));
   if (options.difference) {
     if (meter.history.size() != static_cast<size_t>(options.frames)) {
@@ -161,8 +165,9 @@ int main(int argc, char** argv) {
     double sum = 0;
     for (size_t frame = 0; frame < meter.history.size(); ++frame) {
       const DifferenceCount& c = meter.history[frame];
-      std::printf("  frame %3zu  %8.4f  (%ld of %ld: %ld lit by the horizon map only, %ld by the exact march only)\n",
-                  frame, c.percent(), c.disagreeing(), c.covered, c.horizonLit, c.horizonShadowed);
+      std::printf(
+          "  frame %3zu  %8.4f  (%ld of %ld: %ld lit by the horizon map only, %ld by the exact march only)\n",
+          frame, c.percent(), c.disagreeing(), c.covered, c.horizonLit, c.horizonShadowed);
       sum += c.percent();
     }
     std::printf("  mean       %8.4f\n", sum / static_cast<double>(meter.history.size()));

@@ -60,8 +60,8 @@ bool writeGrayPng(const std::string& path, const std::vector<unsigned char>& byt
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, file);
-  png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < size; y++) png_write_row(png, const_cast<unsigned char*>(&bytes[size_t(y) * size]));
   png_write_end(png, info);
@@ -98,8 +98,8 @@ int runBaker(const std::vector<std::string>& inputs, const std::string& outputDi
 }
 
 void row(const char* what, int size, const char* threads, int files, double samples, double seconds) {
-  std::printf("%-22s %5d² %-9s %5d files %9.3f s %10.1f files/s %10.3g samples/s\n", what, size,
-              threads, files, seconds, files / seconds, samples / seconds);
+  std::printf("%-22s %5d² %-9s %5d files %9.3f s %10.1f files/s %10.3g samples/s\n", what, size, threads, files,
+              seconds, files / seconds, samples / seconds);
   std::fflush(stdout);
 }
 
@@ -160,8 +160,8 @@ int measure(const std::string& scratch, int repeat, int plainFiles) {
       double start = now();
       std::vector<unsigned char> bytes(size_t(out) * out * kDirections);
       for (int i = 0; i < plain; i++) {
-        referenceHorizonMap(bytes.data(), set.heights[i].data(), set.size, set.size, out, out,
-                            kDirections, 0.12f);
+        referenceHorizonMap(bytes.data(), set.heights[i].data(), set.size, set.size, out, out, kDirections,
+                            0.12f);
       }
       row("kernel, plain", set.size, "one core", plain, samplesPerFile * plain, now() - start);
     }

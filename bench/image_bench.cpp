@@ -36,13 +36,10 @@ unsigned char* pattern(size_t bytes) {
 }
 
 void fill(ImageBuffer& image, int width, int height, int format) {
-  image.setPixels(pattern(size_t(width) * height * bytesPerPixel(format)), width, height, format,
-                  true, false);
+  image.setPixels(pattern(size_t(width) * height * bytesPerPixel(format)), width, height, format, true, false);
 }
 
-std::string scratchFile(const char* name) {
-  return (std::filesystem::temp_directory_path() / name).string();
-}
+std::string scratchFile(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
 void NormalMapAndChain256(benchmark::State& state) {
   for (auto _ : state) {
@@ -75,7 +72,10 @@ void Resize300x200To256(benchmark::State& state) {
     benchmark::DoNotOptimize(image.pixels);
   }
 }
-BENCHMARK(Resize300x200To256)->Arg(RESIZE_NEAREST)->Arg(RESIZE_BILINEAR)->Arg(RESIZE_BICUBIC)
+BENCHMARK(Resize300x200To256)
+    ->Arg(RESIZE_NEAREST)
+    ->Arg(RESIZE_BILINEAR)
+    ->Arg(RESIZE_BICUBIC)
     ->Unit(benchmark::kMicrosecond);
 
 void ConvertRgbToRgba512(benchmark::State& state) {
@@ -109,8 +109,7 @@ void LoadDxt1Dds512(benchmark::State& state) {
     ImageBuffer image;
     image.width = image.height = 512;
     image.format = FORMAT_DXT1;
-    image.setPixels(pattern(image.getDataSize(0, ImageBuffer::kAllLevels)), 512, 512,
-                    FORMAT_DXT1, true, true);
+    image.setPixels(pattern(image.getDataSize(0, ImageBuffer::kAllLevels)), 512, 512, FORMAT_DXT1, true, true);
     image.saveDDS(path.c_str(), false);
   }
   for (auto _ : state) {

@@ -79,7 +79,9 @@ int runInScratchFolder(const std::string& program, const std::string& prefix,
                  error.message().c_str());
   }
   if (const int signal = caught; signal != 0) {
-    if (!error) std::fprintf(stderr, "%s: interrupted; removed the temporary folder %s\n", program.c_str(), folder.c_str());
+    if (!error)
+      std::fprintf(stderr, "%s: interrupted; removed the temporary folder %s\n", program.c_str(),
+                   folder.c_str());
     std::fflush(stderr);
     ::signal(signal, SIG_DFL);
     raise(signal);

@@ -14,8 +14,7 @@ void compileOnce(benchmark::State& state, const char* text, const char* profile)
   for (auto _ : state) {
     LPD3DXBUFFER code = nullptr;
     LPD3DXCONSTANTTABLE table = nullptr;
-    HRESULT hr = D3DXCompileShader(text, length, nullptr, nullptr, "main", profile, 0, &code,
-                                   nullptr, &table);
+    HRESULT hr = D3DXCompileShader(text, length, nullptr, nullptr, "main", profile, 0, &code, nullptr, &table);
     if (FAILED(hr)) {
       state.SkipWithError("compile failed");
       break;

@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
   if (getloadavg(load, 3) < 0) load[0] = load[1] = load[2] = -1;
   for (size_t d = 0; d < demos.size(); ++d)
     std::printf("%s: %s start to first frame, median of %d: %.3f s (min %.3f, max %.3f)\n", demos[d].c_str(),
-                cold ? "cold" : "warm", runs, median(times[d]), *std::min_element(times[d].begin(), times[d].end()),
+                cold ? "cold" : "warm", runs, median(times[d]),
+                *std::min_element(times[d].begin(), times[d].end()),
                 *std::max_element(times[d].begin(), times[d].end()));
   std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   fs::remove_all(work);

@@ -27,8 +27,8 @@ void BM_DrainInputBurst(benchmark::State& state) {
   windowClass.lpfnWndProc = countingProcedure;
   windowClass.lpszClassName = "Bench";
   RegisterClassA(&windowClass);
-  HWND window = CreateWindowExA(0, "Bench", "", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
-                                nullptr, nullptr, nullptr);
+  HWND window = CreateWindowExA(0, "Bench", "", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr, nullptr,
+                                nullptr);
   std::vector<win32::NativeEvent> burst;
   for (int i = 0; i < state.range(0); ++i) {
     burst.push_back(win32::ScriptedWindowSystem::key('A' + i % 26, true));
@@ -59,14 +59,14 @@ void BM_WriteElevenSettings(benchmark::State& state) {
   std::string folder = (std::filesystem::temp_directory_path() / "hd-win32-bench-XXXXXX").string();
   folder = mkdtemp(folder.data());
   setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-  const char* names[] = {"MouseSpeed", "InvertMouse", "ShowFPS", "WindowedLeft",
+  const char* names[] = {"MouseSpeed",    "InvertMouse", "ShowFPS",        "WindowedLeft",
                          "WindowedRight", "WindowedTop", "WindowedBottom", "Fullscreen",
-                         "Width", "Height", "RefreshRate"};
+                         "Width",         "Height",      "RefreshRate"};
   DWORD value = 0;
   for (auto _ : state) {
     HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarsel", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                    KEY_WRITE, nullptr, &key, nullptr);
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tarsel", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                    nullptr, &key, nullptr);
     for (const char* name : names) {
       ++value;
       RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);

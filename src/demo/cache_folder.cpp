@@ -27,13 +27,15 @@ CachePlace chooseCachePlace() {
     place.prefix = chosen + "/";
     std::error_code error;
     std::filesystem::create_directories(chosen, error);
-    if (!error && access(chosen.c_str(), W_OK | X_OK) != 0) error = std::error_code(errno, std::generic_category());
+    if (!error && access(chosen.c_str(), W_OK | X_OK) != 0)
+      error = std::error_code(errno, std::generic_category());
     if (error) place.problem = chosen + ": " + error.message();
   }
   if (!place.problem.empty()) {
     // Said once: every start would otherwise promise the caches and compute
     // them again without a word.
-    std::fprintf(stderr, "The precomputed textures cannot be kept: %s%s; they are computed again at every start.\n",
+    std::fprintf(stderr,
+                 "The precomputed textures cannot be kept: %s%s; they are computed again at every start.\n",
                  isInstalledRun() ? "" : "the working folder cannot be written, nor ", place.problem.c_str());
   } else if (!isInstalledRun()) {
     std::fprintf(stderr, "The working folder cannot be written: the precomputed textures are kept in %s\n",
@@ -57,7 +59,8 @@ void reportCacheNotWritten(const std::string& path) {
   static bool said = false;
   if (said || !cacheFolderProblem().empty()) return;
   said = true;
-  std::fprintf(stderr, "Could not write the precomputed texture %s: %s; it is computed again at the next start.\n",
+  std::fprintf(stderr,
+               "Could not write the precomputed texture %s: %s; it is computed again at the next start.\n",
                path.c_str(), errno != 0 ? std::strerror(errno) : "the file could not be written");
 }
 

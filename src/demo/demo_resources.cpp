@@ -80,8 +80,8 @@ int highestHeight(const ImageBuffer& heights) {
 // older program's) is computed again, as a damaged one is.
 bool loadCacheFrom(VolumeBuffer& volume, const char* path, int width, int height, int depth) {
   if (!volume.loadDDS(path)) return false;
-  if (volume.width == width && volume.height == height && volume.depth == depth &&
-      volume.format == FORMAT_I8 && volume.mipLevelCount == 1) {
+  if (volume.width == width && volume.height == height && volume.depth == depth && volume.format == FORMAT_I8 &&
+      volume.mipLevelCount == 1) {
     return true;
   }
   volume.release();
@@ -195,7 +195,8 @@ bool DemoResources::loadFarHorizonMaps(RenderBackend* renderer, HWND window, Lit
   noticeOwner = window;
   noticeShown = false;
   for (int m = 0; m < kMaterialCount; m++) {
-    if (litPass.materials[m].farHorizonMap == TEXTURE_NONE && !loadFarHorizonMap(renderer, litPass, m)) return false;
+    if (litPass.materials[m].farHorizonMap == TEXTURE_NONE && !loadFarHorizonMap(renderer, litPass, m))
+      return false;
   }
   return true;
 }
@@ -260,7 +261,8 @@ bool DemoResources::load(RenderBackend* renderer, HWND window, LitPass& litPass,
   constexpr bool kMipmapped = false;
   constexpr bool kFollowsWindowSize = false;
   distanceCube = renderer->addCubeRenderTarget(kDistanceCubeSize, FORMAT_RGBA8, kMipmapped);
-  distanceDepth = renderer->addRenderTarget(kDistanceCubeSize, kDistanceCubeSize, FORMAT_D16, kFollowsWindowSize);
+  distanceDepth = renderer->addRenderTarget(kDistanceCubeSize, kDistanceCubeSize, FORMAT_D16,
+                                            kFollowsWindowSize);
 
   if (!litPass.loadShaders(renderer)) return false;
   const struct {

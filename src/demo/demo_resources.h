@@ -40,7 +40,8 @@ class DemoResources {
   // map and its horizon maps, full and far-only (computed, not cached).
   // False, changing nothing, for a material outside the table or an image
   // of another format.
-  static bool replaceMaterialHeights(RenderBackend* renderer, LitPass& litPass, int m, const ImageBuffer& heights);
+  static bool replaceMaterialHeights(RenderBackend* renderer, LitPass& litPass, int m,
+                                     const ImageBuffer& heights);
 
   ShaderHandle distanceShader = SHADER_NONE;
   ShaderHandle zOnlyShader = SHADER_NONE;

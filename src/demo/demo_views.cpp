@@ -4,9 +4,9 @@
 
 namespace {
 
-const char* const kViewNames[] = {"lit",        "self_shadow",   "exact_self_shadow",
-                                  "reference",  "difference",    "horizon_slice",
-                                  "lookup",     "normals",       "distance_cube"};
+const char* const kViewNames[] = {"lit",       "self_shadow", "exact_self_shadow",
+                                  "reference", "difference",  "horizon_slice",
+                                  "lookup",    "normals",     "distance_cube"};
 static_assert(sizeof(kViewNames) / sizeof(kViewNames[0]) == static_cast<int>(DemoView::Count),
               "every view has a name");
 

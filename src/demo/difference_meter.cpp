@@ -95,7 +95,8 @@ void DifferenceMeter::endSurfaces(bool show) {
   renderer->setShaderConstant1f("copy", 0);
   renderer->setShaderConstant2f("sourceSize", sourceSize);
   renderer->setShaderConstant2f("targetSize", Vector2{size, size});
-  renderer->setShaderConstant2f("block", Vector2{std::ceil(sourceSize.x / size), std::ceil(sourceSize.y / size)});
+  renderer->setShaderConstant2f("block",
+                                Vector2{std::ceil(sourceSize.x / size), std::ceil(sourceSize.y / size)});
   drawQuad();
   renderer->resetRenderTarget();
   nextTarget = 1 - nextTarget;

@@ -89,8 +89,9 @@ bool ShadowDemo::renderFrame() {
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(0, 0, 0, 0), 1.0f, 0);
 
-  projectionMatrix = perspectiveMatrix(kFieldOfView, static_cast<float>(clientHeight) / static_cast<float>(clientWidth),
-                                       1, 10000);
+  projectionMatrix = perspectiveMatrix(kFieldOfView,
+                                       static_cast<float>(clientHeight) / static_cast<float>(clientWidth), 1,
+                                       10000);
   setTransform(device, D3DTS_PROJECTION, projectionMatrix);
 
   viewMatrix = rotateZXY(-angles.x, -angles.y, -angles.z);
@@ -129,8 +130,7 @@ void ShadowDemo::appendStatusText(TextBuffer& text) {
     const DifferenceCount& count = difference.latest();
     char line[80];
     const char* mode = selfShadowModeName(shadowMode);
-    if (count.covered == 0)
-      std::snprintf(line, sizeof line, "disagreement (%s): no surface", mode);
+    if (count.covered == 0) std::snprintf(line, sizeof line, "disagreement (%s): no surface", mode);
     else
       std::snprintf(line, sizeof line, "disagreement (%s): %.2f %% of %ld pixels", mode, count.percent(),
                     count.covered);

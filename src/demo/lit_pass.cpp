@@ -97,7 +97,8 @@ void LitPass::applySelfShadowTextures(RenderBackend* renderer, const LitFrame& f
 
 void LitPass::applyLit(RenderBackend* renderer, const LitFrame& frame, unsigned part) const {
   if (frame.selfShadowing) {
-    applySelfShadowTextures(renderer, frame, part, frame.offsetMapping ? offsetSelfShadowShader : selfShadowShader);
+    applySelfShadowTextures(renderer, frame, part,
+                            frame.offsetMapping ? offsetSelfShadowShader : selfShadowShader);
     setSelfShadowConstants(renderer, frame, part);
   } else {
     renderer->pendingTexture[0] = materials[part].colorMap;
@@ -146,11 +147,15 @@ void LitPass::setSelfShadowConstants(RenderBackend* renderer, const LitFrame& fr
   renderer->setShaderConstant1f("heightScale", materialHeightScale(static_cast<int>(part)));
 }
 
-void LitPass::applySelfShadowView(RenderBackend* renderer, const LitFrame& frame, unsigned part, DemoView v) const {
+void LitPass::applySelfShadowView(RenderBackend* renderer, const LitFrame& frame, unsigned part,
+                                  DemoView v) const {
   applySelfShadowTextures(renderer, frame, part, selfShadowViewsShader);
   setLitConstants(renderer, frame, part);
   setSelfShadowConstants(renderer, frame, part);
-  float mode = v == DemoView::SelfShadow ? 1 : v == DemoView::ExactSelfShadow ? 2 : v == DemoView::Reference ? 3 : 4;
+  float mode = v == DemoView::SelfShadow        ? 1
+               : v == DemoView::ExactSelfShadow ? 2
+               : v == DemoView::Reference       ? 3
+                                                : 4;
   renderer->setShaderConstant1f("view", mode);
   // Offset mapping follows its option.
   renderer->setShaderConstant1f("offsetOn", frame.offsetMapping ? 1.0f : 0.0f);

@@ -9,7 +9,7 @@ struct Material {
   const char* colorMap;
   const char* heightMap;
   const char* horizonCache;
-  float heightScale;    // a rise of one height step is this many texels
+  float heightScale;   // a rise of one height step is this many texels
   float texWorldSize;  // world units per texture repeat, as the model's coordinates use
 };
 

@@ -13,9 +13,7 @@ namespace {
 constexpr int B = NOISE_TABLE_ENTRIES;
 
 // A coordinate from -1 to 4095/4096 in steps of 1/4096.
-float randomCoordinate(PseudoRandom& random) {
-  return static_cast<float>(random.draw() % (B + B) - B) / B;
-}
+float randomCoordinate(PseudoRandom& random) { return static_cast<float>(random.draw() % (B + B) - B) / B; }
 
 // Unit length by multiplying with the reciprocal length; a zero vector (one
 // draw in 8192^2) stays zero instead of turning into NaNs.
@@ -123,14 +121,10 @@ float noise3(float x, float y, float z) {
 }
 
 float tileNoise3(float x, float y, float z, float w, float h, float d) {
-  return (noise3(x, y, z) * (w - x) * (h - y) * (d - z) +
-          noise3(x - w, y, z) * x * (h - y) * (d - z) +
-          noise3(x, y - h, z) * (w - x) * y * (d - z) +
-          noise3(x - w, y - h, z) * x * y * (d - z) +
-          noise3(x, y, z - d) * (w - x) * (h - y) * z +
-          noise3(x - w, y, z - d) * x * (h - y) * z +
-          noise3(x, y - h, z - d) * (w - x) * y * z +
-          noise3(x - w, y - h, z - d) * x * y * z) /
+  return (noise3(x, y, z) * (w - x) * (h - y) * (d - z) + noise3(x - w, y, z) * x * (h - y) * (d - z) +
+          noise3(x, y - h, z) * (w - x) * y * (d - z) + noise3(x - w, y - h, z) * x * y * (d - z) +
+          noise3(x, y, z - d) * (w - x) * (h - y) * z + noise3(x - w, y, z - d) * x * (h - y) * z +
+          noise3(x, y - h, z - d) * (w - x) * y * z + noise3(x - w, y - h, z - d) * x * y * z) /
          (w * h * d);
 }
 

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int N = NOISE_VOLUME_SIZE;
-constexpr int kPadded = N + 4;  // rows are written four voxels at a time
+constexpr int kPadded = N + 4;         // rows are written four voxels at a time
 constexpr float kStep = 0.026328124f;  // the period 3.37 over 128 voxels
 constexpr float kPeriod = 3.37f;
 constexpr float kFirstFrequency = 12.0f;
@@ -60,7 +60,7 @@ struct Run {
 // itself (variant 0) and for the point shifted back by one period (1).
 struct Octave {
   float frequency;
-  float period;     // frequency * 3.37
+  float period;              // frequency * 3.37
   float weight[2][kPadded];  // period - p, p for p = frequency * (k * step)
   Lattice lattice[2][N];
   // As rows for the four-wide arithmetic along x.
@@ -159,8 +159,7 @@ void noiseVolumeRow(const Octaves& octaves, int y, int z, unsigned char* out) {
   alignas(16) float noise[8][kPadded];
   for (const Octave& o : octaves.octave) {
     for (int corner = 0; corner < 8; corner++) {
-      noiseRow(o, corner & 1, o.lattice[(corner >> 1) & 1][y], o.lattice[corner >> 2][z],
-               noise[corner]);
+      noiseRow(o, corner & 1, o.lattice[(corner >> 1) & 1][y], o.lattice[corner >> 2][z], noise[corner]);
     }
     const float wy0 = o.weight[0][y], wy1 = o.weight[1][y];
     const float wz0 = o.weight[0][z], wz1 = o.weight[1][z];

@@ -88,8 +88,7 @@ bool PathSpline::save(const char* path) const {
 void PathSpline::evaluate(float t, float* out, int firstComponent, int componentCount) const {
   assert(firstComponent >= 0 && componentCount >= 0);
   assert(components >= 1);
-  int n = static_cast<int>(static_cast<std::uint32_t>(valueCount) /
-                           static_cast<std::uint32_t>(components));
+  int n = static_cast<int>(static_cast<std::uint32_t>(valueCount) / static_cast<std::uint32_t>(components));
   // Beyond +-2^30 the neighbour indices i - 1 ... i + 2 would overflow.
   if (n == 0 || !(std::fabs(t) < 1073741824.0f)) return;
 
@@ -110,8 +109,7 @@ void PathSpline::evaluate(float t, float* out, int firstComponent, int component
   for (int k = 0; k < componentCount && firstComponent + k < components; k++) {
     int offset = firstComponent + k;
     out[k] = cubicInterpolate(values[a * components + offset], values[b * components + offset],
-                              values[c * components + offset], values[d * components + offset],
-                              f);
+                              values[c * components + offset], values[d * components + offset], f);
   }
 }
 

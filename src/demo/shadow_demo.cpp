@@ -64,7 +64,9 @@ bool ShadowDemo::setShadowMode(SelfShadowMode next) {
 }
 
 int ShadowDemo::nearReach(SelfShadowMode mode) const {
-  return mode == SelfShadowMode::Near ? litPass.nearReach : mode == SelfShadowMode::NearFar ? litPass.farOnlyNearReach : 0;
+  return mode == SelfShadowMode::Near      ? litPass.nearReach
+         : mode == SelfShadowMode::NearFar ? litPass.farOnlyNearReach
+                                           : 0;
 }
 
 bool ShadowDemo::setNearReach(SelfShadowMode mode, int texels) {
@@ -77,7 +79,8 @@ bool ShadowDemo::setNearReach(SelfShadowMode mode, int texels) {
   litPass.farOnlyNearReach = texels;
   if (renderer == nullptr) return true;
   DemoResources::dropFarHorizonMaps(renderer, litPass);
-  if (shadowMode != SelfShadowMode::NearFar || resources.loadFarHorizonMaps(renderer, window, litPass)) return true;
+  if (shadowMode != SelfShadowMode::NearFar || resources.loadFarHorizonMaps(renderer, window, litPass))
+    return true;
   shadowMode = SelfShadowMode::Near;
   return false;
 }
@@ -107,9 +110,8 @@ bool ShadowDemo::loadResources() {
   if (!fontDamage.empty()) {
     reportMissingDataOnce(kFontFile, withoutFont, fontDamage.c_str());
   } else if (!loadFont(kFontFile, kFontTexture)) {
-    const char* failed = font.texture == TEXTURE_NONE && font.getGlyph('A').relativeWidth != 0.0f
-                             ? kFontTexture
-                             : kFontFile;
+    const char* failed = font.texture == TEXTURE_NONE && font.getGlyph('A').relativeWidth != 0.0f ? kFontTexture
+                                                                                                  : kFontFile;
     reportMissingDataOnce(failed, withoutFont);
   }
 

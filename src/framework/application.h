@@ -86,8 +86,8 @@ class Application {
   // returns whether the command was recognised.
   virtual bool executeCommand(TextBuffer& reply);
   // Text in client-area units: (0, 0) top left, (1, 1) bottom right.
-  virtual void drawText(const char* text, float x, float y, float charWidth, float charHeight,
-                        float red, float green, float blue) = 0;
+  virtual void drawText(const char* text, float x, float y, float charWidth, float charHeight, float red,
+                        float green, float blue) = 0;
   // Frame rate, menu and console over the frame.
   virtual void drawOverlay();
   // ---- Extension points for the derived application ----------------------
@@ -140,7 +140,7 @@ class Application {
   Matrix4 viewMatrix;
   Matrix4 projectionMatrix;
   BitmapFont font;
-  MenuTree* menu;  // owned
+  MenuTree* menu;                     // owned
   MenuPage* configureMenu = nullptr;  // owned by the tree
   MenuPage* displayModeMenu = nullptr;
   MenuPage* controlsMenu = nullptr;
@@ -153,7 +153,7 @@ class Application {
   bool leftButtonDown = false;
   bool rightButtonDown = false;
   bool cursorVisible = true;
-  HWND window = nullptr;                   // set on WM_CREATE
+  HWND window = nullptr;                    // set on WM_CREATE
   DisplayModeList* displayModes = nullptr;  // owned
   // Filled by the derived class before buildMenus, which lists them at the
   // end of the Controls page.

@@ -12,6 +12,4 @@ bool Application::setDisplayMode(int width, int height, int refreshRate) {
   return displayModes->applyMode(displayModes->findClosestMode(width, height, 32, refreshRate));
 }
 
-bool Application::restoreDisplayMode() {
-  return ChangeDisplaySettingsA(nullptr, 0) == DISP_CHANGE_SUCCESSFUL;
-}
+bool Application::restoreDisplayMode() { return ChangeDisplaySettingsA(nullptr, 0) == DISP_CHANGE_SUCCESSFUL; }

@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-static_assert(std::endian::native == std::endian::little,
-              "glyph records are read straight into memory");
+static_assert(std::endian::native == std::endian::little, "glyph records are read straight into memory");
 
 bool BitmapFont::load(const char* path) {
   std::FILE* file = std::fopen(path, "rb");
@@ -36,16 +35,18 @@ std::string fontFileDamage(const char* path) {
   bool longer = bytes == kFileBytes && std::fgetc(file) != EOF;
   std::fclose(file);
   if (bytes != kFileBytes || longer) {
-    return longer ? "it is longer than a font's " + std::to_string(kFileBytes) + " bytes"
-                  : "it holds " + std::to_string(bytes) + " of a font's " + std::to_string(kFileBytes) + " bytes";
+    return longer
+               ? "it is longer than a font's " + std::to_string(kFileBytes) + " bytes"
+               : "it holds " + std::to_string(bytes) + " of a font's " + std::to_string(kFileBytes) + " bytes";
   }
   // Texture coordinates lie on the texture; a width is a share of the
   // character width, at most a few of them.
   auto onTexture = [](float v) { return std::isfinite(v) && v >= 0.0f && v <= 1.0f; };
   for (int code = 0; code < 256; code++) {
     const Glyph& g = read[code];
-    bool whole = onTexture(g.texLeft) && onTexture(g.texTop) && onTexture(g.texRight) && onTexture(g.texBottom) &&
-                 std::isfinite(g.relativeWidth) && g.relativeWidth >= 0.0f && g.relativeWidth <= 4.0f;
+    bool whole = onTexture(g.texLeft) && onTexture(g.texTop) && onTexture(g.texRight) &&
+                 onTexture(g.texBottom) && std::isfinite(g.relativeWidth) && g.relativeWidth >= 0.0f &&
+                 g.relativeWidth <= 4.0f;
     if (!whole) return "glyph record " + std::to_string(code) + " is no rectangle of the font texture";
   }
   return std::string();

@@ -75,8 +75,8 @@ bool ConfigStore::writeRegistry() {
     if (!entry.dirty) continue;
     if (key == nullptr) {
       char keyClass[] = "REG_SZ";
-      if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSubKey, 0, keyClass, REG_OPTION_NON_VOLATILE,
-                          KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+      if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSubKey, 0, keyClass, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                          &key, nullptr) != ERROR_SUCCESS) {
         return false;
       }
     }

@@ -58,8 +58,15 @@ int findKeyAction(const GrowableArray<KeyAction>& actions, int key) {
 // menu would become unusable for the rest of the run.
 bool reservedForMenuAndConsole(int key) {
   switch (key) {
-    case VK_RETURN: case VK_UP: case VK_DOWN: case VK_LEFT: case VK_RIGHT:
-    case VK_BACK: case VK_DELETE: case VK_INSERT: case 'C':
+    case VK_RETURN:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_BACK:
+    case VK_DELETE:
+    case VK_INSERT:
+    case 'C':
       return true;
     default:
       return false;
@@ -124,9 +131,7 @@ namespace {
 
 bool isHeld(const bool* keys, int binding) { return keys[binding & 0xFFFF]; }
 
-Vector3 matrixRow(const Matrix4& matrix, int row) {
-  return {matrix(row, 0), matrix(row, 1), matrix(row, 2)};
-}
+Vector3 matrixRow(const Matrix4& matrix, int row) { return {matrix(row, 0), matrix(row, 1), matrix(row, 2)}; }
 
 }  // namespace
 

@@ -4,9 +4,7 @@
 
 namespace {
 
-std::int64_t pixelCount(const DisplayMode& mode) {
-  return static_cast<std::int64_t>(mode.width) * mode.height;
-}
+std::int64_t pixelCount(const DisplayMode& mode) { return static_cast<std::int64_t>(mode.width) * mode.height; }
 
 std::uint32_t difference(int a, int b) {
   return a > b ? static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)
@@ -21,10 +19,9 @@ DisplayModeList::DisplayModeList() {
   DEVMODEA record{};
   record.dmSize = sizeof record;
   for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &record); ++i) {
-    modes.add(DisplayMode{static_cast<int>(record.dmPelsWidth),
-                          static_cast<int>(record.dmPelsHeight),
-                          static_cast<int>(record.dmBitsPerPel),
-                          static_cast<int>(record.dmDisplayFrequency), static_cast<int>(i)});
+    modes.add(DisplayMode{static_cast<int>(record.dmPelsWidth), static_cast<int>(record.dmPelsHeight),
+                          static_cast<int>(record.dmBitsPerPel), static_cast<int>(record.dmDisplayFrequency),
+                          static_cast<int>(i)});
     settings.add(record);
   }
   settingsCount = static_cast<int>(settings.getCount());
@@ -44,14 +41,12 @@ DisplayModeList::DisplayModeList() {
   }
 }
 
-void DisplayModeList::filterModes(int minWidth, int minHeight, int minBits, int maxWidth,
-                                  int maxHeight, int maxBits, int minRefreshRate,
-                                  int maxRefreshRate) {
+void DisplayModeList::filterModes(int minWidth, int minHeight, int minBits, int maxWidth, int maxHeight,
+                                  int maxBits, int minRefreshRate, int maxRefreshRate) {
   unsigned i = 0;
   while (i < modes.getCount()) {
     const DisplayMode& mode = modes[i];
-    bool keep = within(mode.width, minWidth, maxWidth) &&
-                within(mode.height, minHeight, maxHeight) &&
+    bool keep = within(mode.width, minWidth, maxWidth) && within(mode.height, minHeight, maxHeight) &&
                 within(mode.bitsPerPixel, minBits, maxBits) &&
                 within(mode.refreshRate, minRefreshRate, maxRefreshRate);
     if (keep) {
@@ -93,11 +88,10 @@ int DisplayModeList::findClosestMode(int width, int height, int bits, int refres
   std::uint32_t smallest = 2147483647u;
   for (unsigned i = 0; i < modes.getCount(); ++i) {
     const DisplayMode& mode = modes[i];
-    std::uint32_t distance =
-        ((difference(mode.bitsPerPixel, bits) * 256u + difference(height, mode.height) +
-          difference(width, mode.width)) *
-         256u) +
-        difference(refreshRate, mode.refreshRate);
+    std::uint32_t distance = ((difference(mode.bitsPerPixel, bits) * 256u + difference(height, mode.height) +
+                               difference(width, mode.width)) *
+                              256u) +
+                             difference(refreshRate, mode.refreshRate);
     if (distance < smallest) {
       smallest = distance;
       closest = static_cast<int>(i);

@@ -29,8 +29,8 @@ struct DisplayModeList {
 
   // Keeps, in order, the modes whose every property lies in its inclusive
   // range.
-  void filterModes(int minWidth, int minHeight, int minBits, int maxWidth, int maxHeight,
-                   int maxBits, int minRefreshRate, int maxRefreshRate);
+  void filterModes(int minWidth, int minHeight, int minBits, int maxWidth, int maxHeight, int maxBits,
+                   int minRefreshRate, int maxRefreshRate);
   // Within each run of neighbouring modes of one size, keeps only the modes
   // at the rate closest to target (the earliest of equally close rates).
   void thinRefreshRates(int target);

@@ -21,8 +21,8 @@ extern bool restartRequested;  // the window loop runs again after this window
 extern bool mouseCaptured;     // cursor hidden and held at the window centre
 extern int windowCenterX;      // screen coordinates of the window's centre
 extern int windowCenterY;
-extern bool recenterToggle;  // alternates on each captured mouse move
-extern bool deviceCreated;   // results of createDevice and loadResources
+extern bool recenterToggle;   // alternates on each captured mouse move
+extern bool deviceCreated;    // results of createDevice and loadResources
 extern bool resourcesLoaded;  // for the current window
 
 // ---- Persistent settings (read at start, written at exit) ---------------

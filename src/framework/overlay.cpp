@@ -30,7 +30,8 @@ float Application::drawStatusLines(const char* text) {
   float y = showFps ? kStatusTopUnderCounter : kStatusTop;
   for (;;) {
     const char* lineFeed = std::strchr(text, '\n');
-    TextBuffer line = lineFeed != nullptr ? TextBuffer(text, static_cast<unsigned>(lineFeed - text)) : TextBuffer(text);
+    TextBuffer line = lineFeed != nullptr ? TextBuffer(text, static_cast<unsigned>(lineFeed - text))
+                                          : TextBuffer(text);
     drawText(line.getData(), kStatusLeft, y, kStatusCharWidth, kStatusCharHeight, 1.0f, 1.0f, 1.0f);
     y += kStatusCharHeight;
     if (lineFeed == nullptr) return y;
@@ -89,8 +90,7 @@ void Application::drawOverlay() {
     // the input line, fewer below the counter and the status lines.
     float y = 0.85f;
     const float highest = topTaken > 0.0f ? topTaken - 0.001f : -0.05f;
-    for (const ConsoleLine* line = consoleLines.last; line != nullptr && y > highest;
-         line = line->previous) {
+    for (const ConsoleLine* line = consoleLines.last; line != nullptr && y > highest; line = line->previous) {
       drawText(line->text.getData(), 0.0f, y, 0.035f, 0.05f, 1.0f, 1.0f, 1.0f);
       y -= 0.05f;
     }

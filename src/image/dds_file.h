@@ -7,7 +7,7 @@
 
 namespace dds {
 
-constexpr int kHeaderBytes = 128;  // magic included
+constexpr int kHeaderBytes = 128;        // magic included
 constexpr uint32_t kMagic = 0x20534444;  // "DDS "
 
 // Byte offsets from the start of the file.
@@ -34,9 +34,8 @@ constexpr uint32_t kHeaderSize = 124;
 constexpr uint32_t kPixelFormatSize = 32;
 
 // Header flags.
-constexpr uint32_t DDSD_CAPS = 0x1, DDSD_HEIGHT = 0x2, DDSD_WIDTH = 0x4,
-                   DDSD_PIXELFORMAT = 0x1000, DDSD_MIPMAPCOUNT = 0x20000,
-                   DDSD_LINEARSIZE = 0x80000, DDSD_DEPTH = 0x800000;
+constexpr uint32_t DDSD_CAPS = 0x1, DDSD_HEIGHT = 0x2, DDSD_WIDTH = 0x4, DDSD_PIXELFORMAT = 0x1000,
+                   DDSD_MIPMAPCOUNT = 0x20000, DDSD_LINEARSIZE = 0x80000, DDSD_DEPTH = 0x800000;
 constexpr uint32_t kImageFlags = 0x000A1007;
 // Pixel-format flags.
 constexpr uint32_t DDPF_FOURCC = 0x4, DDPF_RGB = 0x40, DDPF_LUMINANCE = 0x20000;

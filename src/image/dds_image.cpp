@@ -18,16 +18,24 @@ namespace {
 // never looked at.
 int formatOfHeader(const unsigned char* header) {
   switch (readLE32(header + kOffsetFourCC)) {
-    case fourCC('D', 'X', 'T', '1'): return FORMAT_DXT1;
-    case fourCC('D', 'X', 'T', '3'): return FORMAT_DXT3;
-    case fourCC('D', 'X', 'T', '5'): return FORMAT_DXT5;
-    default: break;
+    case fourCC('D', 'X', 'T', '1'):
+      return FORMAT_DXT1;
+    case fourCC('D', 'X', 'T', '3'):
+      return FORMAT_DXT3;
+    case fourCC('D', 'X', 'T', '5'):
+      return FORMAT_DXT5;
+    default:
+      break;
   }
   switch (readLE32(header + kOffsetBitCount)) {
-    case 16: return FORMAT_RGB565;
-    case 24: return FORMAT_RGB8;
-    case 32: return FORMAT_RGBA8;
-    default: return FORMAT_NONE;
+    case 16:
+      return FORMAT_RGB565;
+    case 24:
+      return FORMAT_RGB8;
+    case 32:
+      return FORMAT_RGBA8;
+    default:
+      return FORMAT_NONE;
   }
 }
 
@@ -38,13 +46,11 @@ bool hasRedAndBlue(int format) { return format == FORMAT_RGB8 || format == FORMA
 bool readDDSImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps) {
   image.clear();
   unsigned char header[kHeaderBytes];
-  if (!readExact(file, header, sizeof header) || readLE32(header + kOffsetMagic) != kMagic)
-    return false;
+  if (!readExact(file, header, sizeof header) || readLE32(header + kOffsetMagic) != kMagic) return false;
   uint32_t width = readLE32(header + kOffsetWidth);
   uint32_t height = readLE32(header + kOffsetHeight);
   int format = formatOfHeader(header);
-  if (width < 1 || height < 1 || width > kMaxExtent || height > kMaxExtent ||
-      format == FORMAT_NONE)
+  if (width < 1 || height < 1 || width > kMaxExtent || height > kMaxExtent || format == FORMAT_NONE)
     return false;
 
   // Read the levels the file says it holds, never more than a full chain.
@@ -87,16 +93,27 @@ bool ImageBuffer::saveDDS(const char* path, bool rgbOrder) {
   uint32_t pixelFlags = DDPF_RGB, fourcc = 0, bitCount = 0;
   uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
   switch (format) {
-    case FORMAT_RGB8: bitCount = 24; break;
-    case FORMAT_RGBA8: bitCount = 32; break;
+    case FORMAT_RGB8:
+      bitCount = 24;
+      break;
+    case FORMAT_RGBA8:
+      bitCount = 32;
+      break;
     case FORMAT_RGB565:
       bitCount = 16;
       masks[0] = 0xF800, masks[1] = 0x07E0, masks[2] = 0x001F, masks[3] = 0;
       break;
-    case FORMAT_DXT1: fourcc = fourCC('D', 'X', 'T', '1'); break;
-    case FORMAT_DXT3: fourcc = fourCC('D', 'X', 'T', '3'); break;
-    case FORMAT_DXT5: fourcc = fourCC('D', 'X', 'T', '5'); break;
-    default: return false;
+    case FORMAT_DXT1:
+      fourcc = fourCC('D', 'X', 'T', '1');
+      break;
+    case FORMAT_DXT3:
+      fourcc = fourCC('D', 'X', 'T', '3');
+      break;
+    case FORMAT_DXT5:
+      fourcc = fourCC('D', 'X', 'T', '5');
+      break;
+    default:
+      return false;
   }
   if (fourcc) {
     pixelFlags = DDPF_FOURCC;
@@ -133,8 +150,7 @@ bool ImageBuffer::saveDDS(const char* path, bool rgbOrder) {
   bool swap = rgbOrder && hasRedAndBlue(format);
   int channels = channelCount(format);
   if (swap) swapRedBlue(pixels, dataSize / size_t(channels), channels);
-  bool ok = writeExact(file.get(), header, sizeof header) &&
-            writeExact(file.get(), pixels, dataSize);
+  bool ok = writeExact(file.get(), header, sizeof header) && writeExact(file.get(), pixels, dataSize);
   if (swap) swapRedBlue(pixels, dataSize / size_t(channels), channels);
   return finishWrite(file, path, ok);
 }

@@ -15,10 +15,14 @@ namespace {
 
 int formatOfBitCount(uint32_t bitCount) {
   switch (bitCount) {
-    case 8: return FORMAT_I8;
-    case 24: return FORMAT_RGB8;
-    case 32: return FORMAT_RGBA8;
-    default: return FORMAT_NONE;
+    case 8:
+      return FORMAT_I8;
+    case 24:
+      return FORMAT_RGB8;
+    case 32:
+      return FORMAT_RGBA8;
+    default:
+      return FORMAT_NONE;
   }
 }
 
@@ -72,8 +76,7 @@ bool VolumeBuffer::loadDDS(const char* path) {
 bool VolumeBuffer::saveDDS(const char* path) {
   // Only the 8-bit formats: the bit count is all a reader has to tell the
   // format by, and it names only these three.
-  if (!isEightBitFormat(format) || !pixels || mipLevelCount < 1)
-    return false;
+  if (!isEightBitFormat(format) || !pixels || mipLevelCount < 1) return false;
   // No file the reader would refuse as too large.
   const size_t dataSize = getDataSize(0, mipLevelCount);
   if (dataSize > size_t(kMaxBlockBytes)) {
@@ -99,7 +102,6 @@ bool VolumeBuffer::saveDDS(const char* path) {
 
   StdioFile file(path, "wb");
   if (!file) return false;
-  bool ok = writeExact(file.get(), header, sizeof header) &&
-            writeExact(file.get(), pixels, dataSize);
+  bool ok = writeExact(file.get(), header, sizeof header) && writeExact(file.get(), pixels, dataSize);
   return finishWrite(file, path, ok);
 }

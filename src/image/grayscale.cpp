@@ -14,8 +14,8 @@ void reduce(unsigned char* pixels, size_t count, int stride, int r, int b) {
   for (size_t i = 0; i < count; ++i) {
     Channel in[4];
     memcpy(in, pixels + i * size_t(stride) * sizeof(Channel), size_t(stride) * sizeof(Channel));
-    const Channel gray = static_cast<Channel>((77 * uint32_t(in[r]) + 151 * uint32_t(in[1]) +
-                                               28 * uint32_t(in[b]) + 128) >> 8);
+    const Channel gray = static_cast<Channel>(
+        (77 * uint32_t(in[r]) + 151 * uint32_t(in[1]) + 28 * uint32_t(in[b]) + 128) >> 8);
     memcpy(pixels + i * sizeof(Channel), &gray, sizeof(Channel));
   }
 }

@@ -20,8 +20,8 @@ void ImageBuffer::clear() {
   format = FORMAT_NONE;
 }
 
-int ImageBuffer::setPixels(unsigned char* newPixels, int newWidth, int newHeight, int newFormat,
-                           bool owns, bool wantMipmaps) {
+int ImageBuffer::setPixels(unsigned char* newPixels, int newWidth, int newHeight, int newFormat, bool owns,
+                           bool wantMipmaps) {
   release();
   pixels = newPixels;
   width = newWidth;
@@ -39,8 +39,8 @@ int ImageBuffer::getHeight(int level) const { return mipExtent(height, level); }
 int ImageBuffer::getFullMipLevelCount() const { return fullMipLevelCount(width, height, 0); }
 
 std::size_t ImageBuffer::getDataSize(int firstLevel, int levelCount, int dataFormat) const {
-  return std::size_t(mipRunBytes(width, height, 1, firstLevel, levelCount,
-                                 dataFormat == FORMAT_NONE ? format : dataFormat));
+  return std::size_t(
+      mipRunBytes(width, height, 1, firstLevel, levelCount, dataFormat == FORMAT_NONE ? format : dataFormat));
 }
 
 std::size_t ImageBuffer::getPixelCount(int firstLevel, int levelCount) const {

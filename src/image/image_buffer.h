@@ -40,8 +40,7 @@ class ImageBuffer {
   // release(), then all sizes and the format become 0.
   void clear();
   // Takes a block that already holds the levels; returns mipLevelCount.
-  int setPixels(unsigned char* pixels, int width, int height, int format, bool ownsPixels,
-                bool wantMipmaps);
+  int setPixels(unsigned char* pixels, int width, int height, int format, bool ownsPixels, bool wantMipmaps);
 
   int getWidth(int level) const;
   int getHeight(int level) const;

@@ -33,8 +33,7 @@ bool ImageBuffer::load(const char* path, bool rgbOrder, int mipmapMode) {
   }
   const int powerWidth = nearestPowerOfTwo(width), powerHeight = nearestPowerOfTwo(height);
   // Formats that resize refuses keep their size.
-  if (powerWidth != width || powerHeight != height)
-    resize(powerWidth, powerHeight, RESIZE_BILINEAR);
+  if (powerWidth != width || powerHeight != height) resize(powerWidth, powerHeight, RESIZE_BILINEAR);
   if (mipLevelCount == 0) mipLevelCount = getFullMipLevelCount();
   if (mipmapMode == MIPMAPS_BUILD) buildMipmaps();
   return true;

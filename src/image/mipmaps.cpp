@@ -21,8 +21,8 @@ template <typename Buffer>
 bool reserveFullChain(Buffer& image, int depth) {
   const int fullCount = image.getFullMipLevelCount();
   if (image.mipLevelCount < fullCount) {
-    const int64_t chainBytes =
-        mipRunBytes(image.width, image.height, depth, 0, Buffer::kAllLevels, image.format);
+    const int64_t chainBytes = mipRunBytes(image.width, image.height, depth, 0, Buffer::kAllLevels,
+                                           image.format);
     if (!image.ownsPixels || chainBytes > kMaxBlockBytes) return false;
     auto* grown = static_cast<unsigned char*>(realloc(image.pixels, size_t(chainBytes)));
     if (!grown) return false;
@@ -81,16 +81,15 @@ struct Rgb565Average {
 
 // One 2D level from the one above it, channel by channel.
 template <typename Average>
-void boxLevel(const unsigned char* src, int srcWidth, int srcHeight, unsigned char* dst,
-              int dstWidth, int dstHeight, int channels) {
+void boxLevel(const unsigned char* src, int srcWidth, int srcHeight, unsigned char* dst, int dstWidth,
+              int dstHeight, int channels) {
   using T = typename Average::Channel;
   const size_t pixelBytes = sizeof(T) * size_t(channels);
   const size_t right = srcWidth > 1 ? pixelBytes : 0;
   const size_t down = srcHeight > 1 ? pixelBytes * size_t(srcWidth) : 0;
   for (int y = 0; y < dstHeight; ++y) {
     for (int x = 0; x < dstWidth; ++x) {
-      const unsigned char* a =
-          src + (size_t(2 * y) * size_t(srcWidth) + size_t(2 * x)) * pixelBytes;
+      const unsigned char* a = src + (size_t(2 * y) * size_t(srcWidth) + size_t(2 * x)) * pixelBytes;
       for (int c = 0; c < channels; ++c) {
         size_t o = sizeof(T) * size_t(c);
         T value = Average::apply(load<T>(a + o), load<T>(a + right + o), load<T>(a + down + o),
@@ -105,9 +104,8 @@ void boxLevel(const unsigned char* src, int srcWidth, int srcHeight, unsigned ch
 template <typename Average>
 void buildChain(ImageBuffer& image, int channels) {
   for (int level = 1; level < image.mipLevelCount; ++level) {
-    boxLevel<Average>(image.getLevelPixels(level - 1), image.getWidth(level - 1),
-                      image.getHeight(level - 1), image.getLevelPixels(level),
-                      image.getWidth(level), image.getHeight(level), channels);
+    boxLevel<Average>(image.getLevelPixels(level - 1), image.getWidth(level - 1), image.getHeight(level - 1),
+                      image.getLevelPixels(level), image.getWidth(level), image.getHeight(level), channels);
   }
 }
 
@@ -140,11 +138,9 @@ bool VolumeBuffer::buildMipmaps() {
       for (int y = 0; y < getHeight(level); ++y) {
         for (int x = 0; x < getWidth(level); ++x) {
           // An axis of size 1 has only index 0 in both levels.
-          const unsigned char* a =
-              src + ((2 * size_t(z) * sh + 2 * size_t(y)) * sw + 2 * size_t(x)) * channels;
+          const unsigned char* a = src + ((2 * size_t(z) * sh + 2 * size_t(y)) * sw + 2 * size_t(x)) * channels;
           for (int c = 0; c < channels; ++c, ++a) {
-            unsigned sum = a[0] + a[dx] + a[dy] + a[dx + dy] + a[dz] + a[dz + dx] + a[dz + dy] +
-                           a[dz + dx + dy];
+            unsigned sum = a[0] + a[dx] + a[dy] + a[dx + dy] + a[dz] + a[dz + dx] + a[dz + dy] + a[dz + dx + dy];
             *dst++ = uint8_t((sum + 4) >> 3);
           }
         }

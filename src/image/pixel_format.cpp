@@ -12,14 +12,14 @@ struct FormatInfo {
 
 // Indexed by PixelFormat value.
 constexpr FormatInfo kFormats[] = {
-    {0, 0},                                    // FORMAT_NONE
-    {1, 1},  {3, 3},  {4, 4},                  // 8-bit
-    {1, 2},  {2, 4},  {3, 6},  {4, 8},         // 16-bit integer
-    {1, 2},  {2, 4},  {3, 6},  {4, 8},         // half float
-    {1, 4},  {2, 8},  {3, 12}, {4, 16},        // float
-    {3, 2},                                    // FORMAT_RGB565
-    {3, 0},  {4, 0},  {4, 0},                  // DXT1, DXT3, DXT5
-    {1, 2},  {1, 3},                           // FORMAT_D16, FORMAT_D24
+    {0, 0},                            // FORMAT_NONE
+    {1, 1}, {3, 3}, {4, 4},            // 8-bit
+    {1, 2}, {2, 4}, {3, 6},  {4, 8},   // 16-bit integer
+    {1, 2}, {2, 4}, {3, 6},  {4, 8},   // half float
+    {1, 4}, {2, 8}, {3, 12}, {4, 16},  // float
+    {3, 2},                            // FORMAT_RGB565
+    {3, 0}, {4, 0}, {4, 0},            // DXT1, DXT3, DXT5
+    {1, 2}, {1, 3},                    // FORMAT_D16, FORMAT_D24
 };
 static_assert(sizeof(kFormats) / sizeof(kFormats[0]) == kLastFormat + 1);
 
@@ -33,16 +33,18 @@ int bytesPerPixel(int format) { return inTable(format) ? kFormats[format].bytes 
 
 int blockBytes(int format) {
   switch (format) {
-    case FORMAT_DXT1: return 8;
+    case FORMAT_DXT1:
+      return 8;
     case FORMAT_DXT3:
-    case FORMAT_DXT5: return 16;
-    default: return 0;
+    case FORMAT_DXT5:
+      return 16;
+    default:
+      return 0;
   }
 }
 
 int64_t levelBytes(int64_t width, int64_t height, int64_t depth, int format) {
-  if (int block = blockBytes(format))
-    return ((width + 3) >> 2) * ((height + 3) >> 2) * depth * block;
+  if (int block = blockBytes(format)) return ((width + 3) >> 2) * ((height + 3) >> 2) * depth * block;
   return width * height * depth * bytesPerPixel(format);
 }
 

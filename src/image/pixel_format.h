@@ -37,15 +37,9 @@ constexpr int kLastChannelFormat = FORMAT_RGBA32F;
 constexpr int kLastFormat = FORMAT_D24;
 
 // The classes of channel formats that the processing and the files handle.
-constexpr bool isEightBitFormat(int format) {
-  return format >= FORMAT_I8 && format <= kLastEightBitFormat;
-}
-constexpr bool isWordFormat(int format) {
-  return format >= FORMAT_I16 && format <= kLastIntegerFormat;
-}
-constexpr bool isFloatFormat(int format) {
-  return format >= FORMAT_I32F && format <= kLastChannelFormat;
-}
+constexpr bool isEightBitFormat(int format) { return format >= FORMAT_I8 && format <= kLastEightBitFormat; }
+constexpr bool isWordFormat(int format) { return format >= FORMAT_I16 && format <= kLastIntegerFormat; }
+constexpr bool isFloatFormat(int format) { return format >= FORMAT_I32F && format <= kLastChannelFormat; }
 
 // Channels per pixel; 0 for FORMAT_NONE and for values outside the table.
 int channelCount(int format);

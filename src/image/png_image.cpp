@@ -70,8 +70,7 @@ int decodedFormat(int channels, int bytesPerChannel) {
 
 // Header, transforms and rows; false on a libpng error or a refused size.
 // asStored: 16 bits kept, no background, no gamma.
-bool decodePng(PngRead& s, FILE* file, int64_t fileBytes, bool rgbOrder, bool wantMipmaps,
-               bool asStored) {
+bool decodePng(PngRead& s, FILE* file, int64_t fileBytes, bool rgbOrder, bool wantMipmaps, bool asStored) {
   if (setjmp(png_jmpbuf(s.png))) return false;
   png_set_user_limits(s.png, kMaxExtent, kMaxExtent);
   png_init_io(s.png, file);
@@ -103,8 +102,8 @@ bool decodePng(PngRead& s, FILE* file, int64_t fileBytes, bool rgbOrder, bool wa
   s.channels = png_get_channels(s.png, s.info);
   s.bytesPerChannel = asStored && bitDepth == 16 ? 2 : 1;
   size_t rowBytes = size_t(s.width) * size_t(s.channels) * size_t(s.bytesPerChannel);
-  if (png_get_bit_depth(s.png, s.info) != 8 * s.bytesPerChannel || s.channels < 1 ||
-      s.channels > 4 || png_get_rowbytes(s.png, s.info) != rowBytes)
+  if (png_get_bit_depth(s.png, s.info) != 8 * s.bytesPerChannel || s.channels < 1 || s.channels > 4 ||
+      png_get_rowbytes(s.png, s.info) != rowBytes)
     return false;
 
   // Gray with alpha has no format of its own: it is decoded as it is and
@@ -125,8 +124,7 @@ bool decodePng(PngRead& s, FILE* file, int64_t fileBytes, bool rgbOrder, bool wa
 
 // Gray and alpha pairs to R = G = B = gray, A = alpha, in a new block;
 // channels of `size` bytes.
-unsigned char* widenGrayAlpha(const unsigned char* pairs, int width, int height, int size,
-                              bool wantMipmaps) {
+unsigned char* widenGrayAlpha(const unsigned char* pairs, int width, int height, int size, bool wantMipmaps) {
   int64_t bytes = readerBlockBytes(width, height, decodedFormat(4, size), wantMipmaps);
   if (bytes > kMaxBlockBytes) return nullptr;
   auto* rgba = static_cast<unsigned char*>(calloc(size_t(bytes), 1));
@@ -155,8 +153,7 @@ bool readPNG(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmaps, bo
   png_destroy_read_struct(&s.png, s.info ? &s.info : nullptr, nullptr);
   free(s.rows);
   if (ok && s.channels == 2) {
-    unsigned char* rgba =
-        widenGrayAlpha(s.decoded, s.width, s.height, s.bytesPerChannel, wantMipmaps);
+    unsigned char* rgba = widenGrayAlpha(s.decoded, s.width, s.height, s.bytesPerChannel, wantMipmaps);
     free(s.decoded);
     s.decoded = rgba;
     s.channels = 4;
@@ -195,13 +192,13 @@ bool ImageBuffer::loadPNGFullDepth(const char* path, bool rgbOrder, bool wantMip
 
 namespace {
 
-bool encodePng(png_structp png, png_infop info, FILE* file, const ImageBuffer& image,
-               int colorType, bool rgbOrder) {
+bool encodePng(png_structp png, png_infop info, FILE* file, const ImageBuffer& image, int colorType,
+               bool rgbOrder) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
   if (!rgbOrder) png_set_bgr(png);
-  png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, colorType,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, colorType, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   size_t rowBytes = size_t(image.width) * size_t(channelCount(image.format));
   for (int i = 0; i < image.height; ++i) png_write_row(png, image.pixels + size_t(i) * rowBytes);
@@ -214,10 +211,17 @@ bool encodePng(png_structp png, png_infop info, FILE* file, const ImageBuffer& i
 bool ImageBuffer::savePNG(const char* path, bool rgbOrder) {
   int colorType;
   switch (format) {
-    case FORMAT_I8: colorType = PNG_COLOR_TYPE_GRAY; break;
-    case FORMAT_RGB8: colorType = PNG_COLOR_TYPE_RGB; break;
-    case FORMAT_RGBA8: colorType = PNG_COLOR_TYPE_RGB_ALPHA; break;
-    default: return false;
+    case FORMAT_I8:
+      colorType = PNG_COLOR_TYPE_GRAY;
+      break;
+    case FORMAT_RGB8:
+      colorType = PNG_COLOR_TYPE_RGB;
+      break;
+    case FORMAT_RGBA8:
+      colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+      break;
+    default:
+      return false;
   }
   if (!pixels || width < 1 || height < 1) return false;
   StdioFile file(path, "wb");

@@ -76,12 +76,9 @@ bool readTGAImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmap
   const bool topDown = header[kOffsetDescriptor] & kDescriptorTopDown;
   const int mapLength = readLE16(header + kOffsetColorMapLength);
   const int mapEntryBits = header[kOffsetColorMapEntryBits];
-  if (width < 1 || height < 1 || (depth != 8 && depth != 16 && depth != 24 && depth != 32))
-    return false;
+  if (width < 1 || height < 1 || (depth != 8 && depth != 16 && depth != 24 && depth != 32)) return false;
   const bool mapped = depth == 8 && mapLength > 0;
-  const int format = depth == 8 ? (mapped ? FORMAT_RGB8 : FORMAT_I8)
-                     : depth == 24 ? FORMAT_RGB8
-                                   : FORMAT_RGBA8;
+  const int format = depth == 8 ? (mapped ? FORMAT_RGB8 : FORMAT_I8) : depth == 24 ? FORMAT_RGB8 : FORMAT_RGBA8;
   const int64_t blockSize = readerBlockBytes(width, height, format, wantMipmaps);
   if (blockSize > kMaxBlockBytes) return false;
 
@@ -100,8 +97,7 @@ bool readTGAImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmap
   const size_t pixelCount = size_t(width) * size_t(height);
   const size_t sourceBytes = pixelCount * pixelBytes;
   const int64_t available = fileBytes - kHeaderBytes - int64_t(prefix.size());
-  if (runLength ? int64_t(sourceBytes) > kMaxRunLengthRatio * available
-                : available < int64_t(sourceBytes))
+  if (runLength ? int64_t(sourceBytes) > kMaxRunLengthRatio * available : available < int64_t(sourceBytes))
     return false;
   std::vector<unsigned char> data(
       size_t(std::min<int64_t>(available, int64_t(sourceBytes + (runLength ? pixelCount : 0)))));
@@ -110,8 +106,7 @@ bool readTGAImage(FILE* file, ImageBuffer& image, bool rgbOrder, bool wantMipmap
   const unsigned char* source = data.data();
   if (runLength) {
     decoded.resize(sourceBytes);
-    if (!decodeRunLength(data.data(), data.size(), decoded.data(), sourceBytes, pixelBytes))
-      return false;
+    if (!decodeRunLength(data.data(), data.size(), decoded.data(), sourceBytes, pixelBytes)) return false;
     source = decoded.data();
   }
 
@@ -194,7 +189,6 @@ bool ImageBuffer::saveTGA(const char* path, bool rgbOrder) {
 
   StdioFile file(path, "wb");
   if (!file) return false;
-  bool ok = writeExact(file.get(), header, sizeof header) &&
-            writeExact(file.get(), body.data(), body.size());
+  bool ok = writeExact(file.get(), header, sizeof header) && writeExact(file.get(), body.data(), body.size());
   return finishWrite(file, path, ok);
 }

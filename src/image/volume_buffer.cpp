@@ -14,8 +14,8 @@ void VolumeBuffer::release() {
   ownsPixels = true;
 }
 
-int VolumeBuffer::setPixels(unsigned char* newPixels, int newWidth, int newHeight, int newDepth,
-                            int newFormat, bool owns, bool wantMipmaps) {
+int VolumeBuffer::setPixels(unsigned char* newPixels, int newWidth, int newHeight, int newDepth, int newFormat,
+                            bool owns, bool wantMipmaps) {
   release();
   pixels = newPixels;
   width = newWidth;

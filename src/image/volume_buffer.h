@@ -18,8 +18,8 @@ class VolumeBuffer {
   ~VolumeBuffer();
 
   void release();
-  int setPixels(unsigned char* pixels, int width, int height, int depth, int format,
-                bool ownsPixels, bool wantMipmaps);
+  int setPixels(unsigned char* pixels, int width, int height, int depth, int format, bool ownsPixels,
+                bool wantMipmaps);
 
   int getWidth(int level) const;
   int getHeight(int level) const;

@@ -215,15 +215,14 @@ void bake(const Sample* p, int w, int h, const HorizonMapSettings& settings, uns
 
 }  // namespace
 
-bool computeHorizonMap(VolumeBuffer& out, const ImageBuffer& heights,
-                       const HorizonMapSettings& settings) {
+bool computeHorizonMap(VolumeBuffer& out, const ImageBuffer& heights, const HorizonMapSettings& settings) {
   assert(settings.width >= 1 && settings.height >= 1 && settings.depth >= 1 && settings.steps >= 1 &&
          settings.nearest >= 0);
   const unsigned char* p = heights.getLevelPixels(0);
   const int w = heights.getWidth(0);
   const int h = heights.getHeight(0);
-  if (p == nullptr || (heights.format != FORMAT_I8 && heights.format != FORMAT_I16) ||
-      heights.width < 1 || heights.height < 1) {
+  if (p == nullptr || (heights.format != FORMAT_I8 && heights.format != FORMAT_I16) || heights.width < 1 ||
+      heights.height < 1) {
     return false;
   }
 
@@ -240,8 +239,8 @@ bool computeHorizonMap(VolumeBuffer& out, const ImageBuffer& heights,
   return true;
 }
 
-bool computeHorizonMap(VolumeBuffer& out, const ImageBuffer& heights, int width, int height,
-                       int depth, float heightScale, int threadCount) {
+bool computeHorizonMap(VolumeBuffer& out, const ImageBuffer& heights, int width, int height, int depth,
+                       float heightScale, int threadCount) {
   HorizonMapSettings settings;
   settings.width = width;
   settings.height = height;

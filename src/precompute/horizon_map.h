@@ -20,14 +20,14 @@ class VolumeBuffer;
 struct HorizonMapSettings {
   int width = 64;  // the output grid
   int height = 64;
-  int depth = 16;  // directions
+  int depth = 16;             // directions
   float heightScale = 0.12f;  // texels per height step
   int steps = 256;            // one-texel steps per ray along its major axis
   // Samples nearer than this (in texels along the ray) are left out: a
   // far-only map, for a renderer that marches the near field itself. 0
   // keeps every sample.
   float nearest = 0;
-  int threadCount = 0;        // 0 uses every core
+  int threadCount = 0;  // 0 uses every core
   // Told (rows done, rows in all) after each row of one direction, from
   // whichever thread ran it; null for none. Unlike the process-wide
   // observer of parallelFor it belongs to this call alone, so maps baked
@@ -39,9 +39,8 @@ struct HorizonMapSettings {
 // FORMAT_I8 or FORMAT_I16 image. Returns false, leaving out untouched, for
 // an empty image or another format. Every size in the settings is at
 // least 1.
-bool computeHorizonMap(VolumeBuffer& out, const ImageBuffer& heights,
-                       const HorizonMapSettings& settings);
+bool computeHorizonMap(VolumeBuffer& out, const ImageBuffer& heights, const HorizonMapSettings& settings);
 
 // The demo's form: 256 steps, 8-bit or 16-bit heights.
-bool computeHorizonMap(VolumeBuffer& out, const ImageBuffer& heights, int width, int height,
-                       int depth, float heightScale, int threadCount = 0);
+bool computeHorizonMap(VolumeBuffer& out, const ImageBuffer& heights, int width, int height, int depth,
+                       float heightScale, int threadCount = 0);

@@ -23,8 +23,7 @@ constexpr float kPi = 3.1415927f;
 
 unsigned char azimuthByte(float x, float y) {
   return static_cast<unsigned char>(
-      static_cast<int>(std::fabs(std::atan2(static_cast<double>(y), static_cast<double>(x))) /
-                       kPi * 255));
+      static_cast<int>(std::fabs(std::atan2(static_cast<double>(y), static_cast<double>(x))) / kPi * 255));
 }
 
 // elevationByte(d) for count directions (x[j], y[j], z[j]) at once:
@@ -34,8 +33,7 @@ unsigned char azimuthByte(float x, float y) {
 // normalize and dot are spelled out operation for operation so that the
 // loop runs several directions per instruction; the tests hold the bytes to
 // the texel-by-texel fill that calls them.
-void elevationBytes(const float* x, const float* y, const float* z, int count,
-                    unsigned char* out) {
+void elevationBytes(const float* x, const float* y, const float* z, int count, unsigned char* out) {
   for (int j = 0; j < count; j++) {
     const float dx = x[j], dy = y[j], dz = z[j];
     const float inverse = 1.0f / std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -58,9 +56,7 @@ struct Cube {
 
   float u(int j) const { return h - static_cast<float>(j); }
   float v(int i) const { return h - static_cast<float>(i); }
-  unsigned char* texel(int f, int j, int i) const {
-    return face[f] + (std::size_t(i) * a + j) * 3;
-  }
+  unsigned char* texel(int f, int j, int i) const { return face[f] + (std::size_t(i) * a + j) * 3; }
   void put(int f, int j, int i, unsigned char azimuth, unsigned char elevation) const {
     unsigned char* t = texel(f, j, i);
     t[0] = 0;
@@ -101,8 +97,8 @@ void fillRowPair(const Cube& cube, const std::vector<unsigned char>& azimuth2,
 
   // +x (h, v, u) and -x (-h, v, -u): one azimuth per row; the elevation of
   // column j on -x is that of column a - 1 - j on +x, the same for both rows.
-  elevationBytes(scratch.same(scratch.first, h), scratch.same(scratch.second, vi),
-                 scratch.u.data(), a, elevation);
+  elevationBytes(scratch.same(scratch.first, h), scratch.same(scratch.second, vi), scratch.u.data(), a,
+                 elevation);
   const unsigned char px[2] = {azimuthByte(h, vi), azimuthByte(h, vm)};
   const unsigned char nx[2] = {azimuthByte(-h, vi), azimuthByte(-h, vm)};
   for (int j = 0; j < a; j++) {
@@ -130,8 +126,8 @@ void fillRowPair(const Cube& cube, const std::vector<unsigned char>& azimuth2,
   // in the column. -z (u, v, -h): below the plane, with the azimuths of +z
   // mirrored across the columns, except in the middle column of an odd face,
   // where -u is -0 and u is +0, which atan2 tells apart.
-  elevationBytes(scratch.negU.data(), scratch.same(scratch.first, vi),
-                 scratch.same(scratch.second, h), half, elevation);
+  elevationBytes(scratch.negU.data(), scratch.same(scratch.first, vi), scratch.same(scratch.second, h), half,
+                 elevation);
   for (int j = 0; j < half; j++) {
     const int mirror = a - 1 - j;
     const unsigned char e = elevation[j];

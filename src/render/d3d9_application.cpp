@@ -79,8 +79,8 @@ bool D3D9Application::onResize(int width, int height) {
   return resetDevice(device, *static_cast<D3D9Backend*>(renderer), presentParameters, width, height);
 }
 
-void D3D9Application::drawText(const char* text, float x, float y, float charWidth, float charHeight,
-                               float red, float green, float blue) {
+void D3D9Application::drawText(const char* text, float x, float y, float charWidth, float charHeight, float red,
+                               float green, float blue) {
   drawTextQuads(device, font, text, x, y, charWidth, charHeight, red, green, blue);
 }
 

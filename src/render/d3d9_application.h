@@ -32,8 +32,8 @@ class D3D9Application : public Application {
   bool onResize(int width, int height) override;
   // Text in client-area units, one textured quad per character (the caller
   // binds the font texture and sets blending first).
-  void drawText(const char* text, float x, float y, float charWidth, float charHeight, float red,
-                float green, float blue) override;
+  void drawText(const char* text, float x, float y, float charWidth, float charHeight, float red, float green,
+                float blue) override;
   // The client area as the screen shows it: FORMAT_RGB8, red first, row 0
   // at the top.
   bool captureScreen(ImageBuffer& image) override;

@@ -48,7 +48,7 @@ class D3D9Backend : public RenderBackend {
   void acquireDefaultSurfaces();
   void releaseDefaultSurfaces();
 
-  IDirect3DDevice9* device;  // not owned
+  IDirect3DDevice9* device;                          // not owned
   IDirect3DSurface9* backBufferSurface = nullptr;    // stands for color -2
   IDirect3DSurface9* depthStencilSurface = nullptr;  // stands for depth -2
 

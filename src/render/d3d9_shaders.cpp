@@ -33,10 +33,9 @@ ID3DXBuffer* buildProgram(IDirect3DDevice9* device, const char* text, bool pixel
   if (isAssemblyProgram(text, pixelProgram)) {
     result = D3DXAssembleShader(text, length, nullptr, nullptr, D3DXSHADER_DEBUG, &code, &errors);
   } else {
-    const char* profile = pixelProgram ? D3DXGetPixelShaderProfile(device)
-                                       : D3DXGetVertexShaderProfile(device);
-    result = D3DXCompileShader(text, length, nullptr, nullptr, "main", profile, D3DXSHADER_DEBUG,
-                               &code, &errors, constants);
+    const char* profile = pixelProgram ? D3DXGetPixelShaderProfile(device) : D3DXGetVertexShaderProfile(device);
+    result = D3DXCompileShader(text, length, nullptr, nullptr, "main", profile, D3DXSHADER_DEBUG, &code, &errors,
+                               constants);
   }
   if (FAILED(result)) {
     logBufferText(errors);
@@ -52,15 +51,16 @@ ID3DXBuffer* buildProgram(IDirect3DDevice9* device, const char* text, bool pixel
 // Builds one program of a record into its two slots; false when there is
 // no program, after logging why.
 template <typename Shader, typename Create>
-bool buildStage(IDirect3DDevice9* device, const char* text, bool pixelProgram, Create create,
-                void*& shaderSlot, void*& constantsSlot) {
+bool buildStage(IDirect3DDevice9* device, const char* text, bool pixelProgram, Create create, void*& shaderSlot,
+                void*& constantsSlot) {
   ID3DXConstantTable* constants = nullptr;
   ID3DXBuffer* code = buildProgram(device, text, pixelProgram, &constants);
   Shader* shader = nullptr;
   if (code != nullptr) {
     create(static_cast<const DWORD*>(code->GetBufferPointer()), &shader);
     code->Release();
-    if (shader == nullptr) logError(pixelProgram ? "Couldn't create pixel shader" : "Couldn't create vertex shader");
+    if (shader == nullptr)
+      logError(pixelProgram ? "Couldn't create pixel shader" : "Couldn't create vertex shader");
   }
   shaderSlot = shader;
   constantsSlot = constants;
@@ -69,8 +69,7 @@ bool buildStage(IDirect3DDevice9* device, const char* text, bool pixelProgram, C
 
 }  // namespace
 
-bool D3D9Backend::createShader(ShaderRecord& record, const char* vertexText,
-                               const char* pixelText) {
+bool D3D9Backend::createShader(ShaderRecord& record, const char* vertexText, const char* pixelText) {
   record = ShaderRecord();
   record.inUse = true;
   auto createVertex = [this](const DWORD* code, IDirect3DVertexShader9** shader) {
@@ -81,8 +80,9 @@ bool D3D9Backend::createShader(ShaderRecord& record, const char* vertexText,
   };
   // A failed vertex program stops the file; a failed pixel program fails
   // the whole shader. Nothing of a failed shader stays on the device.
-  if ((vertexText != nullptr && !buildStage<IDirect3DVertexShader9>(device, vertexText, false, createVertex,
-                                                                    record.vertexShader, record.vertexConstants)) ||
+  if ((vertexText != nullptr &&
+       !buildStage<IDirect3DVertexShader9>(device, vertexText, false, createVertex, record.vertexShader,
+                                           record.vertexConstants)) ||
       (pixelText != nullptr && !buildStage<IDirect3DPixelShader9>(device, pixelText, true, createPixel,
                                                                   record.pixelShader, record.pixelConstants))) {
     releaseShader(record);
@@ -142,17 +142,15 @@ void D3D9Backend::setShaderConstant3f(const char* name, const Vector3& value) {
 void D3D9Backend::setShaderConstant4f(const char* name, const Vector4& value) {
   if (currentShader == SHADER_NONE) return;
   D3DXVECTOR4 vector(value.x, value.y, value.z, value.w);
-  forEachDeclaringProgram(findShader(currentShader), name,
-                          [&](ID3DXConstantTable* table, D3DXHANDLE handle) {
-                            table->SetVector(device, handle, &vector);
-                          });
+  forEachDeclaringProgram(findShader(currentShader), name, [&](ID3DXConstantTable* table, D3DXHANDLE handle) {
+    table->SetVector(device, handle, &vector);
+  });
 }
 
 void D3D9Backend::setShaderConstant4x4f(const char* name, const Matrix4& value) {
   if (currentShader == SHADER_NONE) return;
   D3DXMATRIX matrix(value.m);  // in storage order
-  forEachDeclaringProgram(findShader(currentShader), name,
-                          [&](ID3DXConstantTable* table, D3DXHANDLE handle) {
-                            table->SetMatrix(device, handle, &matrix);
-                          });
+  forEachDeclaringProgram(findShader(currentShader), name, [&](ID3DXConstantTable* table, D3DXHANDLE handle) {
+    table->SetMatrix(device, handle, &matrix);
+  });
 }

@@ -90,17 +90,25 @@ struct StageCombine {
 
 StageCombine stageCombine(int mode, bool alpha) {
   switch (mode) {
-    case COMBINE_MODULATE: return {D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE, 0, true, false};
+    case COMBINE_MODULATE:
+      return {D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE, 0, true, false};
     case COMBINE_DOT3:  // a dot product has no alpha form
       if (alpha) return {};
       return {D3DTOP_DOTPRODUCT3, D3DTA_CURRENT, D3DTA_TEXTURE, 0, true, false};
-    case COMBINE_ADD: return {D3DTOP_ADD, D3DTA_CURRENT, D3DTA_TEXTURE, 0, true, false};
-    case COMBINE_TEXTURE: return {D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0, 0, false, false};
-    case COMBINE_CURRENT: return {D3DTOP_SELECTARG1, D3DTA_CURRENT, 0, 0, false, false};
-    case COMBINE_LERP_BY_DIFFUSE: return {D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_DIFFUSE, true, true};
-    case COMBINE_LERP_BY_TEXTURE: return {D3DTOP_LERP, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TEXTURE, true, true};
-    case COMBINE_BLEND_TEXTURE_ALPHA: return {D3DTOP_BLENDTEXTUREALPHA, D3DTA_CURRENT, D3DTA_TEXTURE, 0, true, false};
-    default: return {};  // COMBINE_KEEP, 3 and anything else change nothing
+    case COMBINE_ADD:
+      return {D3DTOP_ADD, D3DTA_CURRENT, D3DTA_TEXTURE, 0, true, false};
+    case COMBINE_TEXTURE:
+      return {D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0, 0, false, false};
+    case COMBINE_CURRENT:
+      return {D3DTOP_SELECTARG1, D3DTA_CURRENT, 0, 0, false, false};
+    case COMBINE_LERP_BY_DIFFUSE:
+      return {D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_DIFFUSE, true, true};
+    case COMBINE_LERP_BY_TEXTURE:
+      return {D3DTOP_LERP, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TEXTURE, true, true};
+    case COMBINE_BLEND_TEXTURE_ALPHA:
+      return {D3DTOP_BLENDTEXTUREALPHA, D3DTA_CURRENT, D3DTA_TEXTURE, 0, true, false};
+    default:
+      return {};  // COMBINE_KEEP, 3 and anything else change nothing
   }
 }
 
@@ -155,7 +163,8 @@ void D3D9Backend::setDepthFunc(int func) {
   if (func == -1) {
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
   } else {
-    if (currentDepthFunc == -1 || currentDepthFunc == STATE_UNKNOWN) device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    if (currentDepthFunc == -1 || currentDepthFunc == STATE_UNKNOWN)
+      device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     device->SetRenderState(D3DRS_ZFUNC, func);
   }
   currentDepthFunc = func;

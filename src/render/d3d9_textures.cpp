@@ -22,16 +22,15 @@ struct LevelShape {
 LevelShape levelShape(int width, int height, int format) {
   LevelShape shape;
   shape.rowBytes = static_cast<size_t>(levelBytes(width, 1, 1, format));
-  shape.rows = blockBytes(format) > 0 ? static_cast<size_t>((height + 3) / 4)
-                                      : static_cast<size_t>(height);
+  shape.rows = blockBytes(format) > 0 ? static_cast<size_t>((height + 3) / 4) : static_cast<size_t>(height);
   return shape;
 }
 
 // Copies `slices` packed slices into locked memory whose rows lie rowPitch
 // and whose slices lie slicePitch apart: one copy when the pitches match.
 // False, copying nothing, when the pitches cannot hold the rows.
-bool copyLevel(const unsigned char* source, LevelShape shape, size_t slices, void* destination,
-               size_t rowPitch, size_t slicePitch) {
+bool copyLevel(const unsigned char* source, LevelShape shape, size_t slices, void* destination, size_t rowPitch,
+               size_t slicePitch) {
   size_t sliceBytes = shape.rowBytes * shape.rows;
   if (rowPitch < shape.rowBytes || (slices > 1 && slicePitch < rowPitch * shape.rows)) return false;
   unsigned char* out = static_cast<unsigned char*>(destination);
@@ -81,9 +80,8 @@ void uploadVolume(IDirect3DVolumeTexture9* texture, VolumeBuffer& volume) {
     D3DLOCKED_BOX locked;
     if (FAILED(texture->LockBox(level, &locked, nullptr, 0)) || locked.pBits == nullptr) continue;
     LevelShape shape = levelShape(volume.getWidth(level), volume.getHeight(level), volume.format);
-    copyLevel(volume.getLevelPixels(level), shape, static_cast<size_t>(volume.getDepth(level)),
-              locked.pBits, static_cast<size_t>(locked.RowPitch),
-              static_cast<size_t>(locked.SlicePitch));
+    copyLevel(volume.getLevelPixels(level), shape, static_cast<size_t>(volume.getDepth(level)), locked.pBits,
+              static_cast<size_t>(locked.RowPitch), static_cast<size_t>(locked.SlicePitch));
     texture->UnlockBox(level);
   }
 }
@@ -96,9 +94,9 @@ bool D3D9Backend::createTexture(TextureRecord& record) {
     VolumeBuffer* volume = record.volume();
     IDirect3DVolumeTexture9* texture = nullptr;
     if (format == D3DFMT_UNKNOWN ||
-        FAILED(device->CreateVolumeTexture(volume->getWidth(0), volume->getHeight(0),
-                                           volume->getDepth(0), volume->getMipLevelCount(), 0,
-                                           format, D3DPOOL_MANAGED, &texture, nullptr)) ||
+        FAILED(device->CreateVolumeTexture(volume->getWidth(0), volume->getHeight(0), volume->getDepth(0),
+                                           volume->getMipLevelCount(), 0, format, D3DPOOL_MANAGED, &texture,
+                                           nullptr)) ||
         texture == nullptr) {
       logError("Couldn't create volumetric texture");
       return false;
@@ -115,11 +113,11 @@ bool D3D9Backend::createTexture(TextureRecord& record) {
   IDirect3DTexture9* flatTexture = nullptr;
   HRESULT result = E_FAIL;
   if (format != D3DFMT_UNKNOWN && cube) {
-    result = device->CreateCubeTexture(first->getWidth(0), first->mipLevelCount, 0, format,
-                                       D3DPOOL_MANAGED, &cubeTexture, nullptr);
+    result = device->CreateCubeTexture(first->getWidth(0), first->mipLevelCount, 0, format, D3DPOOL_MANAGED,
+                                       &cubeTexture, nullptr);
   } else if (format != D3DFMT_UNKNOWN) {
-    result = device->CreateTexture(first->getWidth(0), first->getHeight(0), first->mipLevelCount,
-                                   0, format, D3DPOOL_MANAGED, &flatTexture, nullptr);
+    result = device->CreateTexture(first->getWidth(0), first->getHeight(0), first->mipLevelCount, 0, format,
+                                   D3DPOOL_MANAGED, &flatTexture, nullptr);
   }
   IDirect3DBaseTexture9* texture = cube ? static_cast<IDirect3DBaseTexture9*>(cubeTexture)
                                         : static_cast<IDirect3DBaseTexture9*>(flatTexture);
@@ -152,8 +150,8 @@ bool D3D9Backend::createRenderTarget(TextureRecord& record) {
   UINT levels = record.mipmapped ? 0 : 1;
   if (record.kind != KIND_2D) {
     IDirect3DCubeTexture9* cube = nullptr;
-    if (FAILED(device->CreateCubeTexture(record.width, levels, D3DUSAGE_RENDERTARGET, format,
-                                         D3DPOOL_DEFAULT, &cube, nullptr)) ||
+    if (FAILED(device->CreateCubeTexture(record.width, levels, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT,
+                                         &cube, nullptr)) ||
         cube == nullptr) {
       return false;
     }
@@ -172,9 +170,8 @@ bool D3D9Backend::createRenderTarget(TextureRecord& record) {
   }
   IDirect3DSurface9** surfaces = newSurfaceList(1);
   if (record.isDepthTarget()) {
-    if (FAILED(device->CreateDepthStencilSurface(record.width, record.height, format,
-                                                 D3DMULTISAMPLE_NONE, 0, TRUE, &surfaces[0],
-                                                 nullptr)) ||
+    if (FAILED(device->CreateDepthStencilSurface(record.width, record.height, format, D3DMULTISAMPLE_NONE, 0,
+                                                 TRUE, &surfaces[0], nullptr)) ||
         surfaces[0] == nullptr) {
       std::free(surfaces);
       return false;
@@ -184,8 +181,8 @@ bool D3D9Backend::createRenderTarget(TextureRecord& record) {
     return true;
   }
   IDirect3DTexture9* flat = nullptr;
-  if (FAILED(device->CreateTexture(record.width, record.height, levels, D3DUSAGE_RENDERTARGET,
-                                   format, D3DPOOL_DEFAULT, &flat, nullptr)) ||
+  if (FAILED(device->CreateTexture(record.width, record.height, levels, D3DUSAGE_RENDERTARGET, format,
+                                   D3DPOOL_DEFAULT, &flat, nullptr)) ||
       flat == nullptr) {
     std::free(surfaces);
     return false;

@@ -34,8 +34,8 @@ void setDefaultDeviceStates(IDirect3DDevice9* device) {
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 }
 
-bool resetDevice(IDirect3DDevice9* device, D3D9Backend& backend, D3DPRESENT_PARAMETERS& parameters,
-                 int width, int height) {
+bool resetDevice(IDirect3DDevice9* device, D3D9Backend& backend, D3DPRESENT_PARAMETERS& parameters, int width,
+                 int height) {
   // A back buffer of no pixels cannot be made; the window gets its real
   // size again before it is shown.
   if (width <= 0 || height <= 0) return true;
@@ -53,8 +53,7 @@ bool resetDevice(IDirect3DDevice9* device, D3D9Backend& backend, D3DPRESENT_PARA
   backend.resetCurrentState();
   backend.acquireDefaultSurfaces();
   backend.recreateRenderTargets();
-  D3DVIEWPORT9 viewport = {0, 0, static_cast<DWORD>(clientWidth), static_cast<DWORD>(clientHeight),
-                           0.0f, 1.0f};
+  D3DVIEWPORT9 viewport = {0, 0, static_cast<DWORD>(clientWidth), static_cast<DWORD>(clientHeight), 0.0f, 1.0f};
   device->SetViewport(&viewport);
   return reset;
 }

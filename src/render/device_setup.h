@@ -23,8 +23,8 @@ void setDefaultDeviceStates(IDirect3DDevice9* device);
 // defaults, and the viewport covers clientWidth x clientHeight. An empty
 // size (a minimised window) keeps the current back buffer. False when the
 // device refused the size: parameters keep the size the device still has.
-bool resetDevice(IDirect3DDevice9* device, D3D9Backend& backend, D3DPRESENT_PARAMETERS& parameters,
-                 int width, int height);
+bool resetDevice(IDirect3DDevice9* device, D3D9Backend& backend, D3DPRESENT_PARAMETERS& parameters, int width,
+                 int height);
 
 // False, after logging why, when the device lacks pixel or vertex shader
 // version 2.0.

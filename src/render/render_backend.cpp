@@ -150,8 +150,7 @@ TextureHandle RenderBackend::addCubeRenderTarget(int size, int format, bool mipm
   return insertTexture(record);
 }
 
-TextureHandle RenderBackend::addRenderTarget(int width, int height, int format,
-                                             bool followsWindowSize) {
+TextureHandle RenderBackend::addRenderTarget(int width, int height, int format, bool followsWindowSize) {
   TextureRecord record;
   record.kind = KIND_2D;
   record.width = width;

@@ -70,14 +70,14 @@ constexpr int MASK_ALL = MASK_DEPTH | MASK_COLOR;
 // stage as it is; a dot product has no alpha form.
 enum CombineMode : int32_t {
   COMBINE_KEEP = 0,
-  COMBINE_MODULATE = 1,                // current x texture
-  COMBINE_DOT3 = 2,                    // current . texture, colour side only
-  COMBINE_ADD = 4,                     // current + texture
-  COMBINE_TEXTURE = 5,                 // texture
-  COMBINE_CURRENT = 6,                 // current
-  COMBINE_LERP_BY_DIFFUSE = 7,         // texture to current by diffuse
-  COMBINE_LERP_BY_TEXTURE = 8,         // diffuse to current by texture
-  COMBINE_BLEND_TEXTURE_ALPHA = 9,     // current to texture by the texture's alpha
+  COMBINE_MODULATE = 1,             // current x texture
+  COMBINE_DOT3 = 2,                 // current . texture, colour side only
+  COMBINE_ADD = 4,                  // current + texture
+  COMBINE_TEXTURE = 5,              // texture
+  COMBINE_CURRENT = 6,              // current
+  COMBINE_LERP_BY_DIFFUSE = 7,      // texture to current by diffuse
+  COMBINE_LERP_BY_TEXTURE = 8,      // diffuse to current by texture
+  COMBINE_BLEND_TEXTURE_ALPHA = 9,  // current to texture by the texture's alpha
 };
 
 // A current value that matches no request: the mirror does not know what
@@ -102,9 +102,9 @@ struct TextureRecord {
   void* images[6] = {};
   bool clampU = false;  // clamp when true, wrap when false
   bool clampV = false;
-  bool clampW = false;  // volume textures only
-  bool mipmapped = false;  // more than one level: mip filtering
-  bool nearest = false;    // point sampling
+  bool clampW = false;             // volume textures only
+  bool mipmapped = false;          // more than one level: mip filtering
+  bool nearest = false;            // point sampling
   bool renderTarget = false;       // device objects re-made around a reset
   bool followsWindowSize = false;  // 2D target sized from the client area
 
@@ -164,8 +164,7 @@ class RenderBackend : public OverlayRenderer {
   virtual void releaseTexture(TextureRecord& record) = 0;
   virtual void unbindAllTextures() = 0;
   // Either text may be null: no program of that kind.
-  virtual bool createShader(ShaderRecord& record, const char* vertexText,
-                            const char* pixelText) = 0;
+  virtual bool createShader(ShaderRecord& record, const char* vertexText, const char* pixelText) = 0;
   virtual void releaseShader(ShaderRecord& record) = 0;
   virtual ~RenderBackend() = default;
   // color -2: the window's buffer; depth -2: the device's depth buffer;

@@ -14,10 +14,18 @@ D3DVERTEXELEMENT9 vertexElementOf(const VertexAttribute& attribute) {
   }
   element.Method = D3DDECLMETHOD_DEFAULT;
   switch (attribute.semantic) {
-    case SEMANTIC_NORMAL: element.Usage = D3DDECLUSAGE_NORMAL; break;
-    case SEMANTIC_TEXCOORD: element.Usage = D3DDECLUSAGE_TEXCOORD; break;
-    case SEMANTIC_COLOR: element.Usage = D3DDECLUSAGE_COLOR; break;
-    default: element.Usage = D3DDECLUSAGE_POSITION; break;
+    case SEMANTIC_NORMAL:
+      element.Usage = D3DDECLUSAGE_NORMAL;
+      break;
+    case SEMANTIC_TEXCOORD:
+      element.Usage = D3DDECLUSAGE_TEXCOORD;
+      break;
+    case SEMANTIC_COLOR:
+      element.Usage = D3DDECLUSAGE_COLOR;
+      break;
+    default:
+      element.Usage = D3DDECLUSAGE_POSITION;
+      break;
   }
   element.UsageIndex = static_cast<BYTE>(attribute.usageIndex);
   return element;

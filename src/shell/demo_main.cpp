@@ -20,7 +20,9 @@ namespace {
 // A file every run of the demo reads, relative to the folder it runs in.
 constexpr const char kDataFile[] = "standard.shd";
 
-std::string orUnknown(const std::string& folder, const char* unknown) { return folder.empty() ? unknown : folder; }
+std::string orUnknown(const std::string& folder, const char* unknown) {
+  return folder.empty() ? unknown : folder;
+}
 
 // The program's own file name, as the usage line names it (Demo in the
 // build tree, horizon-demo installed).
@@ -33,9 +35,12 @@ std::string runFolder() { return folderToRunIn(kDataFile, installedDemoFolder())
 std::string dataText() {
   const std::string& installed = installedDemoFolder();
   std::string folder = runFolder();
-  std::string text = "  reads   the shaders (*.shd) and lightPath.pth in\n"
-                     "          " + orUnknown(folder, "(unknown)") + "\n"
-                     "          and ../Models and ../Textures beside it";
+  std::string text =
+      "  reads   the shaders (*.shd) and lightPath.pth in\n"
+      "          " +
+      orUnknown(folder, "(unknown)") +
+      "\n"
+      "          and ../Models and ../Textures beside it";
   if (!installed.empty()) return text + "\n          (the installed data)\n";
   if (folder != workingFolder()) {
     return text + "\n          (the program's own folder: the working folder holds none of it)\n";
@@ -65,7 +70,9 @@ std::string helpText() {
          "lit per pixel by one moving point light, with shadows and a drifting cloud sky.\n"
          "Needs an X11 or Wayland display and OpenGL 4.5 core.\n"
          "\n"
-         "Usage: " + programName() + " [--help | -h]\n"
+         "Usage: " +
+         programName() +
+         " [--help | -h]\n"
          "\n"
          "Controls:\n" +
          keyHelp() +
@@ -78,13 +85,19 @@ std::string helpText() {
          dataText() +
          "  writes  the precomputed caches hzMap0.dds, hzMap1.dds, hzMap2.dds and nMap.dds, and\n"
          "          hzFar8_0.dds .. hzFar8_2.dds once near_far is used, in\n"
-         "          " + orUnknown(cacheFolderFor(runFolder()), "(no cache folder)") + "\n"
+         "          " +
+         orUnknown(cacheFolderFor(runFolder()), "(no cache folder)") +
+         "\n"
          "          (delete them to compute them again)\n"
          "  keeps   the shader programs it translated (shader-*.cache) in\n"
-         "          " + orUnknown(shaderCacheFolder(), "(no cache folder)") + "\n" +
+         "          " +
+         orUnknown(shaderCacheFolder(), "(no cache folder)") + "\n" +
          "  writes  screenshots Screenshot00.png .. Screenshot99.png in\n"
-         "          " + (desktop[0] != '\0' ? std::string(desktop) : std::string("(no desktop folder)")) + "\n"
-         "  keeps   its settings in " + (settings.empty() ? std::string("(no settings folder)") : settings + "/registry.reg") + "\n";
+         "          " +
+         (desktop[0] != '\0' ? std::string(desktop) : std::string("(no desktop folder)")) +
+         "\n"
+         "  keeps   its settings in " +
+         (settings.empty() ? std::string("(no settings folder)") : settings + "/registry.reg") + "\n";
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ void fitWindowedRectangleToScreen() {
   long long savedWidth = static_cast<long long>(windowedRight) - windowedLeft;
   long long savedHeight = static_cast<long long>(windowedBottom) - windowedTop;
   int width = static_cast<int>(std::min<long long>(std::max<long long>(savedWidth, kMinimumWidth), screenWidth));
-  int height = static_cast<int>(std::min<long long>(std::max<long long>(savedHeight, kMinimumHeight), screenHeight));
+  int height = static_cast<int>(
+      std::min<long long>(std::max<long long>(savedHeight, kMinimumHeight), screenHeight));
   // width <= screenWidth and height <= screenHeight: the bounds are in order.
   windowedLeft = std::clamp(windowedLeft, 0, screenWidth - width);
   windowedTop = std::clamp(windowedTop, 0, screenHeight - height);
@@ -79,8 +80,7 @@ void fitWindowedRectangleToScreen() {
 // One window from creation to WM_QUIT.
 WindowRun runWindow(HINSTANCE instance, MSG& msg) {
   restartRequested = false;
-  if (fullscreen &&
-      !appInstance->setDisplayMode(fullscreenWidth, fullscreenHeight, fullscreenRefreshRate)) {
+  if (fullscreen && !appInstance->setDisplayMode(fullscreenWidth, fullscreenHeight, fullscreenRefreshRate)) {
     MessageBoxA(nullptr, "Could not set display mode", "Error", MB_ICONERROR);
     fullscreen = false;
   }
@@ -111,8 +111,8 @@ WindowRun runWindow(HINSTANCE instance, MSG& msg) {
   // The application learns its handle from WM_CREATE; the result only tells
   // whether there is a window at all. Without one no close could ever end
   // the frame loop.
-  HWND window = CreateWindowExA(0, kClassName, "Title", style, x, y, width, height, nullptr,
-                                nullptr, instance, nullptr);
+  HWND window = CreateWindowExA(0, kClassName, "Title", style, x, y, width, height, nullptr, nullptr, instance,
+                                nullptr);
   if (!window && !fullscreen && (x != 0 || y != 0 || width != 800 || height != 600)) {
     // The system refused the saved rectangle: the default one then.
     std::fprintf(stderr, "Could not create the window at %dx%d%+d%+d (%s); opening it at 800x600\n", width,
@@ -122,8 +122,7 @@ WindowRun runWindow(HINSTANCE instance, MSG& msg) {
     windowedBottom = 600;
     windowCenterX = 400;
     windowCenterY = 300;
-    window = CreateWindowExA(0, kClassName, "Title", style, 0, 0, 800, 600, nullptr, nullptr, instance,
-                             nullptr);
+    window = CreateWindowExA(0, kClassName, "Title", style, 0, 0, 800, 600, nullptr, nullptr, instance, nullptr);
   }
   if (!window) {
     std::fprintf(stderr, "Could not create the window: %s\n", win32LastErrorText());

@@ -18,7 +18,8 @@ void refuseClientSize(HWND window, int width, int height, int previousWidth, int
   bool canGoBack = !restoring && previousWidth > 0 && previousHeight > 0 &&
                    (previousWidth != width || previousHeight != height);
   if (!canGoBack) {
-    std::fprintf(stderr, "The window cannot be %d x %d pixels: the graphics device cannot hold a picture that large.\n",
+    std::fprintf(stderr,
+                 "The window cannot be %d x %d pixels: the graphics device cannot hold a picture that large.\n",
                  width, height);
     return;
   }

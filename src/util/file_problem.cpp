@@ -19,8 +19,8 @@ const char* kindFromName(const char* path) {
     const char* extension;
     const char* kind;
   };
-  static const Kind kinds[] = {{".shd", "shader"}, {".dds", "DDS image"}, {".png", "PNG image"},
-                               {".tga", "TGA image"}, {".tmdl", "model"}, {".font", "font"},
+  static const Kind kinds[] = {{".shd", "shader"},    {".dds", "DDS image"}, {".png", "PNG image"},
+                               {".tga", "TGA image"}, {".tmdl", "model"},    {".font", "font"},
                                {".pth", "light path"}};
   for (const Kind& k : kinds) {
     if (strcasecmp(dot, k.extension) == 0) return k.kind;

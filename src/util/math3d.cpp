@@ -51,27 +51,29 @@ Matrix4 rotateZXY(float a, float b, float c) {
   float ca = std::cos(a), sa = std::sin(a);
   float cb = std::cos(b), sb = std::sin(b);
   float cc = std::cos(c), sc = std::sin(c);
-  return Matrix4(cc * cb + sc * sb * sa, -sc * ca, sc * cb * sa - cc * sb, 0,
-                 sc * cb - cc * sb * sa, cc * ca, -sc * sb - cc * cb * sa, 0,
-                 sb * ca, sa, cb * ca, 0,
-                 0, 0, 0, 1);
+  return Matrix4(cc * cb + sc * sb * sa, -sc * ca, sc * cb * sa - cc * sb, 0, sc * cb - cc * sb * sa, cc * ca,
+                 -sc * sb - cc * cb * sa, 0, sb * ca, sa, cb * ca, 0, 0, 0, 0, 1);
 }
 
 Matrix4 perspectiveMatrix(float fov, float aspect, float zNear, float zFar) {
   float e = std::tan(fov / 2);
-  return Matrix4(1 / e, 0, 0, 0,
-                 0, 1 / (e * aspect), 0, 0,
-                 0, 0, (zNear + zFar) / (zFar - zNear), -2 * zNear * zFar / (zFar - zNear),
-                 0, 0, 1, 0);
+  return Matrix4(1 / e, 0, 0, 0, 0, 1 / (e * aspect), 0, 0, 0, 0, (zNear + zFar) / (zFar - zNear),
+                 -2 * zNear * zFar / (zFar - zNear), 0, 0, 1, 0);
 }
 
 Matrix4 cubemapViewMatrix(int face) {
   switch (face) {
-    case 0: return Matrix4(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1);
-    case 1: return Matrix4(0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1);
-    case 2: return Matrix4(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1);
-    case 3: return Matrix4(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1);
-    case 4: return Matrix4();
-    default: return Matrix4(-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1);
+    case 0:
+      return Matrix4(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1);
+    case 1:
+      return Matrix4(0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1);
+    case 2:
+      return Matrix4(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1);
+    case 3:
+      return Matrix4(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1);
+    case 4:
+      return Matrix4();
+    default:
+      return Matrix4(-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1);
   }
 }

@@ -19,7 +19,8 @@ char* allocate(unsigned bytes) {
 TextBuffer::TextBuffer() : TextBuffer(32u) {}
 
 TextBuffer::TextBuffer(unsigned initialCapacity)
-    : data(allocate(initialCapacity < 1 ? 1 : initialCapacity)), length(0),
+    : data(allocate(initialCapacity < 1 ? 1 : initialCapacity)),
+      length(0),
       capacity(initialCapacity < 1 ? 1 : initialCapacity) {
   assert(initialCapacity >= 1);
   data[0] = '\0';

@@ -35,9 +35,9 @@ class DemoControls : public testing::Test {
   std::unique_ptr<ShadowDemo> demo;
 };
 
-const std::vector<std::string> kListWithLitCurrent = {
-    "* lit",        "  self_shadow", "  exact_self_shadow", "  reference",    "  difference",
-    "  horizon_slice", "  lookup",   "  normals",           "  distance_cube"};
+const std::vector<std::string> kListWithLitCurrent = {"* lit",       "  self_shadow", "  exact_self_shadow",
+                                                      "  reference", "  difference",  "  horizon_slice",
+                                                      "  lookup",    "  normals",     "  distance_cube"};
 
 TEST_F(DemoControls, ControlsPageEndsWithTheDemosFourActions) {
   demo->buildMenus();

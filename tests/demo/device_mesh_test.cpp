@@ -51,8 +51,10 @@ TEST_F(DeviceMeshTest, IndexedPartUploadsBothBuffersAndDrawsItsTriangles) {
   EXPECT_THAT(device.take(),
               ElementsAre(call("CreateVertexBuffer", 3840, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, "vb1"),
                           call("Lock", "vb1", 0, 0, 0), call("Unlock", "vb1"),
-                          call("CreateIndexBuffer", 600, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, "ib2"),
-                          call("Lock", "ib2", 0, 0, 0), call("Unlock", "ib2"), call("CreateVertexDeclaration", "decl3")));
+                          call("CreateIndexBuffer", 600, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                               "ib2"),
+                          call("Lock", "ib2", 0, 0, 0), call("Unlock", "ib2"),
+                          call("CreateVertexDeclaration", "decl3")));
   D3DVERTEXBUFFER_DESC vertexDesc;
   part->vertexBuffer->GetDesc(&vertexDesc);
   EXPECT_EQ(vertexDesc.Size, 3840u);
@@ -74,9 +76,10 @@ TEST_F(DeviceMeshTest, IndexSizeChoosesTheIndexFormat) {
   mesh.parts.add(makePart(3, 12, 6, 4));
   mesh.parts.add(makePart(3, 12, 6, 2));
   ASSERT_TRUE(mesh.uploadBuffers(&device));
-  EXPECT_THAT(device.callsTo("CreateIndexBuffer"),
-              ElementsAre(call("CreateIndexBuffer", 24, D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_MANAGED, "ib2"),
-                          call("CreateIndexBuffer", 12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, "ib5")));
+  EXPECT_THAT(
+      device.callsTo("CreateIndexBuffer"),
+      ElementsAre(call("CreateIndexBuffer", 24, D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_MANAGED, "ib2"),
+                  call("CreateIndexBuffer", 12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, "ib5")));
 }
 
 TEST_F(DeviceMeshTest, UnindexedPartsDrawWholeTrianglesOnlyAndOtherTypesNothing) {

@@ -10,8 +10,7 @@
 
 namespace {
 
-void addAttribute(FileBytes& f, int semantic, int dataType, int components, int offset,
-                  int usage) {
+void addAttribute(FileBytes& f, int semantic, int dataType, int components, int offset, int usage) {
   f.u32(semantic).u32(dataType).u32(components).u32(offset).u32(usage);
 }
 

@@ -57,8 +57,7 @@ TEST(PathSplineTest, EvaluatesWrappedAndClampedCurves) {
     PathSpline spline;
     setPoints(spline, c.points, 1);
     spline.clamped = c.clamped;
-    EXPECT_FLOAT_EQ(at(spline, c.t), c.expected)
-        << "t " << c.t << (c.clamped ? " clamped" : " wrapped");
+    EXPECT_FLOAT_EQ(at(spline, c.t), c.expected) << "t " << c.t << (c.clamped ? " clamped" : " wrapped");
   }
 }
 

@@ -187,7 +187,8 @@ TEST_P(DamagedData, GivesTheErrorBoxOrRunsButNeverCrashes) {
   size_t box = log.find("Error:");
   ASSERT_NE(box, std::string::npos) << log;
   EXPECT_NE(log.find(c.file->path, box), std::string::npos)
-      << "the error box does not name " << c.file->path << ":\n" << log;
+      << "the error box does not name " << c.file->path << ":\n"
+      << log;
   // Where the program looked, from where, and what was wrong there.
   std::string where = "(looked for " + fs::path(file).lexically_normal().string() + "; working folder " +
                       demo.demoFolder().string() + ")";
@@ -214,8 +215,8 @@ TEST_P(DamagedFont, IsSaidWithItsCause) {
   ASSERT_TRUE(demo.start()) << demo.log();
   demo.keys("Escape");
   EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
-  std::string said = "Could not load \"" + (demo.demoFolder() / "../Textures/Fonts/Future.font").string() + "\": " +
-                     GetParam().cause;
+  std::string said = "Could not load \"" + (demo.demoFolder() / "../Textures/Fonts/Future.font").string() +
+                     "\": " + GetParam().cause;
   EXPECT_EQ(countOccurrences(demo.log(), said), 1) << said << "\n" << demo.log();
   EXPECT_EQ(countOccurrences(demo.log(), "the demo runs without text"), 1) << demo.log();
 }
@@ -223,7 +224,8 @@ TEST_P(DamagedFont, IsSaidWithItsCause) {
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedFont,
                          testing::Values(FontCase{Damage::Empty, "it holds 0 of a font's 5124 bytes"},
                                          FontCase{Damage::Truncated, "it holds 2562 of a font's 5124 bytes"},
-                                         FontCase{Damage::RandomBytes, "glyph record 0 is no rectangle of the font texture"}),
+                                         FontCase{Damage::RandomBytes,
+                                                  "glyph record 0 is no rectangle of the font texture"}),
                          [](const testing::TestParamInfo<FontCase>& tested) {
                            return std::string(kDamageNames[static_cast<int>(tested.param.damage)]);
                          });
@@ -246,7 +248,8 @@ TEST(MissingViewShaders, AreEachSaidOnceAcrossWindows) {
   demo.keys("Escape");
   EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
   for (const char* shader : kViewShaders) {
-    std::string said = "Could not load \"" + (demo.demoFolder() / shader).string() + "\": No such file or directory; the view ";
+    std::string said = "Could not load \"" + (demo.demoFolder() / shader).string() +
+                       "\": No such file or directory; the view ";
     EXPECT_EQ(countOccurrences(demo.log(), said), 1) << said << "\n" << demo.log();
   }
 }
@@ -302,7 +305,9 @@ TEST(CacheShape, ACacheOfAnotherShapeIsComputedAgain) {
     ASSERT_TRUE(wrong.saveDDS(cache.c_str())) << cache;
   }
   ASSERT_TRUE(demo.start()) << demo.log();
-  for (int i = 0; i < 4; i++) EXPECT_EQ(readWholeFile(demo.demoFolder() / shapes[i].file), good[i]) << shapes[i].file << " was used as it was";
+  for (int i = 0; i < 4; i++)
+    EXPECT_EQ(readWholeFile(demo.demoFolder() / shapes[i].file), good[i])
+        << shapes[i].file << " was used as it was";
   demo.keys("Escape");
   EXPECT_EQ(demo.waitForExit(), 0) << demo.log();
 }
@@ -358,12 +363,12 @@ TEST(DamagedSettingsKept, ASecondDamagedFileIsKeptBesideTheFirst) {
   }
   EXPECT_EQ(readWholeFile(settings.string() + ".malformed"), damaged[0]);
   EXPECT_EQ(readWholeFile(settings.string() + ".malformed.2"), damaged[1]);
-  EXPECT_EQ(countOccurrences(demo.log(), "it was kept as " + settings.string() + ".malformed.2"), 1) << demo.log();
+  EXPECT_EQ(countOccurrences(demo.log(), "it was kept as " + settings.string() + ".malformed.2"), 1)
+      << demo.log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedSettings,
-                         testing::Values(Damage::Missing, Damage::Empty, Damage::Truncated,
-                                         Damage::RandomBytes),
+                         testing::Values(Damage::Missing, Damage::Empty, Damage::Truncated, Damage::RandomBytes),
                          [](const testing::TestParamInfo<Damage>& tested) {
                            return std::string(kDamageNames[static_cast<int>(tested.param)]);
                          });

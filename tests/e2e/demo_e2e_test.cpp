@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kCacheFiles[] = {"hzMap0.dds", "hzMap1.dds", "hzMap2.dds", "nMap.dds"};
-const char* const kSettingNames[] = {"MouseSpeed",     "InvertMouse", "ShowFPS", "WindowedLeft",
-                                     "WindowedRight",  "WindowedTop", "WindowedBottom",
-                                     "Fullscreen",     "Width",       "Height",  "RefreshRate"};
+const char* const kSettingNames[] = {"MouseSpeed",    "InvertMouse", "ShowFPS",        "WindowedLeft",
+                                     "WindowedRight", "WindowedTop", "WindowedBottom", "Fullscreen",
+                                     "Width",         "Height",      "RefreshRate"};
 const char kNotice[] = "Precomputing:";
 
 // The root menu: the demo's three switches, then the standard entries.
@@ -50,11 +50,14 @@ TEST(DemoProgram, FirstStartPrecomputesOnceAndTheSecondReusesTheCaches) {
   EXPECT_EQ(demo.waitForExit(), 0);
 
   std::string settings = demo.settingsText();
-  for (const char* name : kSettingNames) EXPECT_NE(settings.find(std::string("\"") + name + "\"=dword:"), std::string::npos) << name << "\n" << settings;
+  for (const char* name : kSettingNames)
+    EXPECT_NE(settings.find(std::string("\"") + name + "\"=dword:"), std::string::npos) << name << "\n"
+                                                                                        << settings;
 
   ASSERT_TRUE(demo.start()) << demo.log();
   EXPECT_EQ(countOccurrences(demo.log(), kNotice), 1) << "the second start showed the notice again";
-  for (int i = 0; i < 4; i++) EXPECT_EQ(readWholeFile(demo.demoFolder() / kCacheFiles[i]), caches[i]) << kCacheFiles[i];
+  for (int i = 0; i < 4; i++)
+    EXPECT_EQ(readWholeFile(demo.demoFolder() / kCacheFiles[i]), caches[i]) << kCacheFiles[i];
   demo.keys("Escape");
   EXPECT_EQ(demo.waitForExit(), 0);
 }
@@ -91,11 +94,14 @@ TEST(DemoProgram, AScreenshotOutsideAMissingDesktopSaysWhereItWent) {
   fs::path shot = demo.rootFolder() / "Screenshot00.png";  // the session's home
   EXPECT_TRUE(waitUntil([&] { return fs::exists(shot); }, DemoSession::kFrameDeadline)) << demo.log();
   demo.keys("F9");
-  EXPECT_TRUE(waitUntil([&] { return fs::exists(demo.rootFolder() / "Screenshot01.png"); }, DemoSession::kFrameDeadline));
+  EXPECT_TRUE(waitUntil([&] { return fs::exists(demo.rootFolder() / "Screenshot01.png"); },
+                        DemoSession::kFrameDeadline));
   demo.keys("Escape");
   EXPECT_EQ(demo.waitForExit(), 0);
-  EXPECT_EQ(countOccurrences(demo.log(), "The desktop folder " + missing.string() + " does not exist; screenshots are saved in " +
-                                             demo.rootFolder().string() + " (this one as " + shot.string() + ")\n"),
+  EXPECT_EQ(countOccurrences(demo.log(), "The desktop folder " + missing.string() +
+                                             " does not exist; screenshots are saved in " +
+                                             demo.rootFolder().string() + " (this one as " + shot.string() +
+                                             ")\n"),
             1)
       << demo.log();
   EXPECT_EQ(countOccurrences(demo.log(), "The desktop folder"), 1) << "said once\n" << demo.log();
@@ -154,9 +160,9 @@ TEST_P(RebindingToKey, TakesTheScreenshot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, RebindingToKey,
-                         testing::Values("Prior", "Next", "semicolon", "minus", "bracketleft", "apostrophe", "Print",
-                                         "Pause", "Menu", "Caps_Lock", "Num_Lock", "Scroll_Lock", "KP_Home",
-                                         "KP_Begin", "KP_Insert"));
+                         testing::Values("Prior", "Next", "semicolon", "minus", "bracketleft", "apostrophe",
+                                         "Print", "Pause", "Menu", "Caps_Lock", "Num_Lock", "Scroll_Lock",
+                                         "KP_Home", "KP_Begin", "KP_Insert"));
 
 // The console's history, the frame-rate counter and the pass timings share
 // the top left: a full history stops below the other two. The band beside
@@ -181,7 +187,8 @@ TEST(DemoProgram, ConsoleHistoryStopsBelowTheCounterAndTimings) {
   // White text shows as pixels near white that the scene does not have
   // there. The counter and six timing lines reach 0.33 of the height.
   auto textShare = [&](double top, double bottom) {
-    return brightFraction(open, 0.5, top, 0.95, bottom, 230) - brightFraction(closed, 0.5, top, 0.95, bottom, 230);
+    return brightFraction(open, 0.5, top, 0.95, bottom, 230) -
+           brightFraction(closed, 0.5, top, 0.95, bottom, 230);
   };
   EXPECT_LT(textShare(0.0, 0.33), 0.002) << "history lines drawn over the timings";
   // The history itself is drawn below them.
@@ -258,7 +265,8 @@ TEST(DemoProgram, FullscreenAndBackKeepsTheCamera) {
   demo.type("setpos 700 -300 -650");
   demo.keys("Return Escape");
   demo.chord("alt", "Return");
-  ASSERT_TRUE(demo.waitForNewWindow()) << "exit status " << demo.waitForExit(std::chrono::seconds(1)) << "\n" << demo.log();
+  ASSERT_TRUE(demo.waitForNewWindow()) << "exit status " << demo.waitForExit(std::chrono::seconds(1)) << "\n"
+                                       << demo.log();
   // The fullscreen frame fills the window that shows it, also where the
   // display cannot switch to the configured mode.
   ImageBuffer fullscreenShot;
@@ -268,7 +276,8 @@ TEST(DemoProgram, FullscreenAndBackKeepsTheCamera) {
   EXPECT_EQ(fullscreenShot.width, windowWidth);
   EXPECT_EQ(fullscreenShot.height, windowHeight);
   demo.chord("alt", "Return");
-  ASSERT_TRUE(demo.waitForNewWindow()) << "exit status " << demo.waitForExit(std::chrono::seconds(1)) << "\n" << demo.log();
+  ASSERT_TRUE(demo.waitForNewWindow()) << "exit status " << demo.waitForExit(std::chrono::seconds(1)) << "\n"
+                                       << demo.log();
   demo.keys("Tab");
   demo.type("pos");
   demo.keys("Return");
@@ -296,13 +305,16 @@ TEST(DemoProgram, AWindowMadeTooLargeForTheDeviceGoesBackToItsSize) {
   ASSERT_TRUE(demo.windowSize(width, height));
   demo.resizeWindow(32767, 32767);
   int nowWidth = 0, nowHeight = 0;
-  EXPECT_TRUE(waitUntil([&] { return demo.windowSize(nowWidth, nowHeight) && nowWidth == width && nowHeight == height; },
-                        DemoSession::kFrameDeadline))
-      << nowWidth << " x " << nowHeight << "\n" << demo.log();
+  EXPECT_TRUE(
+      waitUntil([&] { return demo.windowSize(nowWidth, nowHeight) && nowWidth == width && nowHeight == height; },
+                DemoSession::kFrameDeadline))
+      << nowWidth << " x " << nowHeight << "\n"
+      << demo.log();
   EXPECT_TRUE(demo.waitForFrames()) << demo.log();
-  EXPECT_EQ(countOccurrences(demo.log(), "The window cannot be 32767 x 32767 pixels: the graphics device cannot "
-                                         "hold a picture that large; it goes back to " +
-                                             std::to_string(width) + " x " + std::to_string(height) + "."),
+  EXPECT_EQ(countOccurrences(demo.log(),
+                             "The window cannot be 32767 x 32767 pixels: the graphics device cannot "
+                             "hold a picture that large; it goes back to " +
+                                 std::to_string(width) + " x " + std::to_string(height) + "."),
             1)
       << demo.log();
   demo.keys("Escape");
@@ -406,7 +418,8 @@ TEST(DemoProgram, ShadowModesKeyAndCommand) {
   demo.type("shadows");
   demo.keys("Return");
   demo.chord("ctrl", "c");
-  EXPECT_NE(demo.clipboard().find("\r\n  horizon\r\n* near\r\n  near_far"), std::string::npos) << demo.clipboard();
+  EXPECT_NE(demo.clipboard().find("\r\n  horizon\r\n* near\r\n  near_far"), std::string::npos)
+      << demo.clipboard();
   demo.type("shadows horizon");
   demo.keys("Return Escape");
   demo.settle();

@@ -55,7 +55,8 @@ std::vector<pid_t> childProcesses(pid_t parent) {
 
 int countOccurrences(const std::string& haystack, const std::string& needle) {
   int count = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + needle.size()))
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + needle.size()))
     count++;
   return count;
 }
@@ -264,4 +265,6 @@ std::string DemoSession::clipboard() { return runCommand("timeout 20 xclip -o -s
 
 std::string DemoSession::log() const { return readWholeFile(root / "log.txt"); }
 
-std::string DemoSession::settingsText() const { return readWholeFile(configFolder() / "horizon-demo" / "registry.reg"); }
+std::string DemoSession::settingsText() const {
+  return readWholeFile(configFolder() / "horizon-demo" / "registry.reg");
+}

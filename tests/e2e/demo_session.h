@@ -137,4 +137,3 @@ int countOccurrences(const std::string& haystack, const std::string& needle);
 // The processes whose parent is parent, found through /proc; those that
 // ended (zombies) do not count.
 std::vector<pid_t> childProcesses(pid_t parent);
-

@@ -36,8 +36,9 @@ TEST(HzbakeAgainstTheDemo, TheDemosCachesAreWhatTheBakerWrites) {
   const std::filesystem::path out = demo.demoFolder() / "baked";
   std::filesystem::create_directory(out);
   for (const auto& m : materials) {
-    const std::string command = std::string("'") + HD_HZBAKE + "' --quiet --size 64x64 --directions 16 --height-scale " +
-                                m.scale + " --output '" + out.string() + "' '" +
+    const std::string command = std::string("'") + HD_HZBAKE +
+                                "' --quiet --size 64x64 --directions 16 --height-scale " + m.scale +
+                                " --output '" + out.string() + "' '" +
                                 (textures / (std::string(m.heights) + ".png")).string() + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;

@@ -124,7 +124,8 @@ TEST_F(InstalledProgram, EveryFileIsWhereALinuxProgramsFilesGo) {
   for (int size : {256, 128, 64, 48, 32}) {
     const std::string name = std::to_string(size) + "x" + std::to_string(size);
     ImageBuffer icon;
-    ASSERT_TRUE(icon.loadPNG((prefix() / "share/icons/hicolor" / name / "apps/horizon-demo.png").c_str(), true, false))
+    ASSERT_TRUE(
+        icon.loadPNG((prefix() / "share/icons/hicolor" / name / "apps/horizon-demo.png").c_str(), true, false))
         << name;
     EXPECT_EQ(icon.getWidth(0), size);
     EXPECT_EQ(icon.getHeight(0), size);
@@ -134,14 +135,16 @@ TEST_F(InstalledProgram, EveryFileIsWhereALinuxProgramsFilesGo) {
 // The menu entry and the AppStream file as the desktop's own tools read them.
 TEST_F(InstalledProgram, TheMenuEntryAndTheAppStreamFileAreValid) {
   const fs::path log = fs::path(destdir.path()) / "validate.log";
-  EXPECT_TRUE(run("desktop-file-validate " + shellQuoted(prefix() / "share/applications/horizon-demo.desktop"), log))
+  EXPECT_TRUE(
+      run("desktop-file-validate " + shellQuoted(prefix() / "share/applications/horizon-demo.desktop"), log))
       << readWholeFile(log);
   EXPECT_TRUE(run("appstreamcli validate --no-net " +
                       shellQuoted(prefix() / "share/metainfo/org.horizon_demo.HorizonDemo.metainfo.xml"),
                   log))
       << readWholeFile(log);
   const std::string entry = readWholeFile(prefix() / "share/applications/horizon-demo.desktop");
-  for (const char* line : {"\nExec=horizon-demo\n", "\nIcon=horizon-demo\n", "\nCategories=Graphics;3DGraphics;Education;\n"}) {
+  for (const char* line :
+       {"\nExec=horizon-demo\n", "\nIcon=horizon-demo\n", "\nCategories=Graphics;3DGraphics;Education;\n"}) {
     EXPECT_NE(entry.find(line), std::string::npos) << line << " in\n" << entry;
   }
 }
@@ -188,7 +191,8 @@ TEST_F(InstalledProgram, ItsMessageBoxIsDrawnByTheInstalledBoxProgram) {
   DemoLaunch how;
   how.program = (prefix() / "bin/horizon-demo").string();
   how.workingFolder = demo.rootFolder();
-  how.environment = {{"XDG_CACHE_HOME", (demo.rootFolder() / "cache").string()}, {"HD_AUTO_MESSAGE_BOX", std::nullopt}};
+  how.environment = {{"XDG_CACHE_HOME", (demo.rootFolder() / "cache").string()},
+                     {"HD_AUTO_MESSAGE_BOX", std::nullopt}};
   ASSERT_TRUE(demo.launch(how));
   fs::path box;
   waitUntil(
@@ -235,7 +239,8 @@ TEST_F(InstalledProgram, TheBakerBakesAHeightMapFromAnotherFolder) {
   constexpr int kSize = 32;
   auto* heights = static_cast<unsigned char*>(std::malloc(kSize * kSize));
   ASSERT_NE(heights, nullptr);
-  for (int i = 0; i < kSize * kSize; ++i) heights[i] = static_cast<unsigned char>((i * 37 + (i / kSize) * 11) % 256);
+  for (int i = 0; i < kSize * kSize; ++i)
+    heights[i] = static_cast<unsigned char>((i * 37 + (i / kSize) * 11) % 256);
   ImageBuffer image;
   image.setPixels(heights, kSize, kSize, FORMAT_I8, true, false);
   ASSERT_TRUE(image.savePNG(work.file("rock.png").c_str(), true));
@@ -244,10 +249,12 @@ TEST_F(InstalledProgram, TheBakerBakesAHeightMapFromAnotherFolder) {
   fs::create_directory(work.file("built"));
   const fs::path log = work.file("bake.log");
   const std::string arguments = " --quiet --directions 8 --output ";
-  ASSERT_TRUE(run("cd " + shellQuoted(work.path()) + " && " + shellQuoted(prefix() / "bin/hzbake") + arguments + "installed rock.png",
+  ASSERT_TRUE(run("cd " + shellQuoted(work.path()) + " && " + shellQuoted(prefix() / "bin/hzbake") + arguments +
+                      "installed rock.png",
                   log))
       << readWholeFile(log);
-  ASSERT_TRUE(run("cd " + shellQuoted(work.path()) + " && " + shellQuoted(HD_HZBAKE) + arguments + "built rock.png", log))
+  ASSERT_TRUE(run(
+      "cd " + shellQuoted(work.path()) + " && " + shellQuoted(HD_HZBAKE) + arguments + "built rock.png", log))
       << readWholeFile(log);
   VolumeBuffer baked;
   ASSERT_TRUE(baked.loadDDS(work.file("installed/rock.hz.dds").c_str()));

@@ -91,10 +91,11 @@ TEST_P(OldOpenGl, OneBoxSaysWhatIsMissingAndTheStatusIsAFailure) {
       << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, OldOpenGl,
-                         testing::Values(DriverCase{"VersionOverride", "MESA_GL_VERSION_OVERRIDE", "3.3", "3.3"},
-                                         DriverCase{"Softpipe", "GALLIUM_DRIVER", "softpipe", "3.3 core (softpipe)"}),
-                         [](const testing::TestParamInfo<DriverCase>& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, OldOpenGl,
+    testing::Values(DriverCase{"VersionOverride", "MESA_GL_VERSION_OVERRIDE", "3.3", "3.3"},
+                    DriverCase{"Softpipe", "GALLIUM_DRIVER", "softpipe", "3.3 core (softpipe)"}),
+    [](const testing::TestParamInfo<DriverCase>& tested) { return std::string(tested.param.name); });
 
 TEST(CommandLine, HelpTellsWhatTheProgramIsItsKeysAndItsFiles) {
   for (const char* option : {"--help", "-h"}) {
@@ -104,10 +105,11 @@ TEST(CommandLine, HelpTellsWhatTheProgramIsItsKeysAndItsFiles) {
     ASSERT_TRUE(demo.launch(how));
     EXPECT_EQ(demo.waitForExit(), 0) << option << "\n" << demo.log();
     std::string help = demo.log();
-    for (const std::string& part : {std::string("horizon maps"), std::string("Controls:"), std::string("Alt+Enter"), std::string("F2                   next view"),
-                                    std::string("hzMap0.dds"), std::string("Screenshot00.png"),
-                                    demo.desktopFolder().string(),
-                                    (demo.configFolder() / "horizon-demo" / "registry.reg").string()}) {
+    for (const std::string& part :
+         {std::string("horizon maps"), std::string("Controls:"), std::string("Alt+Enter"),
+          std::string("F2                   next view"), std::string("hzMap0.dds"),
+          std::string("Screenshot00.png"), demo.desktopFolder().string(),
+          (demo.configFolder() / "horizon-demo" / "registry.reg").string()}) {
       EXPECT_NE(help.find(part), std::string::npos) << option << " does not mention " << part << ":\n" << help;
     }
   }
@@ -170,7 +172,8 @@ TEST_P(SavedWindow, OpensWhollyOnTheScreen) {
                 static_cast<unsigned>(c.left), static_cast<unsigned>(c.top), static_cast<unsigned>(c.right),
                 static_cast<unsigned>(c.bottom));
   std::ofstream(demo.configFolder() / "horizon-demo" / "registry.reg")
-      << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarsel]\n" << values;
+      << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarsel]\n"
+      << values;
   ASSERT_TRUE(demo.start()) << demo.log();
   int x = -1, y = -1, width = 0, height = 0;
   ASSERT_TRUE(demo.windowPosition(x, y));

@@ -239,15 +239,18 @@ TEST(ReadOnlyRunFolder, WithNoCacheFolderEitherSaysOnceThatTheCachesCannotBeKept
   demo.keys("Escape");
   ASSERT_EQ(demo.waitForExit(), 0) << demo.log();
   std::string log = demo.log();
-  EXPECT_EQ(countOccurrences(log, "The precomputed textures cannot be kept: the working folder cannot be written, nor " +
-                                      (notAFolder / "horizon-demo").string() + ": Not a directory; they are computed "
-                                      "again at every start.\n"),
+  EXPECT_EQ(countOccurrences(
+                log, "The precomputed textures cannot be kept: the working folder cannot be written, nor " +
+                         (notAFolder / "horizon-demo").string() +
+                         ": Not a directory; they are computed "
+                         "again at every start.\n"),
             1)
       << log;
   EXPECT_EQ(countOccurrences(log, "cannot be kept"), 1) << log;
   EXPECT_EQ(countOccurrences(log, "Could not write the precomputed texture"), 0) << "said once\n" << log;
   EXPECT_EQ(countOccurrences(log, "are kept in"), 0) << log;
-  EXPECT_EQ(countOccurrences(log, "The resulting textures cannot be stored (" + (notAFolder / "horizon-demo").string() +
+  EXPECT_EQ(countOccurrences(log, "The resulting textures cannot be stored (" +
+                                      (notAFolder / "horizon-demo").string() +
                                       ": Not a directory),\nso this is needed at every start."),
             1)
       << log;

@@ -22,8 +22,8 @@ pid_t windowPid(Display* display, Window window, Atom pidAtom) {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   pid_t pid = -1;
-  if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) == Success &&
+  if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
       data != nullptr && format == 32 && count == 1) {
     pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
   }
@@ -59,8 +59,7 @@ unsigned long WindowWatch::mappedWindowOf(pid_t pid) {
   for (unsigned int i = 0; i < count; i++) {
     XWindowAttributes attributes;
     if (windowPid(display, children[i], pidAtom) == pid &&
-        XGetWindowAttributes(display, children[i], &attributes) &&
-        attributes.map_state == IsViewable) {
+        XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
       found = children[i];
     }
   }
@@ -201,8 +200,8 @@ bool WindowWatch::capture(ImageBuffer& picture) {
 double WindowWatch::meanBrightness() {
   int width = 0, height = 0;
   if (!size(width, height) || width <= 0 || height <= 0) return -1;
-  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
   if (image == nullptr) return -1;
   double sum = 0;
   // Every fourth pixel each way is plenty for "is anything drawn".

@@ -131,8 +131,8 @@ TEST_F(Extensions, UnknownNamesGoToTheApplicationWithTheirArguments) {
   runLine("fly");
   runLine("POS");  // the base's table comes first
   EXPECT_EQ(app->names, (std::vector<std::string>{"echo", "fly"}));
-  EXPECT_EQ(consoleHistory(*app), (std::vector<std::string>{">echo one two_three 4", "one;two_three;4;echo", ">fly",
-                                                        "Unknown command", ">POS", "0, 0, 0"}));
+  EXPECT_EQ(consoleHistory(*app), (std::vector<std::string>{">echo one two_three 4", "one;two_three;4;echo",
+                                                            ">fly", "Unknown command", ">POS", "0, 0, 0"}));
 }
 
 // ---- Status lines ----------------------------------------------------------------

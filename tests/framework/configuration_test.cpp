@@ -30,8 +30,8 @@ class Configuration : public testing::Test {
   static void writeValue(const char* name, DWORD type, const void* data, DWORD size) {
     HKEY key = nullptr;
     char keyClass[] = "REG_SZ";
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, keyClass, REG_OPTION_NON_VOLATILE,
-                              KEY_WRITE, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, keyClass, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                              &key, nullptr),
               ERROR_SUCCESS);
     RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
     RegCloseKey(key);
@@ -53,8 +53,7 @@ class Configuration : public testing::Test {
       int value = 0;
       DWORD size = 4;
       if (type == REG_DWORD &&
-          RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
-              ERROR_SUCCESS) {
+          RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS) {
         values[name] = value;
       }
     }
@@ -64,8 +63,7 @@ class Configuration : public testing::Test {
   // Sets all eleven values to something no setting defaults to.
   static void writeAllElevenAs(DWORD value) {
     for (const char* name : {"MouseSpeed", "InvertMouse", "ShowFPS", "WindowedLeft", "WindowedRight",
-                             "WindowedTop", "WindowedBottom", "Fullscreen", "Width", "Height",
-                             "RefreshRate"}) {
+                             "WindowedTop", "WindowedBottom", "Fullscreen", "Width", "Height", "RefreshRate"}) {
       writeDword(name, value);
     }
   }
@@ -74,9 +72,9 @@ class Configuration : public testing::Test {
 };
 
 const std::map<std::string, int> kDefaults = {
-    {"MouseSpeed", 5},    {"InvertMouse", 1},    {"ShowFPS", 1},        {"WindowedLeft", 0},
-    {"WindowedRight", 800}, {"WindowedTop", 0},  {"WindowedBottom", 600}, {"Fullscreen", 0},
-    {"Width", 1024},      {"Height", 768},       {"RefreshRate", 85}};
+    {"MouseSpeed", 5},      {"InvertMouse", 1}, {"ShowFPS", 1},          {"WindowedLeft", 0},
+    {"WindowedRight", 800}, {"WindowedTop", 0}, {"WindowedBottom", 600}, {"Fullscreen", 0},
+    {"Width", 1024},        {"Height", 768},    {"RefreshRate", 85}};
 
 TEST_F(Configuration, FirstRunTakesTheDefaultsAndWritesAllElevenValues) {
   mouseSpeed = 99;

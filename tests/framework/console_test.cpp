@@ -73,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"pos", {"1, 2, 3"}, kPos, kAng, 1024.0f},
         CommandCase{"PoS", {"1, 2, 3"}, kPos, kAng, 1024.0f},  // any letter case
         CommandCase{"angles", {"0.25, 0.5, 0.75"}, kPos, kAng, 1024.0f},
-        CommandCase{"width", {"640"}, kPos, kAng, 1024.0f},
-        CommandCase{"height", {"480"}, kPos, kAng, 1024.0f},
+        CommandCase{"width", {"640"}, kPos, kAng, 1024.0f}, CommandCase{"height", {"480"}, kPos, kAng, 1024.0f},
         CommandCase{"setpos 10 20 30", {"Command OK"}, {10, 20, 30}, kAng, 1024.0f},
         CommandCase{"setpos 10,20, 30", {"Command OK"}, {10, 20, 30}, kAng, 1024.0f},
         CommandCase{"SETPOS -10 , - 20 ,-30", {"Command OK"}, {-10, -20, -30}, kAng, 1024.0f},
@@ -126,8 +125,7 @@ TEST(ConsoleHistory, SplitsRepliesAtLineFeeds) {
   app.onKeyDown(VK_RETURN);
   EXPECT_EQ(consoleHistory(app), (std::vector<std::string>{">x", "one", "two", ""}));
   EXPECT_EQ(app.consoleLines.last->previous->text.getData(), std::string("two"));
-  EXPECT_EQ(std::string(app.consoleLines.toClipboardText().getData()),
-            ">x\r\none\r\ntwo\r\n\r\n");
+  EXPECT_EQ(std::string(app.consoleLines.toClipboardText().getData()), ">x\r\none\r\ntwo\r\n\r\n");
 }
 
 TEST(ConsoleHistory, ClipboardTextOfNoLinesIsEmpty) {
@@ -167,17 +165,17 @@ TEST_F(Console, CtrlCWhoseKeysArriveTogetherCopies) {
   windowClass.lpfnWndProc = forwardKeys;
   windowClass.lpszClassName = "ConsoleKeys";
   ASSERT_TRUE(RegisterClassA(&windowClass));
-  HWND window = CreateWindowExA(0, "ConsoleKeys", "", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND window = CreateWindowExA(0, "ConsoleKeys", "", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr,
+                                nullptr);
   ASSERT_NE(window, nullptr);
   app->window = window;
   keyTarget = app.get();
   run("pos");
   using win32::ScriptedWindowSystem;
-  native.system.batches.push_back(
-      {ScriptedWindowSystem::key(VK_CONTROL, true, false, true),
-       ScriptedWindowSystem::key('C', true, false, true),
-       ScriptedWindowSystem::key('C', false, false, true), ScriptedWindowSystem::key(VK_CONTROL, false)});
+  native.system.batches.push_back({ScriptedWindowSystem::key(VK_CONTROL, true, false, true),
+                                   ScriptedWindowSystem::key('C', true, false, true),
+                                   ScriptedWindowSystem::key('C', false, false, true),
+                                   ScriptedWindowSystem::key(VK_CONTROL, false)});
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);
@@ -212,7 +210,9 @@ TEST_F(Console, TypesOnlyWhatTheFontCanDrawAndOnlyWhileShown) {
   app->font.glyphs[static_cast<unsigned char>('#')].relativeWidth = 0.0f;
   app->font.glyphs[0xE9].relativeWidth = 0.5f;
   for (int c : {int{'a'}, int{'\t'}, int{'\r'}, 8, 27, int{'#'}, 0xE9, 0x100 + 'b'}) app->onChar(c);
-  EXPECT_STREQ(app->commandLine.getData(), "a\xE9" "b");  // the low byte of 0x162 is 'b'
+  EXPECT_STREQ(app->commandLine.getData(),
+               "a\xE9"
+               "b");  // the low byte of 0x162 is 'b'
   consoleVisible = false;
   app->onChar('z');
   EXPECT_EQ(app->commandLine.getLength(), 3u);

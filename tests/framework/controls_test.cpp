@@ -58,16 +58,15 @@ TEST_P(KeyRouting, GoesToTheFirstCaseThatApplies) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyRouting,
-    testing::Values(
-        RouteCase{"menu key opens the menu", false, false, VK_F1, true, false, false},
-        RouteCase{"menu key closes the menu", true, false, VK_F1, false, false, false},
-        RouteCase{"menu key ignored under the console", false, true, VK_F1, false, true, false},
-        RouteCase{"console key opens the console", false, false, VK_TAB, false, true, false},
-        RouteCase{"console key ignored under the menu", true, false, VK_TAB, true, false, false},
-        RouteCase{"movement key held", false, false, VK_UP, false, false, true},
-        RouteCase{"unbound key recorded", false, false, 'W', false, false, true},
-        RouteCase{"the menu swallows other keys", true, false, 'W', true, false, false},
-        RouteCase{"the console swallows other keys", false, true, 'W', false, true, false}),
+    testing::Values(RouteCase{"menu key opens the menu", false, false, VK_F1, true, false, false},
+                    RouteCase{"menu key closes the menu", true, false, VK_F1, false, false, false},
+                    RouteCase{"menu key ignored under the console", false, true, VK_F1, false, true, false},
+                    RouteCase{"console key opens the console", false, false, VK_TAB, false, true, false},
+                    RouteCase{"console key ignored under the menu", true, false, VK_TAB, true, false, false},
+                    RouteCase{"movement key held", false, false, VK_UP, false, false, true},
+                    RouteCase{"unbound key recorded", false, false, 'W', false, false, true},
+                    RouteCase{"the menu swallows other keys", true, false, 'W', true, false, false},
+                    RouteCase{"the console swallows other keys", false, true, 'W', false, true, false}),
     [](const testing::TestParamInfo<RouteCase>& tested) {
       std::string name;
       for (const char* c = tested.param.what; *c != '\0'; c++) {
@@ -148,15 +147,12 @@ const float kDiagonal = 50.0f / std::sqrt(2.0f);
 
 INSTANTIATE_TEST_SUITE_P(
     HeldKeys, CameraMotion,
-    testing::Values(MoveCase{"none", {}, {10, 20, 30}},
-                    MoveCase{"forward", {VK_UP}, {10, 20, 80}},
+    testing::Values(MoveCase{"none", {}, {10, 20, 30}}, MoveCase{"forward", {VK_UP}, {10, 20, 80}},
                     MoveCase{"backward", {VK_DOWN}, {10, 20, -20}},
                     MoveCase{"forward and backward cancel", {VK_UP, VK_DOWN}, {10, 20, 30}},
-                    MoveCase{"left", {VK_LEFT}, {-40, 20, 30}},
-                    MoveCase{"up", {VK_CONTROL}, {10, 70, 30}},
+                    MoveCase{"left", {VK_LEFT}, {-40, 20, 30}}, MoveCase{"up", {VK_CONTROL}, {10, 70, 30}},
                     MoveCase{"down", {VK_SHIFT}, {10, -30, 30}},
-                    MoveCase{"forward and right", {VK_UP, VK_RIGHT},
-                             {10 + kDiagonal, 20, 30 + kDiagonal}},
+                    MoveCase{"forward and right", {VK_UP, VK_RIGHT}, {10 + kDiagonal, 20, 30 + kDiagonal}},
                     // Reset puts the camera at the origin, then this frame's motion.
                     MoveCase{"reset", {VK_RETURN}, {0, 0, 0}},
                     MoveCase{"reset and up", {VK_RETURN, VK_CONTROL}, {0, 50, 0}}));
@@ -205,12 +201,11 @@ TEST_P(MouseLook, TurnsByTheDistanceFromTheCentre) {
 }
 
 // 0.0025 radians per pixel at the default speed 5.
-INSTANTIATE_TEST_SUITE_P(
-    Moves, MouseLook,
-    testing::Values(LookCase{true, 100, 90, 0.025f, 0.0f},     // up raises the pitch
-                    LookCase{false, 100, 90, -0.025f, 0.0f},   // ... unless not inverted
-                    LookCase{true, 80, 100, 0.0f, 0.05f},      // left raises the yaw
-                    LookCase{false, 120, 104, 0.01f, -0.05f}));
+INSTANTIATE_TEST_SUITE_P(Moves, MouseLook,
+                         testing::Values(LookCase{true, 100, 90, 0.025f, 0.0f},    // up raises the pitch
+                                         LookCase{false, 100, 90, -0.025f, 0.0f},  // ... unless not inverted
+                                         LookCase{true, 80, 100, 0.0f, 0.05f},     // left raises the yaw
+                                         LookCase{false, 120, 104, 0.01f, -0.05f}));
 
 TEST_F(Controls, MouseLookRecentresOnEverySecondMoveOnlyWhileCaptured) {
   windowCenterX = 100;

@@ -41,13 +41,13 @@ TEST_P(ErrorLogSplit, StoresOneEntryPerLine) {
   EXPECT_EQ(entries, GetParam().entries);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ErrorLogSplit,
-    testing::Values(SplitCase{"a\n\nb\r\n", {"a", "b"}},   // a run of breaks is one separator
-                    SplitCase{"", {}},                      // nothing at all
-                    SplitCase{"\nx", {"", "x"}},            // a leading break: empty first entry
-                    SplitCase{"one line", {"one line"}},    // no break at all
-                    SplitCase{"\r\r\n\n", {""}}));          // only breaks
+INSTANTIATE_TEST_SUITE_P(Texts, ErrorLogSplit,
+                         testing::Values(SplitCase{"a\n\nb\r\n",
+                                                   {"a", "b"}},        // a run of breaks is one separator
+                                         SplitCase{"", {}},            // nothing at all
+                                         SplitCase{"\nx", {"", "x"}},  // a leading break: empty first entry
+                                         SplitCase{"one line", {"one line"}},  // no break at all
+                                         SplitCase{"\r\r\n\n", {""}}));        // only breaks
 
 TEST(ErrorLog, JoinsEntriesEachFollowedByALineFeed) {
   ErrorLog log;

@@ -58,14 +58,12 @@ class Menu : public testing::Test {
 TEST_F(Menu, BuildsTheStandardPagesAfterTheApplicationsEntries) {
   EXPECT_EQ(textsOf(app->menu->root),
             (std::vector<std::string>{"Selfshadowing: True", "Toggle Fullscreen", "Configure", "Exit"}));
-  EXPECT_EQ(textsOf(app->configureMenu),
-            (std::vector<std::string>{"Set Fullscreen mode", "Controls"}));
+  EXPECT_EQ(textsOf(app->configureMenu), (std::vector<std::string>{"Set Fullscreen mode", "Controls"}));
   EXPECT_EQ(textsOf(app->controlsMenu),
-            (std::vector<std::string>{"Invert Mouse: True", "Forward: Up Arrow",
-                                      "Backward: Down Arrow", "Left: Left Arrow",
-                                      "Right: Right Arrow", "Up: Ctrl", "Down: Shift",
-                                      "Reset camera: Enter", "Toggle Fps: Space", "Menu: F1",
-                                      "Console: Tab", "Screenshot: F9"}));
+            (std::vector<std::string>{"Invert Mouse: True", "Forward: Up Arrow", "Backward: Down Arrow",
+                                      "Left: Left Arrow", "Right: Right Arrow", "Up: Ctrl", "Down: Shift",
+                                      "Reset camera: Enter", "Toggle Fps: Space", "Menu: F1", "Console: Tab",
+                                      "Screenshot: F9"}));
   EXPECT_EQ(app->menu->root->entries[2]->submenu, app->configureMenu);
   EXPECT_EQ(app->configureMenu->entries[0]->submenu, app->displayModeMenu);
   EXPECT_EQ(app->configureMenu->entries[1]->submenu, app->controlsMenu);
@@ -142,14 +140,13 @@ TEST_P(KeyAssignment, BindsNamedKeysOnly) {
   EXPECT_STREQ(current()->entries[1]->text, GetParam().textAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyAssignment,
-    testing::Values(AssignCase{'W', 'W', "Forward: W"},
-                    AssignCase{VK_NUMPAD5, VK_NUMPAD5, "Forward: Numpad 5"},
-                    // Escape has no name: the old binding stays.
-                    AssignCase{VK_ESCAPE, VK_UP, "Forward: Up Arrow"},
-                    // A key another action uses is bound all the same.
-                    AssignCase{VK_SPACE, VK_SPACE, "Forward: Space"}));
+INSTANTIATE_TEST_SUITE_P(Keys, KeyAssignment,
+                         testing::Values(AssignCase{'W', 'W', "Forward: W"},
+                                         AssignCase{VK_NUMPAD5, VK_NUMPAD5, "Forward: Numpad 5"},
+                                         // Escape has no name: the old binding stays.
+                                         AssignCase{VK_ESCAPE, VK_UP, "Forward: Up Arrow"},
+                                         // A key another action uses is bound all the same.
+                                         AssignCase{VK_SPACE, VK_SPACE, "Forward: Space"}));
 
 TEST_F(Menu, MenuAndConsoleKeysRefuseTheKeysTheMenuAndConsoleNeed) {
   app->menu->current = app->controlsMenu;
@@ -160,10 +157,14 @@ TEST_F(Menu, MenuAndConsoleKeysRefuseTheKeysTheMenuAndConsoleNeed) {
     int boundAfter;
   };
   const Case cases[] = {
-      {9, &keyMenu, VK_RETURN, VK_F1},    {9, &keyMenu, VK_DOWN, VK_F1},
-      {9, &keyMenu, VK_LEFT, VK_F1},      {10, &keyConsole, VK_RETURN, VK_TAB},
-      {10, &keyConsole, VK_BACK, VK_TAB}, {10, &keyConsole, 'C', VK_TAB},
-      {9, &keyMenu, 'M', 'M'},            {10, &keyConsole, VK_F2, VK_F2},
+      {9, &keyMenu, VK_RETURN, VK_F1},
+      {9, &keyMenu, VK_DOWN, VK_F1},
+      {9, &keyMenu, VK_LEFT, VK_F1},
+      {10, &keyConsole, VK_RETURN, VK_TAB},
+      {10, &keyConsole, VK_BACK, VK_TAB},
+      {10, &keyConsole, 'C', VK_TAB},
+      {9, &keyMenu, 'M', 'M'},
+      {10, &keyConsole, VK_F2, VK_F2},
       // Every other action may still take them.
       {1, &keyForward, VK_RETURN, VK_RETURN},
   };
@@ -225,8 +226,8 @@ TEST_F(Menu, KeysOnAPageWithoutEntriesDoNothingButEscape) {
 TEST(DisplayModeMenu, ListsTheUsableModesAndTakesTheChosenOne) {
   resetProgramState();
   ScriptedNativeSystem native;
-  native.system.modes = {{1024, 768, 32, 60}, {640, 480, 32, 60}, {800, 600, 16, 60},
-                         {800, 600, 32, 75}, {1024, 768, 32, 85}};
+  native.system.modes = {
+      {1024, 768, 32, 60}, {640, 480, 32, 60}, {800, 600, 16, 60}, {800, 600, 32, 75}, {1024, 768, 32, 85}};
   fullscreenWidth = 1024;
   fullscreenHeight = 768;
   DemoLikeApplication app;
@@ -275,10 +276,9 @@ TEST(KeyNames, NameTheBindableKeysOnly) {
     int code;
     const char* name;
   };
-  for (const Case& c : {Case{9, "Tab"}, Case{13, "Enter"}, Case{46, "Delete"},
-                        Case{40, "Down Arrow"}, Case{48, "0"}, Case{90, "Z"},
-                        Case{105, "Numpad 9"}, Case{106, "*"}, Case{108, "Separator"},
-                        Case{110, "Decimal"}, Case{112, "F1"}, Case{123, "F12"},
+  for (const Case& c : {Case{9, "Tab"}, Case{13, "Enter"}, Case{46, "Delete"}, Case{40, "Down Arrow"},
+                        Case{48, "0"}, Case{90, "Z"}, Case{105, "Numpad 9"}, Case{106, "*"},
+                        Case{108, "Separator"}, Case{110, "Decimal"}, Case{112, "F1"}, Case{123, "F12"},
                         Case{33, "Page Up"}, Case{44, "Print Screen"}, Case{91, "Left Windows"},
                         Case{144, "Num Lock"}, Case{186, "Semicolon"}, Case{189, "Minus"}, Case{222, "Quote"}}) {
     EXPECT_STREQ(getKeyName(c.code), c.name) << c.code;

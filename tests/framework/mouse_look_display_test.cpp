@@ -31,9 +31,7 @@ bool pointerPosition(int& x, int& y) {
   return std::sscanf(run("xdotool getmouselocation").c_str(), "x:%d y:%d", &x, &y) == 2;
 }
 
-void moveMouse(int x, int y) {
-  run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
-}
+void moveMouse(int x, int y) { run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)); }
 
 // The shell's own window procedure drives the application, as in the program.
 TEST(MouseLookOnScreen, ClickCapturesThenAMoveTurnsAndThePointerGoesBackToTheCentre) {
@@ -45,8 +43,8 @@ TEST(MouseLookOnScreen, ClickCapturesThenAMoveTurnsAndThePointerGoesBackToTheCen
   windowClass.lpszClassName = "MouseLookTest";
   ASSERT_NE(RegisterClassA(&windowClass), 0);
   const int left = 200, top = 150, width = 400, height = 300;
-  ASSERT_NE(CreateWindowExA(0, "MouseLookTest", "Title", WS_POPUP, left, top, width, height,
-                            nullptr, nullptr, nullptr, nullptr),
+  ASSERT_NE(CreateWindowExA(0, "MouseLookTest", "Title", WS_POPUP, left, top, width, height, nullptr, nullptr,
+                            nullptr, nullptr),
             nullptr);
   ASSERT_NE(application.window, nullptr);
   ASSERT_EQ(windowCenterX, left + width / 2);

@@ -25,9 +25,7 @@ class Overlay : public testing::Test {
     app->font.texture = kFontTexture;
     app->giveFontWidths(1.0f);
   }
-  void TearDown() override {
-    app->setRenderer<RenderBackend>(nullptr);
-  }
+  void TearDown() override { app->setRenderer<RenderBackend>(nullptr); }
 
   // One frame of the counter at the given rate.
   void frameAt(float fps) {
@@ -105,7 +103,7 @@ TEST_F(Overlay, CounterShowsTheMedianOnceTheFilterHasAValue) {
   expectColour(app->texts[0], 1, 1, 1);
   for (int i = 9; i <= 15; i++) frameAt(10.0f * static_cast<float>(i));
   EXPECT_EQ(app->texts[0].text, "80");  // the median of 10 .. 150
-  frameAt(1000.0f);  // replaces the oldest sample, 10: one fast frame moves it one place
+  frameAt(1000.0f);                     // replaces the oldest sample, 10: one fast frame moves it one place
   EXPECT_EQ(app->texts[0].text, "90");
 }
 
@@ -132,9 +130,7 @@ struct MenuLayoutCase {
   float firstY;
 };
 
-std::ostream& operator<<(std::ostream& out, const MenuLayoutCase& c) {
-  return out << c.entries << " entries";
-}
+std::ostream& operator<<(std::ostream& out, const MenuLayoutCase& c) { return out << c.entries << " entries"; }
 
 class MenuLayout : public Overlay, public testing::WithParamInterface<MenuLayoutCase> {};
 
@@ -150,8 +146,7 @@ TEST_P(MenuLayout, CentresTheBlockOfLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, MenuLayout,
-                         testing::Values(MenuLayoutCase{5, 0.12f, 0.2f},
-                                         MenuLayoutCase{10, 0.098f, 0.01f},
+                         testing::Values(MenuLayoutCase{5, 0.12f, 0.2f}, MenuLayoutCase{10, 0.098f, 0.01f},
                                          MenuLayoutCase{1, 0.12f, 0.44f}));
 
 TEST_F(Overlay, MenuLinesAreCentredAndColouredByHighlightAndMark) {
@@ -217,7 +212,9 @@ TEST_F(Overlay, ALongInputLineScrollsToKeepTheCursorOnScreen) {
     float lineX, cursorX;
   };
   // The screen is 1.0 wide; each character 0.07 with the prompt before them.
-  const Case cases[] = {{27, 1.0f - 29 * 0.07f, 1.0f - 0.07f}, {3, 0.0f, 4 * 0.07f}, {13, 1.0f - 15 * 0.07f, 1.0f - 0.07f}};
+  const Case cases[] = {{27, 1.0f - 29 * 0.07f, 1.0f - 0.07f},
+                        {3, 0.0f, 4 * 0.07f},
+                        {13, 1.0f - 15 * 0.07f, 1.0f - 0.07f}};
   for (const Case& c : cases) {
     app->cursorPos = c.cursor;
     app->texts.clear();

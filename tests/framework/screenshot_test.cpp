@@ -95,9 +95,11 @@ TEST_F(Screenshot, EveryFailureIsSaidOnStandardErrorWithThePath) {
   // The process file system takes no new files, not even from root.
   const Case cases[] = {
       {"unwritable folder", "/proc", false, true, "Could not save the screenshot /proc/Screenshot00.png: "},
-      {"failed capture", desktop.path(), false, false, "Could not take a screenshot: the window's picture could not be read\n"},
+      {"failed capture", desktop.path(), false, false,
+       "Could not take a screenshot: the window's picture could not be read\n"},
       {"every name taken", desktop.path(), true, true,
-       "Could not take a screenshot in " + desktop.path() + ": Screenshot00.png to Screenshot99.png all exist\n"},
+       "Could not take a screenshot in " + desktop.path() +
+           ": Screenshot00.png to Screenshot99.png all exist\n"},
   };
   for (const Case& c : cases) {
     setenv("XDG_DESKTOP_DIR", c.desktop.c_str(), 1);

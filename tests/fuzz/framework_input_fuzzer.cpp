@@ -14,9 +14,8 @@
 namespace {
 
 // The keys the menus and the console act on, and a few others.
-constexpr int kKeys[] = {VK_RETURN, VK_BACK,  VK_DELETE, VK_LEFT, VK_RIGHT, VK_UP,
-                         VK_DOWN,   VK_ESCAPE, VK_TAB,   VK_F1,   VK_SPACE, VK_INSERT,
-                         'C',       'W',       VK_CONTROL};
+constexpr int kKeys[] = {VK_RETURN, VK_BACK, VK_DELETE, VK_LEFT,   VK_RIGHT, VK_UP, VK_DOWN,   VK_ESCAPE,
+                         VK_TAB,    VK_F1,   VK_SPACE,  VK_INSERT, 'C',      'W',   VK_CONTROL};
 
 }  // namespace
 

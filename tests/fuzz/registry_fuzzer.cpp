@@ -77,8 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!parsed && !hive.keys.empty()) __builtin_trap();
   if (parsed) {
     win32::RegistryHive again;
-    if (!win32::parseRegistryText(win32::formatRegistryText(hive), again) ||
-        !sameHive(hive, again)) {
+    if (!win32::parseRegistryText(win32::formatRegistryText(hive), again) || !sameHive(hive, again)) {
       __builtin_trap();
     }
   }

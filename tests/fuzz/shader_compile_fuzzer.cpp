@@ -23,8 +23,7 @@ void checkConstants(ID3DXConstantTable* table) {
     if (handle == nullptr) __builtin_trap();
     D3DXCONSTANT_DESC constant{};
     UINT count = 1;
-    if (FAILED(table->GetConstantDesc(handle, &constant, &count)) || count != 1 ||
-        constant.Name == nullptr ||
+    if (FAILED(table->GetConstantDesc(handle, &constant, &count)) || count != 1 || constant.Name == nullptr ||
         table->GetConstantByName(nullptr, constant.Name) == nullptr) {
       __builtin_trap();
     }
@@ -42,20 +41,18 @@ void build(const char* text, bool pixelProgram) {
   if (assembly) {
     result = D3DXAssembleShader(text, length, nullptr, nullptr, D3DXSHADER_DEBUG, &code, &errors);
   } else {
-    result = D3DXCompileShader(text, length, nullptr, nullptr, "main",
-                               pixelProgram ? "ps_3_0" : "vs_3_0", D3DXSHADER_DEBUG, &code,
-                               &errors, &constants);
+    result = D3DXCompileShader(text, length, nullptr, nullptr, "main", pixelProgram ? "ps_3_0" : "vs_3_0",
+                               D3DXSHADER_DEBUG, &code, &errors, &constants);
     if (SUCCEEDED(result) != (constants != nullptr)) __builtin_trap();
   }
   if (SUCCEEDED(result) != (code != nullptr)) __builtin_trap();
   if (code != nullptr) {
     DWORD stage = 0;
     std::string glsl;
-    if (!shader_blob::decode(static_cast<const DWORD*>(code->GetBufferPointer()),
-                             code->GetBufferSize(), stage, glsl) ||
+    if (!shader_blob::decode(static_cast<const DWORD*>(code->GetBufferPointer()), code->GetBufferSize(), stage,
+                             glsl) ||
         // An assembly text names its own stage; a compiled one has the profile's.
-        (!assembly && stage != (pixelProgram ? shader_blob::kStagePixel
-                                             : shader_blob::kStageVertex))) {
+        (!assembly && stage != (pixelProgram ? shader_blob::kStagePixel : shader_blob::kStageVertex))) {
       __builtin_trap();
     }
     code->Release();

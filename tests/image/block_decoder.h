@@ -15,8 +15,7 @@ inline void colour565(uint16_t c, int out[3]) {
 }
 
 // Decodes one level of width x height into RGBA rows.
-inline std::vector<unsigned char> decode(const unsigned char* data, int width, int height,
-                                         bool dxt5) {
+inline std::vector<unsigned char> decode(const unsigned char* data, int width, int height, bool dxt5) {
   std::vector<unsigned char> rgba(size_t(width) * height * 4);
   const int blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
   for (int by = 0; by < blocksHigh; ++by) {

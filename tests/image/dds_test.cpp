@@ -12,8 +12,8 @@
 namespace {
 
 uint32_t field(const Bytes& file, size_t offset) {
-  return uint32_t(file[offset]) | uint32_t(file[offset + 1]) << 8 |
-         uint32_t(file[offset + 2]) << 16 | uint32_t(file[offset + 3]) << 24;
+  return uint32_t(file[offset]) | uint32_t(file[offset + 1]) << 8 | uint32_t(file[offset + 2]) << 16 |
+         uint32_t(file[offset + 3]) << 24;
 }
 
 void setField(Bytes& file, size_t offset, uint32_t value) {
@@ -22,8 +22,8 @@ void setField(Bytes& file, size_t offset, uint32_t value) {
 
 // A DDS header written the way other programs write one, followed by
 // dataBytes bytes counting up from 0.
-Bytes ddsFile(uint32_t width, uint32_t height, uint32_t mipCount, const char* fourCC,
-              uint32_t bitCount, size_t dataBytes, uint32_t depth = 0) {
+Bytes ddsFile(uint32_t width, uint32_t height, uint32_t mipCount, const char* fourCC, uint32_t bitCount,
+              size_t dataBytes, uint32_t depth = 0) {
   Bytes file(128 + dataBytes);
   memcpy(file.data(), "DDS ", 4);
   setField(file, 4, 124);
@@ -56,17 +56,20 @@ TEST_F(DdsTest, Dxt1ChainIsReadWhenMipmapsAreWanted) {
 }
 
 TEST_F(DdsTest, FormatsByFourCCThenBitCount) {
-  struct Row { const char* fourCC; uint32_t bitCount; int format; };
+  struct Row {
+    const char* fourCC;
+    uint32_t bitCount;
+    int format;
+  };
   const Row rows[] = {
-      {"DXT1", 32, FORMAT_DXT1}, {"DXT3", 0, FORMAT_DXT3},     {"DXT5", 0, FORMAT_DXT5},
+      {"DXT1", 32, FORMAT_DXT1},    {"DXT3", 0, FORMAT_DXT3},   {"DXT5", 0, FORMAT_DXT5},
       {nullptr, 16, FORMAT_RGB565}, {nullptr, 24, FORMAT_RGB8}, {nullptr, 32, FORMAT_RGBA8},
       {nullptr, 8, FORMAT_NONE},    {"DXT2", 0, FORMAT_NONE},   {nullptr, 0, FORMAT_NONE},
   };
   for (const Row& row : rows) {
     std::string path = put(ddsFile(4, 4, 0, row.fourCC, row.bitCount, 64));
     ImageBuffer image;
-    EXPECT_EQ(image.loadDDS(path.c_str(), false, false), row.format != FORMAT_NONE)
-        << row.bitCount;
+    EXPECT_EQ(image.loadDDS(path.c_str(), false, false), row.format != FORMAT_NONE) << row.bitCount;
     EXPECT_EQ(image.format, row.format);
   }
 }
@@ -99,10 +102,13 @@ TEST_F(DdsTest, WriterHeaderFields) {
   Bytes file = readFileBytes(out);
   ASSERT_EQ(file.size(), 128u + image.getDataSize(0, 4));
   EXPECT_EQ(0, memcmp(file.data(), "DDS ", 4));
-  struct Row { size_t offset; uint32_t value; };
-  const Row rows[] = {{4, 124},         {8, 0x000A1007},  {12, 4},          {16, 8},
-                      {20, 128},        {24, 0},          {28, 4},          {76, 32},
-                      {80, 0x40},       {84, 0},          {88, 32},         {92, 0x00FF0000},
+  struct Row {
+    size_t offset;
+    uint32_t value;
+  };
+  const Row rows[] = {{4, 124},         {8, 0x000A1007},   {12, 4},           {16, 8},
+                      {20, 128},        {24, 0},           {28, 4},           {76, 32},
+                      {80, 0x40},       {84, 0},           {88, 32},          {92, 0x00FF0000},
                       {96, 0x0000FF00}, {100, 0x000000FF}, {104, 0xFF000000}, {108, 0x00401008},
                       {112, 0}};
   for (const Row& row : rows) EXPECT_EQ(field(file, row.offset), row.value) << row.offset;
@@ -116,7 +122,10 @@ TEST_F(DdsTest, WriterHeaderFields) {
 }
 
 TEST_F(DdsTest, CompressedAnd565ImagesRoundTrip) {
-  struct Row { int format; uint32_t bitCount, fourCC, pixelFlags; };
+  struct Row {
+    int format;
+    uint32_t bitCount, fourCC, pixelFlags;
+  };
   const Row rows[] = {
       {FORMAT_DXT1, 0, 0x31545844, 0x4},
       {FORMAT_DXT5, 0, 0x35545844, 0x4},
@@ -173,7 +182,11 @@ TEST_F(DdsTest, FileCountOfOneReadsOneLevel) {
 
 TEST_F(DdsTest, DamagedImageFilesAreRejected) {
   Bytes good = ddsFile(8, 8, 4, "DXT5", 0, 64 + 16 + 16 + 16);
-  struct Row { const char* what; Bytes file; bool wantMipmaps; };
+  struct Row {
+    const char* what;
+    Bytes file;
+    bool wantMipmaps;
+  };
   std::vector<Row> rows;
   rows.push_back({"empty", {}, false});
   rows.push_back({"short header", Bytes(good.begin(), good.begin() + 127), false});
@@ -283,11 +296,15 @@ TEST_F(DdsTest, DamagedVolumeFilesAreRejected) {
     VolumeBuffer volume;
     ASSERT_TRUE(volume.loadDDS(path.c_str()));  // the unchanged file is fine
   }
-  struct Row { const char* what; size_t offset; uint32_t value; };
+  struct Row {
+    const char* what;
+    size_t offset;
+    uint32_t value;
+  };
   const Row rows[] = {
-      {"magic", 0, 0x20534445},      {"header size", 4, 0},       {"zero width", 16, 0},
-      {"zero depth", 24, 0},         {"huge depth", 24, 1u << 20}, {"mip count past chain", 28, 4},
-      {"bit count 16", 88, 16},      {"bit count 0", 88, 0},      {"wider than the data", 16, 8},
+      {"magic", 0, 0x20534445}, {"header size", 4, 0},        {"zero width", 16, 0},
+      {"zero depth", 24, 0},    {"huge depth", 24, 1u << 20}, {"mip count past chain", 28, 4},
+      {"bit count 16", 88, 16}, {"bit count 0", 88, 0},       {"wider than the data", 16, 8},
   };
   for (const Row& row : rows) {
     Bytes bad = good;

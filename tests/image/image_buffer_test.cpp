@@ -10,14 +10,34 @@ namespace {
 unsigned char* block(size_t bytes) { return static_cast<unsigned char*>(calloc(bytes, 1)); }
 
 TEST(PixelFormat, ChannelsAndBytesFollowTheTable) {
-  struct Row { int format, channels, bytes; };
+  struct Row {
+    int format, channels, bytes;
+  };
   const Row rows[] = {
-      {FORMAT_NONE, 0, 0},  {FORMAT_I8, 1, 1},      {FORMAT_RGB8, 3, 3},    {FORMAT_RGBA8, 4, 4},
-      {FORMAT_I16, 1, 2},   {FORMAT_RG16, 2, 4},    {FORMAT_RGB16, 3, 6},   {FORMAT_RGBA16, 4, 8},
-      {FORMAT_I16F, 1, 2},  {FORMAT_RG16F, 2, 4},   {FORMAT_RGB16F, 3, 6},  {FORMAT_RGBA16F, 4, 8},
-      {FORMAT_I32F, 1, 4},  {FORMAT_RG32F, 2, 8},   {FORMAT_RGB32F, 3, 12}, {FORMAT_RGBA32F, 4, 16},
-      {FORMAT_RGB565, 3, 2}, {FORMAT_DXT1, 3, 0},   {FORMAT_DXT3, 4, 0},    {FORMAT_DXT5, 4, 0},
-      {FORMAT_D16, 1, 2},   {FORMAT_D24, 1, 3},     {-1, 0, 0},             {22, 0, 0},
+      {FORMAT_NONE, 0, 0},
+      {FORMAT_I8, 1, 1},
+      {FORMAT_RGB8, 3, 3},
+      {FORMAT_RGBA8, 4, 4},
+      {FORMAT_I16, 1, 2},
+      {FORMAT_RG16, 2, 4},
+      {FORMAT_RGB16, 3, 6},
+      {FORMAT_RGBA16, 4, 8},
+      {FORMAT_I16F, 1, 2},
+      {FORMAT_RG16F, 2, 4},
+      {FORMAT_RGB16F, 3, 6},
+      {FORMAT_RGBA16F, 4, 8},
+      {FORMAT_I32F, 1, 4},
+      {FORMAT_RG32F, 2, 8},
+      {FORMAT_RGB32F, 3, 12},
+      {FORMAT_RGBA32F, 4, 16},
+      {FORMAT_RGB565, 3, 2},
+      {FORMAT_DXT1, 3, 0},
+      {FORMAT_DXT3, 4, 0},
+      {FORMAT_DXT5, 4, 0},
+      {FORMAT_D16, 1, 2},
+      {FORMAT_D24, 1, 3},
+      {-1, 0, 0},
+      {22, 0, 0},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(channelCount(row.format), row.channels) << row.format;
@@ -63,7 +83,9 @@ TEST(ImageBuffer, SetPixelsWithMipmapsCountsTheFullChain) {
 }
 
 TEST(ImageBuffer, DataSizes) {
-  struct Row { int width, height, format, firstLevel, levelCount, bytes; };
+  struct Row {
+    int width, height, format, firstLevel, levelCount, bytes;
+  };
   const Row rows[] = {
       {256, 256, FORMAT_RGBA8, 0, ImageBuffer::kAllLevels, 349524},
       {8, 8, FORMAT_DXT1, 0, ImageBuffer::kAllLevels, 56},  // 32 + 8 + 8 + 8
@@ -73,7 +95,7 @@ TEST(ImageBuffer, DataSizes) {
       {256, 256, FORMAT_DXT1, 0, 1, 32768},
       {256, 256, FORMAT_NONE, 0, ImageBuffer::kAllLevels, 0},
       {256, 64, FORMAT_I8, 1, 2, 128 * 32 + 64 * 16},
-      {4, 4, FORMAT_I8, 5, 3, 1},     // past the chain: one 1x1 level, then stop
+      {4, 4, FORMAT_I8, 5, 3, 1},  // past the chain: one 1x1 level, then stop
       {5, 3, FORMAT_RGB8, 0, 0, 0},
       {6, 5, FORMAT_DXT3, 0, ImageBuffer::kAllLevels, 4 * 16 + 16 + 16},  // 6x5, 3x2, 1x1
       {300, 200, FORMAT_RGB8, 0, ImageBuffer::kAllLevels,
@@ -135,8 +157,7 @@ TEST(ImageBuffer, ClearResetsEverything) {
 TEST(VolumeBuffer, FullChainOfAHorizonMap) {
   VolumeBuffer volume;
   EXPECT_EQ(volume.setPixels(block(64 * 64 * 16 * 2), 64, 64, 16, FORMAT_I8, true, true), 7);
-  const int sizes[7][3] = {{64, 64, 16}, {32, 32, 8}, {16, 16, 4}, {8, 8, 2},
-                           {4, 4, 1},    {2, 2, 1},   {1, 1, 1}};
+  const int sizes[7][3] = {{64, 64, 16}, {32, 32, 8}, {16, 16, 4}, {8, 8, 2}, {4, 4, 1}, {2, 2, 1}, {1, 1, 1}};
   int offset = 0;
   for (int level = 0; level < 7; ++level) {
     EXPECT_EQ(volume.getWidth(level), sizes[level][0]);

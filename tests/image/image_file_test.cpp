@@ -18,10 +18,22 @@ unsigned char* filled(size_t bytes, unsigned char value) {
 }
 
 TEST(NearestPowerOfTwo, HalfwayRoundsUp) {
-  const int rows[][2] = {{1, 1},     {2, 2},     {3, 4},   {5, 4},          {6, 8},
-                         {7, 8},     {40, 32},   {48, 64}, {300, 256},      {384, 512},
-                         {256, 256}, {0, 1},     {-7, 1},  {0x5FFFFFFF, 1 << 30},
-                         {0x60000000, 1 << 30},  {0x7FFFFFFF, 1 << 30}};
+  const int rows[][2] = {{1, 1},
+                         {2, 2},
+                         {3, 4},
+                         {5, 4},
+                         {6, 8},
+                         {7, 8},
+                         {40, 32},
+                         {48, 64},
+                         {300, 256},
+                         {384, 512},
+                         {256, 256},
+                         {0, 1},
+                         {-7, 1},
+                         {0x5FFFFFFF, 1 << 30},
+                         {0x60000000, 1 << 30},
+                         {0x7FFFFFFF, 1 << 30}};
   for (const auto& row : rows) EXPECT_EQ(nearestPowerOfTwo(row[0]), row[1]) << row[0];
 }
 
@@ -30,8 +42,8 @@ class ImageFileTest : public ::testing::Test {
   // Writes a width x height image of one value in the format to a file.
   std::string write(const char* name, int width, int height, int format, unsigned char value) {
     ImageBuffer image;
-    image.setPixels(filled(size_t(width) * height * channelCount(format), value), width, height,
-                    format, true, false);
+    image.setPixels(filled(size_t(width) * height * channelCount(format), value), width, height, format, true,
+                    false);
     std::string path = dir.file(name);
     EXPECT_TRUE(image.save(path.c_str(), true)) << name;
     return path;
@@ -116,8 +128,7 @@ TEST_F(ImageFileTest, ModeZeroKeepsOneLevelAndTheSize) {
 TEST_F(ImageFileTest, CompressedDdsKeepsTheFileLevels) {
   ImageBuffer source;
   source.width = 8, source.height = 8, source.format = FORMAT_DXT1;
-  source.setPixels(filled(source.getDataSize(0, ImageBuffer::kAllLevels), 0x5A), 8, 8,
-                   FORMAT_DXT1, true, true);
+  source.setPixels(filled(source.getDataSize(0, ImageBuffer::kAllLevels), 0x5A), 8, 8, FORMAT_DXT1, true, true);
   std::string dds = dir.file("dxt.dds");
   ASSERT_TRUE(source.save(dds.c_str(), false));
   ImageBuffer image;

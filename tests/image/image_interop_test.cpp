@@ -23,7 +23,7 @@ enum class Expect {
   Background,  // composited onto the background colour
   Gamma,       // linear file (gAMA 1.0) corrected for a 2.2 screen
   GammaBackground,
-  FiveBits,    // only the top five bits of each colour channel
+  FiveBits,  // only the top five bits of each colour channel
 };
 
 struct Case {
@@ -42,16 +42,23 @@ void expectedPixel(const Case& c, const unsigned char* im, double out[4]) {
   for (int k = 0; k < 3; ++k) {
     double v = im[k];
     switch (c.expect) {
-      case Expect::Same: break;
-      case Expect::Background: v = v * a + c.background[k] * (1 - a); break;
-      case Expect::Gamma: v = 255 * std::pow(v / 255, 1 / 2.2); break;
+      case Expect::Same:
+        break;
+      case Expect::Background:
+        v = v * a + c.background[k] * (1 - a);
+        break;
+      case Expect::Gamma:
+        v = 255 * std::pow(v / 255, 1 / 2.2);
+        break;
       case Expect::GammaBackground: {
         // Composited in the file's linear 8-bit samples, then corrected.
         int linear = (im[k] * im[3] + c.background[k] * (255 - im[3]) + 127) / 255;
         v = 255 * std::pow(linear / 255.0, 1 / 2.2);
         break;
       }
-      case Expect::FiveBits: v = double(im[k] & 0xF8); break;
+      case Expect::FiveBits:
+        v = double(im[k] & 0xF8);
+        break;
     }
     out[k] = v;
   }
@@ -83,8 +90,7 @@ void compareWithImageMagick(const Case& c, const ImageBuffer& ours, const Decode
       if (channels == 1 && k == 3) continue;
       const int difference = int(std::lround(std::abs(ourValue - expected[k])));
       ASSERT_LE(difference, c.tolerance)
-          << "pixel " << i << " channel " << k << ": ours " << ourValue << ", expected "
-          << expected[k];
+          << "pixel " << i << " channel " << k << ": ours " << ourValue << ", expected " << expected[k];
     }
   }
 }
@@ -119,20 +125,17 @@ TEST_P(PngInterop, DecodesLikeImageMagick) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, PngInterop,
     ::testing::Values(
-        Case{"gray1.png", FORMAT_I8, 0}, Case{"gray2.png", FORMAT_I8, 0},
-        Case{"gray4.png", FORMAT_I8, 0}, Case{"gray8.png", FORMAT_I8, 0},
-        Case{"gray16.png", FORMAT_I8, 1}, Case{"gray8_trns.png", FORMAT_RGBA8, 0},
-        Case{"gray_alpha8.png", FORMAT_RGBA8, 0}, Case{"gray_alpha16.png", FORMAT_RGBA8, 1},
-        Case{"rgb8.png", FORMAT_RGB8, 0}, Case{"rgb16.png", FORMAT_RGB8, 1},
-        Case{"rgb8_trns.png", FORMAT_RGBA8, 0}, Case{"palette1.png", FORMAT_RGB8, 0},
-        Case{"palette2.png", FORMAT_RGB8, 0}, Case{"palette4.png", FORMAT_RGB8, 0},
-        Case{"palette8.png", FORMAT_RGB8, 0}, Case{"palette8_trns.png", FORMAT_RGBA8, 0},
-        Case{"rgba8.png", FORMAT_RGBA8, 0}, Case{"rgba16.png", FORMAT_RGBA8, 1},
-        Case{"gray1_interlaced.png", FORMAT_I8, 0},
-        Case{"palette4_interlaced.png", FORMAT_RGB8, 0},
-        Case{"rgb8_interlaced.png", FORMAT_RGB8, 0},
-        Case{"gray_alpha8_interlaced.png", FORMAT_RGBA8, 0},
-        Case{"rgba16_interlaced.png", FORMAT_RGBA8, 1},
+        Case{"gray1.png", FORMAT_I8, 0}, Case{"gray2.png", FORMAT_I8, 0}, Case{"gray4.png", FORMAT_I8, 0},
+        Case{"gray8.png", FORMAT_I8, 0}, Case{"gray16.png", FORMAT_I8, 1},
+        Case{"gray8_trns.png", FORMAT_RGBA8, 0}, Case{"gray_alpha8.png", FORMAT_RGBA8, 0},
+        Case{"gray_alpha16.png", FORMAT_RGBA8, 1}, Case{"rgb8.png", FORMAT_RGB8, 0},
+        Case{"rgb16.png", FORMAT_RGB8, 1}, Case{"rgb8_trns.png", FORMAT_RGBA8, 0},
+        Case{"palette1.png", FORMAT_RGB8, 0}, Case{"palette2.png", FORMAT_RGB8, 0},
+        Case{"palette4.png", FORMAT_RGB8, 0}, Case{"palette8.png", FORMAT_RGB8, 0},
+        Case{"palette8_trns.png", FORMAT_RGBA8, 0}, Case{"rgba8.png", FORMAT_RGBA8, 0},
+        Case{"rgba16.png", FORMAT_RGBA8, 1}, Case{"gray1_interlaced.png", FORMAT_I8, 0},
+        Case{"palette4_interlaced.png", FORMAT_RGB8, 0}, Case{"rgb8_interlaced.png", FORMAT_RGB8, 0},
+        Case{"gray_alpha8_interlaced.png", FORMAT_RGBA8, 0}, Case{"rgba16_interlaced.png", FORMAT_RGBA8, 1},
         Case{"rgba8_bkgd.png", FORMAT_RGB8, 1, Expect::Background, {32, 128, 64}},
         Case{"gray_alpha8_bkgd.png", FORMAT_I8, 1, Expect::Background, {200, 200, 200}},
         Case{"rgb8_gama.png", FORMAT_RGB8, 1, Expect::Gamma},
@@ -151,11 +154,10 @@ TEST_P(TgaInterop, DecodesLikeImageMagick) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, TgaInterop,
     ::testing::Values(Case{"rgb24.tga", FORMAT_RGB8, 0}, Case{"rgb24_rle.tga", FORMAT_RGB8, 0},
-                      Case{"rgb24_topdown.tga", FORMAT_RGB8, 0},
-                      Case{"rgba32.tga", FORMAT_RGBA8, 0}, Case{"rgba32_rle.tga", FORMAT_RGBA8, 0},
-                      Case{"mapped8.tga", FORMAT_RGB8, 0}, Case{"mapped8_rle.tga", FORMAT_RGB8, 0},
-                      Case{"gray8.tga", FORMAT_I8, 0}, Case{"gray8_rle.tga", FORMAT_I8, 0},
-                      Case{"rgb16.tga", FORMAT_RGBA8, 0, Expect::FiveBits},
+                      Case{"rgb24_topdown.tga", FORMAT_RGB8, 0}, Case{"rgba32.tga", FORMAT_RGBA8, 0},
+                      Case{"rgba32_rle.tga", FORMAT_RGBA8, 0}, Case{"mapped8.tga", FORMAT_RGB8, 0},
+                      Case{"mapped8_rle.tga", FORMAT_RGB8, 0}, Case{"gray8.tga", FORMAT_I8, 0},
+                      Case{"gray8_rle.tga", FORMAT_I8, 0}, Case{"rgb16.tga", FORMAT_RGBA8, 0, Expect::FiveBits},
                       Case{"rgb16_rle.tga", FORMAT_RGBA8, 0, Expect::FiveBits}));
 
 struct DdsCase {
@@ -197,12 +199,9 @@ TEST_P(DdsInterop, DecodesLikeImageMagick) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, DdsInterop,
-    ::testing::Values(DdsCase{"dxt1.dds", FORMAT_DXT1, 1, 0},
-                      DdsCase{"dxt5.dds", FORMAT_DXT5, 1, 0},
-                      DdsCase{"dxt1_mips.dds", FORMAT_DXT1, 5, 0},
-                      DdsCase{"dxt5_mips.dds", FORMAT_DXT5, 5, 0},
-                      DdsCase{"rgb24.dds", FORMAT_RGB8, 1, 0},
-                      DdsCase{"rgba32.dds", FORMAT_RGBA8, 1, 0},
+    ::testing::Values(DdsCase{"dxt1.dds", FORMAT_DXT1, 1, 0}, DdsCase{"dxt5.dds", FORMAT_DXT5, 1, 0},
+                      DdsCase{"dxt1_mips.dds", FORMAT_DXT1, 5, 0}, DdsCase{"dxt5_mips.dds", FORMAT_DXT5, 5, 0},
+                      DdsCase{"rgb24.dds", FORMAT_RGB8, 1, 0}, DdsCase{"rgba32.dds", FORMAT_RGBA8, 1, 0},
                       DdsCase{"rgb24_mips.dds", FORMAT_RGB8, 5, 0},
                       DdsCase{"rgba32_mips.dds", FORMAT_RGBA8, 5, 0}));
 

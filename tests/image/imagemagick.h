@@ -27,14 +27,13 @@ inline std::string runCommand(const std::string& command) {
 // linear file's samples as they are stored instead of converted to sRGB.
 // TGA files are decoded with -auto-orient: ImageMagick keeps their rows in
 // file order and records the origin as the image's orientation.
-inline DecodedImage decodeWithImageMagick(const std::string& path,
-                                          const std::string& options = "") {
+inline DecodedImage decodeWithImageMagick(const std::string& path, const std::string& options = "") {
   DecodedImage image;
   const std::string first = "'" + path + "[0]'";
   std::string size = runCommand("identify -format '%w %h' " + first + " 2>/dev/null");
   if (sscanf(size.c_str(), "%d %d", &image.width, &image.height) != 2) return {};
-  std::string bytes =
-      runCommand("convert " + first + " -auto-orient " + options + " -depth 8 rgba:- 2>/dev/null");
+  std::string bytes = runCommand("convert " + first + " -auto-orient " + options +
+                                 " -depth 8 rgba:- 2>/dev/null");
   image.rgba.assign(bytes.begin(), bytes.end());
   return image;
 }

@@ -39,8 +39,7 @@ TEST(BuildMipmaps, OneRowCountsEachNeighbourTwice) {
 
 TEST(BuildMipmaps, ColourChannelsAreFilteredApart) {
   ImageBuffer image;
-  image.setPixels(blockOf<uint8_t>({255, 0, 1, 255, 0, 2, 0, 0, 3, 0, 0, 4}), 2, 2, FORMAT_RGB8,
-                  true, false);
+  image.setPixels(blockOf<uint8_t>({255, 0, 1, 255, 0, 2, 0, 0, 3, 0, 0, 4}), 2, 2, FORMAT_RGB8, true, false);
   ASSERT_TRUE(image.buildMipmaps());
   const unsigned char* level1 = image.getLevelPixels(1);
   EXPECT_EQ(level1[0], 128);  // (510 + 2) >> 2
@@ -50,15 +49,13 @@ TEST(BuildMipmaps, ColourChannelsAreFilteredApart) {
 
 TEST(BuildMipmaps, Rgb565FieldsDropTheRemainder) {
   ImageBuffer image;
-  image.setPixels(blockOf<uint16_t>({0x001F, 0x001F, 0x0000, 0x0000}), 2, 2, FORMAT_RGB565, true,
-                  false);
+  image.setPixels(blockOf<uint16_t>({0x001F, 0x001F, 0x0000, 0x0000}), 2, 2, FORMAT_RGB565, true, false);
   ASSERT_TRUE(image.buildMipmaps());
   uint16_t pixel;
   memcpy(&pixel, image.getLevelPixels(1), 2);
   EXPECT_EQ(pixel, 0x000F);  // blue 62 / 4 = 15
 
-  image.setPixels(blockOf<uint16_t>({0xF800, 0x07E0, 0xFFFF, 0x0841}), 2, 2, FORMAT_RGB565, true,
-                  false);
+  image.setPixels(blockOf<uint16_t>({0xF800, 0x07E0, 0xFFFF, 0x0841}), 2, 2, FORMAT_RGB565, true, false);
   ASSERT_TRUE(image.buildMipmaps());
   memcpy(&pixel, image.getLevelPixels(1), 2);
   // red (31 + 0 + 31 + 1) / 4 = 15, green (0 + 63 + 63 + 2) / 4 = 32, blue (0 + 0 + 31 + 1) / 4 = 8
@@ -73,8 +70,7 @@ TEST(BuildMipmaps, FloatChannelsAverageInDouble) {
   memcpy(&value, image.getLevelPixels(1), 4);
   EXPECT_EQ(value, 2.625f);
   // Summed in double: a float sum would lose the 1 next to 2^25 and give 0.
-  image.setPixels(blockOf<float>({0.0f, 33554432.0f, 1.0f, -33554432.0f}), 2, 2, FORMAT_I32F,
-                  true, false);
+  image.setPixels(blockOf<float>({0.0f, 33554432.0f, 1.0f, -33554432.0f}), 2, 2, FORMAT_I32F, true, false);
   ASSERT_TRUE(image.buildMipmaps());
   memcpy(&value, image.getLevelPixels(1), 4);
   EXPECT_EQ(value, 0.25f);
@@ -124,8 +120,7 @@ TEST(VolumeMipmaps, CubeOfEightWithRounding) {
 TEST(VolumeMipmaps, FlatAxesCollapseOntoThePixel) {
   // 4 x 1 x 2: the y neighbour is the pixel itself.
   VolumeBuffer volume;
-  volume.setPixels(blockOf<uint8_t>({0, 8, 16, 24, 1, 9, 17, 25}), 4, 1, 2, FORMAT_I8, true,
-                   false);
+  volume.setPixels(blockOf<uint8_t>({0, 8, 16, 24, 1, 9, 17, 25}), 4, 1, 2, FORMAT_I8, true, false);
   ASSERT_TRUE(volume.buildMipmaps());
   ASSERT_EQ(volume.mipLevelCount, 3);  // 4x1x2, 2x1x1, 1x1x1
   const unsigned char* level1 = volume.getLevelPixels(1);
@@ -136,8 +131,7 @@ TEST(VolumeMipmaps, FlatAxesCollapseOntoThePixel) {
 
 TEST(VolumeMipmaps, OnlyEightBitFormats) {
   VolumeBuffer volume;
-  volume.setPixels(blockOf<uint8_t>(std::vector<uint8_t>(64, 1)), 2, 2, 2, FORMAT_I32F, true,
-                   false);
+  volume.setPixels(blockOf<uint8_t>(std::vector<uint8_t>(64, 1)), 2, 2, 2, FORMAT_I32F, true, false);
   EXPECT_FALSE(volume.buildMipmaps());
   EXPECT_EQ(volume.mipLevelCount, 1);
 }

@@ -29,8 +29,8 @@ void addChunk(Bytes& png, const char* type, const Bytes& data) {
 
 // A PNG built chunk by chunk, with the given IHDR and the raw (filtered)
 // scanlines compressed into one IDAT.
-Bytes pngFile(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colorType,
-              const Bytes& scanlines, const std::vector<std::pair<const char*, Bytes>>& extra = {}) {
+Bytes pngFile(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colorType, const Bytes& scanlines,
+              const std::vector<std::pair<const char*, Bytes>>& extra = {}) {
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes ihdr;
   putBE32(ihdr, width);
@@ -73,11 +73,11 @@ TEST_F(PngTest, ScreenshotIsAnEightBitRgbFileWithoutInterlacing) {
   Bytes file = readFileBytes(out);
   ASSERT_GT(file.size(), 33u);
   EXPECT_EQ(0, memcmp(&file[12], "IHDR", 4));
-  EXPECT_EQ(file[19], 4);   // width
-  EXPECT_EQ(file[23], 3);   // height
-  EXPECT_EQ(file[24], 8);   // bit depth
-  EXPECT_EQ(file[25], 2);   // colour type RGB
-  EXPECT_EQ(file[28], 0);   // no interlacing
+  EXPECT_EQ(file[19], 4);  // width
+  EXPECT_EQ(file[23], 3);  // height
+  EXPECT_EQ(file[24], 8);  // bit depth
+  EXPECT_EQ(file[25], 2);  // colour type RGB
+  EXPECT_EQ(file[28], 0);  // no interlacing
 }
 
 TEST_F(PngTest, GrayAndRgbaRoundTrip) {
@@ -156,12 +156,19 @@ TEST_F(PngTest, FullDepthKeepsSixteenBitsAndTheEightBitReaderCutsThem) {
   };
   const Case cases[] = {
       {"gray", 0, wordsBE({0x1234, 0xFFFF}), true, FORMAT_I16, {0x1234, 0xFFFF}},
-      {"rgb", 2, wordsBE({1, 2, 3, 40000, 50000, 60000}), true, FORMAT_RGB16,
-       {1, 2, 3, 40000, 50000, 60000}},
-      {"rgb, blue first", 2, wordsBE({1, 2, 3, 40000, 50000, 60000}), false, FORMAT_RGB16,
+      {"rgb", 2, wordsBE({1, 2, 3, 40000, 50000, 60000}), true, FORMAT_RGB16, {1, 2, 3, 40000, 50000, 60000}},
+      {"rgb, blue first",
+       2,
+       wordsBE({1, 2, 3, 40000, 50000, 60000}),
+       false,
+       FORMAT_RGB16,
        {3, 2, 1, 60000, 50000, 40000}},
       {"rgba", 6, wordsBE({1, 2, 3, 4, 5, 6, 7, 8}), true, FORMAT_RGBA16, {1, 2, 3, 4, 5, 6, 7, 8}},
-      {"gray with alpha", 4, wordsBE({300, 65535, 9, 0}), true, FORMAT_RGBA16,
+      {"gray with alpha",
+       4,
+       wordsBE({300, 65535, 9, 0}),
+       true,
+       FORMAT_RGBA16,
        {300, 300, 300, 65535, 9, 9, 9, 0}},
   };
   for (const Case& c : cases) {
@@ -173,20 +180,23 @@ TEST_F(PngTest, FullDepthKeepsSixteenBitsAndTheEightBitReaderCutsThem) {
 
     ImageBuffer cut;
     ASSERT_TRUE(cut.loadPNG(path.c_str(), c.rgbOrder, false)) << c.what;
-    EXPECT_EQ(cut.format, c.format == FORMAT_I16 ? FORMAT_I8 : c.format == FORMAT_RGB16 ? FORMAT_RGB8 : FORMAT_RGBA8);
+    EXPECT_EQ(cut.format, c.format == FORMAT_I16     ? FORMAT_I8
+                          : c.format == FORMAT_RGB16 ? FORMAT_RGB8
+                                                     : FORMAT_RGBA8);
     for (size_t i = 0; i < c.words.size(); ++i) EXPECT_EQ(cut.pixels[i], c.words[i] >> 8) << c.what << i;
   }
 
   // With the chain reserved, the chain builds in the block.
   ImageBuffer chained;
-  ASSERT_TRUE(chained.loadPNGFullDepth(put(pngFile(2, 1, 16, 4, withFilterByte(wordsBE({1, 2, 3, 4})))).c_str(), true, true));
+  ASSERT_TRUE(chained.loadPNGFullDepth(put(pngFile(2, 1, 16, 4, withFilterByte(wordsBE({1, 2, 3, 4})))).c_str(),
+                                       true, true));
   chained.mipLevelCount = chained.getFullMipLevelCount();
   EXPECT_TRUE(chained.buildMipmaps());
 }
 
 TEST_F(PngTest, FullDepthReadsEightBitFilesAsTheEightBitReaderDoes) {
-  const Bytes files[] = {pngFile(2, 1, 8, 4, {0, 100, 200, 7, 0}), pngFile(3, 1, 8, 2, withFilterByte(Bytes(9, 77))),
-                         pngFile(8, 1, 1, 0, {0, 0xA5}),
+  const Bytes files[] = {pngFile(2, 1, 8, 4, {0, 100, 200, 7, 0}),
+                         pngFile(3, 1, 8, 2, withFilterByte(Bytes(9, 77))), pngFile(8, 1, 1, 0, {0, 0xA5}),
                          pngFile(2, 1, 8, 0, {0, 5, 9}, {{"tRNS", {0, 9}}})};
   for (const Bytes& file : files) {
     std::string path = put(file);
@@ -208,12 +218,15 @@ TEST_F(PngTest, FullDepthGivesTheStoredSamplesWhereTheColourReaderAppliesGammaAn
     std::vector<uint16_t> stored;  // what the full-depth reader gives
   } cases[] = {
       {"gray, gAMA", pngFile(2, 1, 8, 0, {0, 40, 200}, {{"gAMA", gammaOne}}), {40, 200}},
-      {"gray 16, gAMA", pngFile(2, 1, 16, 0, withFilterByte(wordsBE({0x1234, 0xC000})), {{"gAMA", gammaOne}}),
+      {"gray 16, gAMA",
+       pngFile(2, 1, 16, 0, withFilterByte(wordsBE({0x1234, 0xC000})), {{"gAMA", gammaOne}}),
        {0x1234, 0xC000}},
       // Fully transparent over a white background.
-      {"gray with alpha, bKGD", pngFile(2, 1, 8, 4, {0, 40, 0, 90, 0}, {{"bKGD", {0, 255}}}),
+      {"gray with alpha, bKGD",
+       pngFile(2, 1, 8, 4, {0, 40, 0, 90, 0}, {{"bKGD", {0, 255}}}),
        {40, 40, 40, 0, 90, 90, 90, 0}},
-      {"rgba, bKGD", pngFile(1, 1, 8, 6, {0, 10, 20, 30, 0}, {{"bKGD", {0, 255, 0, 255, 0, 255}}}),
+      {"rgba, bKGD",
+       pngFile(1, 1, 8, 6, {0, 10, 20, 30, 0}, {{"bKGD", {0, 255, 0, 255, 0, 255}}}),
        {10, 20, 30, 0}},
   };
   for (const auto& c : cases) {
@@ -237,7 +250,10 @@ TEST_F(PngTest, DamagedFilesAreRejected) {
   ImageBuffer probe;
   ASSERT_TRUE(probe.loadPNG(put(good).c_str(), true, false));
 
-  struct Row { const char* what; Bytes file; };
+  struct Row {
+    const char* what;
+    Bytes file;
+  };
   std::vector<Row> rows;
   rows.push_back({"empty", {}});
   rows.push_back({"signature only", Bytes(good.begin(), good.begin() + 8)});

@@ -88,8 +88,8 @@ TEST(Convert, TwoChannelSourceHasNoBlue) {
 
 TEST(Convert, EveryLevelIsConverted) {
   ImageBuffer image;
-  image.setPixels(blockOf<uint8_t>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}), 2, 2,
-                  FORMAT_RGB8, true, true);
+  image.setPixels(blockOf<uint8_t>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}), 2, 2, FORMAT_RGB8, true,
+                  true);
   ASSERT_TRUE(image.convert(FORMAT_RGBA8));
   EXPECT_EQ(image.mipLevelCount, 2);
   const unsigned char level1[] = {13, 14, 15, 255};
@@ -113,8 +113,8 @@ TEST(Convert, SameFormatIsANoOpAndOthersAreRefused) {
 
 // ---- resize
 
-std::vector<uint8_t> resized(std::vector<uint8_t> pixels, int width, int height, int format,
-                             int newWidth, int newHeight, ResizeFilter filter) {
+std::vector<uint8_t> resized(std::vector<uint8_t> pixels, int width, int height, int format, int newWidth,
+                             int newHeight, ResizeFilter filter) {
   ImageBuffer image;
   image.setPixels(blockOf(pixels), width, height, format, true, true);
   EXPECT_TRUE(image.resize(newWidth, newHeight, filter));
@@ -151,16 +151,14 @@ TEST(Resize, BilinearPositions) {
       {"quarter steps", {0, 100, 200}, 3, 1, 5, 1, {0, 50, 100, 150, 200}},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(resized(row.in, row.width, row.height, FORMAT_I8, row.newWidth, row.newHeight,
-                      RESIZE_BILINEAR),
+    EXPECT_EQ(resized(row.in, row.width, row.height, FORMAT_I8, row.newWidth, row.newHeight, RESIZE_BILINEAR),
               row.out)
         << row.what;
   }
 }
 
 TEST(Resize, BilinearFiltersChannelsApart) {
-  std::vector<uint8_t> out =
-      resized({0, 10, 200, 255, 30, 0}, 2, 1, FORMAT_RGB8, 3, 1, RESIZE_BILINEAR);
+  std::vector<uint8_t> out = resized({0, 10, 200, 255, 30, 0}, 2, 1, FORMAT_RGB8, 3, 1, RESIZE_BILINEAR);
   std::vector<uint8_t> expected = {0, 10, 200, 127, 20, 100, 255, 30, 0};
   EXPECT_EQ(out, expected);
 }
@@ -168,8 +166,7 @@ TEST(Resize, BilinearFiltersChannelsApart) {
 // The cubic as a polynomial in t / 128, scaled by 2^21 and floored.
 int cubicByPolynomial(int p0, int p1, int p2, int p3, int t) {
   int64_t scaled = int64_t(p1) * 2097152 + int64_t(t) * (p2 - p0) * 16384 +
-                   int64_t(t) * t * (2 * p0 - 2 * p1 + p2 - p3) * 128 +
-                   int64_t(t) * t * t * (p3 - p2 + p1 - p0);
+                   int64_t(t) * t * (2 * p0 - 2 * p1 + p2 - p3) * 128 + int64_t(t) * t * t * (p3 - p2 + p1 - p0);
   int64_t floor = scaled / 2097152;
   if (scaled % 2097152 < 0) floor -= 1;
   return int(floor);
@@ -191,8 +188,7 @@ TEST(CubicBlend7, MatchesThePolynomialAndRoundsDown) {
 
 TEST(Resize, BicubicRepeatsTheEdges) {
   // 4 -> 7 columns: ax = 64 j. Column 1 samples (0), 0, 85, 170 at t = 64.
-  std::vector<uint8_t> out =
-      resized({0, 85, 170, 255}, 4, 1, FORMAT_I8, 7, 1, RESIZE_BICUBIC);
+  std::vector<uint8_t> out = resized({0, 85, 170, 255}, 4, 1, FORMAT_I8, 7, 1, RESIZE_BICUBIC);
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(out[1], cubicBlend7(0, 0, 85, 170, 64));
   EXPECT_EQ(out[1], 31);
@@ -202,8 +198,7 @@ TEST(Resize, BicubicRepeatsTheEdges) {
 }
 
 TEST(Resize, BicubicOvershootIsClamped) {
-  std::vector<uint8_t> out =
-      resized({0, 0, 255, 255, 0, 0}, 6, 1, FORMAT_I8, 11, 1, RESIZE_BICUBIC);
+  std::vector<uint8_t> out = resized({0, 0, 255, 255, 0, 0}, 6, 1, FORMAT_I8, 11, 1, RESIZE_BICUBIC);
   EXPECT_GT(cubicBlend7(0, 255, 255, 0, 64), 255);
   EXPECT_EQ(out[5], 255);  // midway between the two 255s
   EXPECT_LT(cubicBlend7(255, 0, 0, 255, 64), 0);
@@ -212,8 +207,7 @@ TEST(Resize, BicubicOvershootIsClamped) {
 TEST(Resize, TinySourcesAndTargetsStayInside) {
   for (ResizeFilter filter : {RESIZE_NEAREST, RESIZE_BILINEAR, RESIZE_BICUBIC}) {
     EXPECT_EQ(resized({42}, 1, 1, FORMAT_I8, 3, 2, filter), std::vector<uint8_t>(6, 42)) << filter;
-    EXPECT_EQ(resized({5, 6, 7, 8, 9, 10}, 2, 1, FORMAT_RGB8, 1, 1, filter),
-              (std::vector<uint8_t>{5, 6, 7}))
+    EXPECT_EQ(resized({5, 6, 7, 8, 9, 10}, 2, 1, FORMAT_RGB8, 1, 1, filter), (std::vector<uint8_t>{5, 6, 7}))
         << filter;
   }
 }
@@ -299,10 +293,18 @@ TEST(ToNormalMap, KeepsHeightsOfABigMap) {
 // ---- gray
 
 TEST(ToGrayscale, Weights) {
-  struct Row { std::vector<uint8_t> pixel; bool rgbOrder; int gray; };
+  struct Row {
+    std::vector<uint8_t> pixel;
+    bool rgbOrder;
+    int gray;
+  };
   const Row rows[] = {
-      {{255, 0, 0}, true, 77},  {{255, 0, 0}, false, 28}, {{0, 0, 255}, true, 28},
-      {{0, 255, 0}, true, 150}, {{255, 255, 255}, true, 255}, {{0, 0, 0}, false, 0},
+      {{255, 0, 0}, true, 77},
+      {{255, 0, 0}, false, 28},
+      {{0, 0, 255}, true, 28},
+      {{0, 255, 0}, true, 150},
+      {{255, 255, 255}, true, 255},
+      {{0, 0, 0}, false, 0},
       {{10, 20, 30, 99}, true, (77 * 10 + 151 * 20 + 28 * 30 + 128) >> 8},
   };
   for (const Row& row : rows) {
@@ -326,7 +328,11 @@ TEST(ToGrayscale, PacksEveryLevelInPlace) {
 }
 
 TEST(ToGrayscale, WordColourKeepsItsDepth) {
-  struct Row { std::vector<uint16_t> pixel; bool rgbOrder; int gray; };
+  struct Row {
+    std::vector<uint16_t> pixel;
+    bool rgbOrder;
+    int gray;
+  };
   const Row rows[] = {
       {{65535, 0, 0}, true, (77 * 65535 + 128) >> 8},
       {{65535, 0, 0}, false, (28 * 65535 + 128) >> 8},
@@ -346,8 +352,8 @@ TEST(ToGrayscale, WordColourKeepsItsDepth) {
   }
   // Every pixel of a 3 x 1 image, packed in place.
   ImageBuffer image;
-  image.setPixels(blockOf(std::vector<uint16_t>{0, 0, 0, 65535, 65535, 65535, 0, 0, 1000}), 3, 1,
-                  FORMAT_RGB16, true, false);
+  image.setPixels(blockOf(std::vector<uint16_t>{0, 0, 0, 65535, 65535, 65535, 0, 0, 1000}), 3, 1, FORMAT_RGB16,
+                  true, false);
   ASSERT_TRUE(image.toGrayscale(true, false));
   const uint16_t expected[] = {0, 65535, (28 * 1000 + 128) >> 8};
   EXPECT_EQ(0, memcmp(image.pixels, expected, 6));

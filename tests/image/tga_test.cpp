@@ -10,8 +10,8 @@
 
 namespace {
 
-Bytes tgaHeader(int imageType, int width, int height, int depth, int descriptor = 0,
-                int mapLength = 0, int mapBits = 0, int idLength = 0) {
+Bytes tgaHeader(int imageType, int width, int height, int depth, int descriptor = 0, int mapLength = 0,
+                int mapBits = 0, int idLength = 0) {
   Bytes header(18);
   header[0] = uint8_t(idLength);
   header[1] = mapLength ? 1 : 0;
@@ -83,8 +83,8 @@ TEST_F(TgaTest, SixteenBitPixels) {
 
 TEST_F(TgaTest, ColourMapsAfterAnImageId) {
   // An ID of 3 bytes, then a 2-entry 32-bit map, then indices.
-  Bytes file = tgaHeader(1, 2, 1, 8, 0, 2, 32, 3) + Bytes{'a', 'b', 'c'} +
-               Bytes{1, 2, 3, 255, 4, 5, 6, 255} + Bytes{1, 0};
+  Bytes file = tgaHeader(1, 2, 1, 8, 0, 2, 32, 3) + Bytes{'a', 'b', 'c'} + Bytes{1, 2, 3, 255, 4, 5, 6, 255} +
+               Bytes{1, 0};
   ImageBuffer image;
   ASSERT_TRUE(image.loadTGA(put(file).c_str(), true, false));
   EXPECT_EQ(image.format, FORMAT_RGB8);
@@ -147,7 +147,10 @@ TEST_F(TgaTest, WriterRefusesWhatItCannotStore) {
 }
 
 TEST_F(TgaTest, DamagedFilesAreRejected) {
-  struct Row { const char* what; Bytes file; };
+  struct Row {
+    const char* what;
+    Bytes file;
+  };
   const Row rows[] = {
       {"empty", {}},
       {"short header", Bytes(17, 0)},

@@ -55,13 +55,13 @@ TEST(HorizonMapTest, SpikeRaisesTheHorizonOfItsNeighbours) {
     int k, j, d, expected;
   };
   const Case cases[] = {
-      {9, 20, 0, 254},   // one step along +x
-      {9, 20, 8, 109},   // along -x, after wrapping, at step 64
-      {11, 20, 8, 254},  // one step along -x
-      {10, 19, 4, 254},  // one step along +y
+      {9, 20, 0, 254},    // one step along +x
+      {9, 20, 8, 109},    // along -x, after wrapping, at step 64
+      {11, 20, 8, 254},   // one step along -x
+      {10, 19, 4, 254},   // one step along +y
       {10, 21, 12, 254},  // one step along -y
-      {10, 20, 0, 0},    // the spike itself sees nothing higher
-      {9, 20, 4, 0},     // looking past it
+      {10, 20, 0, 0},     // the spike itself sees nothing higher
+      {9, 20, 4, 0},      // looking past it
   };
   for (const Case& c : cases) {
     EXPECT_EQ(at(map, c.k, c.j, c.d), c.expected) << c.k << "," << c.j << " slice " << c.d;
@@ -134,8 +134,7 @@ TEST(HorizonMapTest, RefusesEmptyAndNonGrayHeights) {
   ImageBuffer empty;
   EXPECT_FALSE(computeHorizonMap(map, empty, 64, 64, 16, 0.12f));
   ImageBuffer colour;
-  colour.setPixels(static_cast<unsigned char*>(std::calloc(4 * 4, 3)), 4, 4, FORMAT_RGB8, true,
-                   false);
+  colour.setPixels(static_cast<unsigned char*>(std::calloc(4 * 4, 3)), 4, 4, FORMAT_RGB8, true, false);
   EXPECT_FALSE(computeHorizonMap(map, colour, 64, 64, 16, 0.12f));
   EXPECT_EQ(map.pixels, kept);
   EXPECT_EQ(map.width, 2);
@@ -156,17 +155,13 @@ TEST(HorizonMapTest, ShippedFormEqualsTheRayMarch) {
   };
   static unsigned seed;
   const Case cases[] = {
-      {"random 256 x 256", 256, 256, 64, 64, 16, 0.12f, 0,
-       [](int, int) { return int(randomHeight(seed)); }},
+      {"random 256 x 256", 256, 256, 64, 64, 16, 0.12f, 0, [](int, int) { return int(randomHeight(seed)); }},
       {"smooth 512 x 512", 512, 512, 64, 64, 16, 0.16f, 3,
-       [](int x, int y) {
-         return int(127.5 + 60 * std::sin(x * 0.05) + 60 * std::cos(y * 0.037 + x * 0.01));
-       }},
+       [](int x, int y) { return int(127.5 + 60 * std::sin(x * 0.05) + 60 * std::cos(y * 0.037 + x * 0.01)); }},
       {"all zero", 64, 64, 32, 32, 16, 0.12f, 1, [](int, int) { return 0; }},
       {"non-square bricks, odd grid", 100, 60, 48, 20, 7, 0.16f, 2,
        [](int x, int y) { return (y % 15 < 2 || (x + (y / 15) * 25) % 50 < 2) ? 20 : 180; }},
-      {"single row, steep", 90, 1, 30, 3, 5, 4.0f, 0,
-       [](int x, int) { return (x * 37) % 256; }},
+      {"single row, steep", 90, 1, 30, 3, 5, 4.0f, 0, [](int x, int) { return (x * 37) % 256; }},
   };
   for (const Case& c : cases) {
     seed = 12345;
@@ -196,8 +191,7 @@ TEST(HorizonMapTest, WordHeightsAndOtherStepCountsEqualTheRayMarch) {
        [](int x, int y) { return int(32767.5 + 16000 * std::sin(x * 0.05) * std::cos(y * 0.07)); }},
       {"words on a 2 x 2 map, 1000 steps", 2, 2, 1, 1, 8, 1000, 0.12f, 1,
        [](int x, int y) { return x == 1 && y == 0 ? 65535 : 100; }},
-      {"one step", 16, 16, 16, 16, 4, 1, 0.12f, 0,
-       [](int x, int y) { return (x * 7919 + y * 104729) % 65536; }},
+      {"one step", 16, 16, 16, 16, 4, 1, 0.12f, 0, [](int x, int y) { return (x * 7919 + y * 104729) % 65536; }},
   };
   for (const Case& c : cases) {
     seed = 99;
@@ -213,8 +207,8 @@ TEST(HorizonMapTest, WordHeightsAndOtherStepCountsEqualTheRayMarch) {
     VolumeBuffer map;
     ASSERT_TRUE(computeHorizonMap(map, heights, settings)) << c.what;
     std::vector<unsigned char> plain(std::size_t(c.W) * c.H * c.D);
-    referenceHorizonMap(plain.data(), reinterpret_cast<const std::uint16_t*>(heights.pixels), c.w,
-                        c.h, c.W, c.H, c.D, c.scale, c.steps);
+    referenceHorizonMap(plain.data(), reinterpret_cast<const std::uint16_t*>(heights.pixels), c.w, c.h, c.W, c.H,
+                        c.D, c.scale, c.steps);
     EXPECT_EQ(std::memcmp(map.pixels, plain.data(), plain.size()), 0) << c.what;
 
     // The same steps over the heights cut to bytes: the byte path takes the
@@ -250,9 +244,9 @@ TEST(HorizonMapTest, FarOnlyMapsEqualTheRayMarchThatSkipsNearSamples) {
     seed = 777;
     ImageBuffer heights;
     if (c.words)
-      makeWordHeights(heights, c.w, c.h, [](int, int) { return int(randomHeight(seed) * 257 + randomHeight(seed)); });
-    else
-      makeHeights(heights, c.w, c.h, [](int, int) { return int(randomHeight(seed)); });
+      makeWordHeights(heights, c.w, c.h,
+                      [](int, int) { return int(randomHeight(seed) * 257 + randomHeight(seed)); });
+    else makeHeights(heights, c.w, c.h, [](int, int) { return int(randomHeight(seed)); });
     HorizonMapSettings settings;
     settings.width = c.W;
     settings.height = c.H;
@@ -266,8 +260,8 @@ TEST(HorizonMapTest, FarOnlyMapsEqualTheRayMarchThatSkipsNearSamples) {
     const std::size_t size = std::size_t(c.W) * c.H * c.D;
     std::vector<unsigned char> plain(size);
     if (c.words)
-      referenceHorizonMap(plain.data(), reinterpret_cast<const std::uint16_t*>(heights.pixels), c.w, c.h, c.W, c.H,
-                          c.D, settings.heightScale, c.steps, c.nearest);
+      referenceHorizonMap(plain.data(), reinterpret_cast<const std::uint16_t*>(heights.pixels), c.w, c.h, c.W,
+                          c.H, c.D, settings.heightScale, c.steps, c.nearest);
     else
       referenceHorizonMap(plain.data(), heights.pixels, c.w, c.h, c.W, c.H, c.D, settings.heightScale, c.steps,
                           c.nearest);
@@ -299,7 +293,8 @@ TEST(HorizonMapTest, MapsBakedOneAfterAnotherEachEqualTheirOwnRayMarch) {
   for (const Bake& b : bakes) {
     ImageBuffer heights;
     const int salt = b.salt;
-    makeHeights(heights, b.w, b.h, [salt](int x, int y) { return (x * 7919 + y * 104729 + salt * 31337) % 256; });
+    makeHeights(heights, b.w, b.h,
+                [salt](int x, int y) { return (x * 7919 + y * 104729 + salt * 31337) % 256; });
     HorizonMapSettings settings;
     settings.width = b.W;
     settings.height = b.H;

@@ -12,8 +12,7 @@ namespace {
 
 struct Faces {
   ImageBuffer images[6];
-  ImageBuffer* faces[6] = {&images[0], &images[1], &images[2],
-                           &images[3], &images[4], &images[5]};
+  ImageBuffer* faces[6] = {&images[0], &images[1], &images[2], &images[3], &images[4], &images[5]};
   const unsigned char* texel(int f, int j, int i) const {
     return images[f].pixels + (std::size_t(i) * images[f].width + j) * 3;
   }
@@ -55,9 +54,7 @@ TEST(LookupCubeTest, TexelsHoldAzimuthAndElevation) {
 }
 
 TEST(LookupCubeTest, ShippedFormEqualsTheTexelByTexelFill) {
-  const struct {
-    int size, threads;
-  } cases[] = {{256, 0}, {64, 1}, {7, 3}, {2, 0}, {1, 0}};
+  const struct { int size, threads; } cases[] = {{256, 0}, {64, 1}, {7, 3}, {2, 0}, {1, 0}};
   for (const auto& c : cases) {
     Faces cube;
     computeHorizonLookupFaces(cube.faces, c.size, c.threads);

@@ -12,9 +12,7 @@
 namespace {
 
 TEST(ParallelForTest, RunsEveryTaskOnceWithinTheThreadLimit) {
-  const struct {
-    int tasks, threads;
-  } cases[] = {{0, 4}, {1, 0}, {7, 3}, {1000, 0}, {50, 1}, {3, 64}};
+  const struct { int tasks, threads; } cases[] = {{0, 4}, {1, 0}, {7, 3}, {1000, 0}, {50, 1}, {3, 64}};
   for (const auto& c : cases) {
     std::vector<std::atomic<int>> runs(c.tasks);
     std::mutex mutex;

@@ -56,8 +56,8 @@ class BackendTest : public testing::Test {
   }
   // The name of the device texture behind a handle.
   std::string textureName(TextureHandle handle) {
-    return callArgument(static_cast<IUnknown*>(
-        static_cast<IDirect3DBaseTexture9*>(backend->findTexture(handle)->texture)));
+    return callArgument(
+        static_cast<IUnknown*>(static_cast<IDirect3DBaseTexture9*>(backend->findTexture(handle)->texture)));
   }
 
   RecordingDevice device;

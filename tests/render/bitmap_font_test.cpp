@@ -74,7 +74,7 @@ TEST(BitmapFont, TextWidthSumsTheMeasuredBytes) {
     float width;
   };
   const Case cases[] = {
-      {"ab", -1, 0.75f},  {"abc", 2, 0.75f},   {"", -1, 0.0f},     {"abc", 0, 0.0f},
+      {"ab", -1, 0.75f},   {"abc", 2, 0.75f},  {"", -1, 0.0f},    {"abc", 0, 0.0f},
       {"a\nb", -1, 2.75f}, {"\xE9", -1, 8.0f}, {"ab", 10, 0.75f},  // stops at the terminator
   };
   for (const Case& c : cases) {

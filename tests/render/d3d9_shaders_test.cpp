@@ -77,8 +77,8 @@ TEST_F(ShaderTest, ConstantsReachEveryProgramThatDeclaresThem) {
 
   bind(shader);
   backend->setShaderConstant3f("lightPos", Vector3{1, 2, 3});
-  EXPECT_THAT(device.take(), ElementsAre("SetVector(vtab,device,lightPos,1,2,3,1)",
-                                         "SetVector(ptab,device,lightPos,1,2,3,1)"));
+  EXPECT_THAT(device.take(),
+              ElementsAre("SetVector(vtab,device,lightPos,1,2,3,1)", "SetVector(ptab,device,lightPos,1,2,3,1)"));
   backend->setShaderConstant1f("scale", 0.5f);
   EXPECT_THAT(device.take(), ElementsAre("SetVector(ptab,device,scale,0.5,0.5,0.5,0.5)"));
   backend->setShaderConstant2f("offset", Vector2{7, 8});
@@ -192,11 +192,13 @@ TEST_F(BackendTest, SectionsBecomeTheProgramsTheyHold) {
 
 TEST_F(BackendTest, FailedPixelProgramFailsTheShaderAndKeepsNothing) {
   unsigned before = errorLog.getCount();
-  ShaderHandle handle = loadShaderText(
-      *backend, std::string("[Vertex shader]\n") + kVertexProgram + "[Fragment shader]\nfloat4 main() : COLOR { return oops; }\n");
+  ShaderHandle handle = loadShaderText(*backend,
+                                       std::string("[Vertex shader]\n") + kVertexProgram +
+                                           "[Fragment shader]\nfloat4 main() : COLOR { return oops; }\n");
   EXPECT_EQ(handle, SHADER_NONE);
   EXPECT_GT(errorLog.getCount(), before + 1) << "the compiler's message is logged";
-  EXPECT_EQ(lastLoggedError().rfind("Couldn't load \"" + lastShaderPath + "\": not a valid shader file (", 0), 0u)
+  EXPECT_EQ(lastLoggedError().rfind("Couldn't load \"" + lastShaderPath + "\": not a valid shader file (", 0),
+            0u)
       << "the file is named after the compiler's message: " << lastLoggedError();
   EXPECT_EQ(device.callsTo("CreateVertexShader").size(), 1u);
   EXPECT_TRUE(device.callsTo("CreatePixelShader").empty());
@@ -214,8 +216,8 @@ TEST_F(BackendTest, FailedVertexProgramStopsBeforeThePixelProgram) {
 
 TEST_F(BackendTest, VersionTokenInAHighLevelCommentChoosesTheAssembler) {
   unsigned before = errorLog.getCount();
-  ShaderHandle handle =
-      loadShaderText(*backend, std::string("[Vertex shader]\n// once written for vs.2.0\n") + kVertexProgram);
+  ShaderHandle handle = loadShaderText(*backend, std::string("[Vertex shader]\n// once written for vs.2.0\n") +
+                                                     kVertexProgram);
   EXPECT_EQ(handle, SHADER_NONE);
   EXPECT_TRUE(device.callsTo("CreateVertexShader").empty());
   EXPECT_GT(errorLog.getCount(), before) << "the assembler's message is logged";

@@ -31,8 +31,8 @@ TEST_F(BackendTest, RenderTargetCallsFollowTheMirror) {
   backend->setRenderTarget(cube, depth, 3);
   EXPECT_THAT(device.take(), ElementsAre(call("SetRenderTarget", 0, faces[3])));
   backend->setRenderTarget(TEXTURE_NONE, TEXTURE_NONE, 0);
-  EXPECT_THAT(device.take(), ElementsAre(call("SetRenderTarget", 0, nullptr),
-                                         call("SetDepthStencilSurface", nullptr)));
+  EXPECT_THAT(device.take(),
+              ElementsAre(call("SetRenderTarget", 0, nullptr), call("SetDepthStencilSurface", nullptr)));
 }
 
 TEST_F(BackendTest, BlendingTogglesWithoutRewritingUnchangedFactors) {
@@ -50,9 +50,9 @@ TEST_F(BackendTest, BlendingTogglesWithoutRewritingUnchangedFactors) {
   EXPECT_THAT(device.take(), ElementsAre(renderState(D3DRS_ALPHABLENDENABLE, TRUE),
                                          renderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA)));
   backend->setBlending(RenderBackend::ONE, RenderBackend::ONE, RenderBackend::BM_SUBTRACT);
-  EXPECT_THAT(device.take(), ElementsAre(renderState(D3DRS_SRCBLEND, D3DBLEND_ONE),
-                                         renderState(D3DRS_DESTBLEND, D3DBLEND_ONE),
-                                         renderState(D3DRS_BLENDOP, D3DBLENDOP_SUBTRACT)));
+  EXPECT_THAT(device.take(),
+              ElementsAre(renderState(D3DRS_SRCBLEND, D3DBLEND_ONE), renderState(D3DRS_DESTBLEND, D3DBLEND_ONE),
+                          renderState(D3DRS_BLENDOP, D3DBLENDOP_SUBTRACT)));
 }
 
 TEST_F(BackendTest, DepthTestTurnsOffAndBackOn) {
@@ -67,8 +67,8 @@ TEST_F(BackendTest, DepthTestTurnsOffAndBackOn) {
   backend->setDepthFunc(-1);
   device.take();
   backend->setDepthFunc(RenderBackend::LESS);
-  EXPECT_THAT(device.take(), ElementsAre(renderState(D3DRS_ZENABLE, D3DZB_TRUE),
-                                         renderState(D3DRS_ZFUNC, D3DCMP_LESS)));
+  EXPECT_THAT(device.take(),
+              ElementsAre(renderState(D3DRS_ZENABLE, D3DZB_TRUE), renderState(D3DRS_ZFUNC, D3DCMP_LESS)));
   backend->setDepthFunc(-1);
   EXPECT_THAT(device.take(), ElementsAre(renderState(D3DRS_ZENABLE, D3DZB_FALSE)));
   backend->setDepthFunc(RenderBackend::LEQUAL);
@@ -98,8 +98,8 @@ TEST_F(BackendTest, WriteMaskChangesOnlyTheStatesWhoseBitsDiffer) {
 TEST_F(BackendTest, BindingWritesTheSamplerStatesThatTravelWithTheTexture) {
   TextureHandle first = backend->addTexture(patternImage(4, 4, FORMAT_RGBA8, 3), 0);
   TextureHandle second = backend->addTexture(patternImage(4, 4, FORMAT_RGBA8, 3), 0);
-  TextureHandle volume =
-      backend->addVolumeTexture(patternVolume(4, 4, 4, FORMAT_I8, 1), TEX_KEEP_MIPMAPS | TEX_NEAREST | TEX_CLAMP_W);
+  TextureHandle volume = backend->addVolumeTexture(patternVolume(4, 4, 4, FORMAT_I8, 1),
+                                                   TEX_KEEP_MIPMAPS | TEX_NEAREST | TEX_CLAMP_W);
   device.take();
 
   backend->setTextureUnit(2);

@@ -57,7 +57,8 @@ TEST_F(BackendTest, RowsLandAtTheLockedPitchWhenItIsWiderThanTheImage) {
   EXPECT_EQ(level.slicePitch, 2 * 14u);
   expectLevelHolds(level, volume->getLevelPixels(0), 2, 2, "slice 0");
   EXPECT_EQ(0, std::memcmp(level.bytes.data() + level.slicePitch, volume->getLevelPixels(0) + 4, 2));
-  EXPECT_EQ(0, std::memcmp(level.bytes.data() + level.slicePitch + level.rowPitch, volume->getLevelPixels(0) + 6, 2));
+  EXPECT_EQ(0, std::memcmp(level.bytes.data() + level.slicePitch + level.rowPitch, volume->getLevelPixels(0) + 6,
+                           2));
 }
 
 TEST_F(BackendTest, CubeMapUploadsEveryLevelOfEveryFaceFromItsOwnImage) {
@@ -67,7 +68,8 @@ TEST_F(BackendTest, CubeMapUploadsEveryLevelOfEveryFaceFromItsOwnImage) {
   ASSERT_NE(handle, TEXTURE_NONE);
   std::string name = textureName(handle);
   EXPECT_EQ(device.callsTo("CreateCubeTexture"),
-            std::vector<std::string>{call("CreateCubeTexture", 256, 9, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, name)});
+            std::vector<std::string>{
+                call("CreateCubeTexture", 256, 9, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, name)});
   EXPECT_EQ(device.callsTo("LockRect").size(), 54u);
   EXPECT_EQ(device.callsTo("UnlockRect").size(), 54u);
   for (int f = 0; f < 6; f++) {
@@ -164,9 +166,8 @@ TEST_F(BackendTest, FailedLocksSkipLevelsButTheTextureIsCreated) {
 TEST_F(BackendTest, DepthTargetIsASurfaceWithoutTexture) {
   TextureHandle depth = backend->addRenderTarget(256, 256, FORMAT_D16, false);
   ASSERT_EQ(depth, 0);
-  EXPECT_THAT(device.take(),
-              ElementsAre(call("CreateDepthStencilSurface", 256, 256, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, TRUE,
-                               "surf1")));
+  EXPECT_THAT(device.take(), ElementsAre(call("CreateDepthStencilSurface", 256, 256, D3DFMT_D16,
+                                              D3DMULTISAMPLE_NONE, 0, TRUE, "surf1")));
   EXPECT_EQ(backend->findTexture(depth)->texture, kNoDeviceTexture);
   EXPECT_EQ(device.liveObjects(), std::set<std::string>{"surf1"});
   backend->removeTexture(depth);

@@ -82,7 +82,8 @@ TEST(ShaderModelCheck, NamesBothVersionsOfATooOldDevice) {
     // The log keeps one entry per line.
     ASSERT_EQ(errorLog.getCount(), before + 2);
     EXPECT_STREQ(errorLog[before], "This demo requires pixel and vertex shader version 2.0.");
-    EXPECT_EQ(std::string(errorLog[before + 1]), std::string("Your card and driver only supports ") + c.versions);
+    EXPECT_EQ(std::string(errorLog[before + 1]),
+              std::string("Your card and driver only supports ") + c.versions);
   }
 }
 

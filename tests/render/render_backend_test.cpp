@@ -186,8 +186,8 @@ TEST_F(BackendTest, HeightMapBecomesANormalMapWithItsChain) {
     int format = flags & TEX_HEIGHT_IN_ALPHA ? FORMAT_RGBA8 : FORMAT_RGB8;
     D3DFORMAT deviceFormat = flags & TEX_HEIGHT_IN_ALPHA ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
     EXPECT_EQ(backend->findTexture(handle)->format, format);
-    EXPECT_THAT(device.callsTo("CreateTexture"),
-                ElementsAre(call("CreateTexture", 8, 8, 4, 0, deviceFormat, D3DPOOL_MANAGED, textureName(handle))));
+    EXPECT_THAT(device.callsTo("CreateTexture"), ElementsAre(call("CreateTexture", 8, 8, 4, 0, deviceFormat,
+                                                                  D3DPOOL_MANAGED, textureName(handle))));
     // Blue first for the device: Z = 254, Y = 127, X = 127, then the height.
     const unsigned char* texel = device.levelsOf(textureName(handle))[3].bytes.data();
     EXPECT_EQ(texel[0], 254);
@@ -226,9 +226,10 @@ TEST_F(BackendTest, LoadTextureReadsTheFileWithTheRendererChannelOrder) {
   std::remove(path.c_str());
   ASSERT_NE(colour, TEXTURE_NONE);
   ASSERT_NE(normals, TEXTURE_NONE);
-  EXPECT_THAT(device.callsTo("CreateTexture"),
-              ElementsAre(call("CreateTexture", 8, 8, 4, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, textureName(colour)),
-                          call("CreateTexture", 8, 8, 4, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, textureName(normals))));
+  EXPECT_THAT(
+      device.callsTo("CreateTexture"),
+      ElementsAre(call("CreateTexture", 8, 8, 4, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, textureName(colour)),
+                  call("CreateTexture", 8, 8, 4, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, textureName(normals))));
   // Blue, green, red in memory; the chain was built from level 0.
   const unsigned char* smallest = device.levelsOf(textureName(colour))[3].bytes.data();
   EXPECT_EQ(smallest[0], 10);

@@ -41,7 +41,8 @@ struct Color {
 };
 
 bool near(Color a, Color b, int tolerance = 2) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
 }
 
 std::string describe(Color c) {
@@ -86,8 +87,8 @@ class DeviceTest : public testing::Test {
   void SetUp() override { openWindow(100, 50, 640, 480); }
 
   void openWindow(int x, int y, int width, int height) {
-    window = CreateWindowExA(0, "RenderTest", "render", WS_OVERLAPPEDWINDOW, x, y, width, height, nullptr, nullptr,
-                             nullptr, nullptr);
+    window = CreateWindowExA(0, "RenderTest", "render", WS_OVERLAPPEDWINDOW, x, y, width, height, nullptr,
+                             nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr) << win32LastErrorText();
     ShowWindow(window, SW_SHOW);
     // Mapped on the server, and the window's messages about it handled.
@@ -149,7 +150,8 @@ class DeviceTest : public testing::Test {
     pixels.assign(static_cast<size_t>(pixelsWidth * pixelsHeight * 4), 0);
     for (int y = 0; y < pixelsHeight; y++) {
       std::memcpy(&pixels[static_cast<size_t>(y * pixelsWidth * 4)],
-                  static_cast<unsigned char*>(locked.pBits) + y * locked.Pitch, static_cast<size_t>(pixelsWidth * 4));
+                  static_cast<unsigned char*>(locked.pBits) + y * locked.Pitch,
+                  static_cast<size_t>(pixelsWidth * 4));
     }
     copy->UnlockRect();
     copy->Release();
@@ -200,7 +202,8 @@ TEST_F(DeviceTest, CreatedDeviceMatchesTheWindow) {
   EXPECT_EQ(app->presentParameters.BackBufferWidth, 640u);
   EXPECT_EQ(app->presentParameters.BackBufferHeight, 480u);
   EXPECT_EQ(app->presentParameters.AutoDepthStencilFormat, D3DFMT_D24X8);
-  EXPECT_EQ(renderer->textureUnitCount, std::min<int>(16, static_cast<int>(app->deviceCaps.MaxSimultaneousTextures)));
+  EXPECT_EQ(renderer->textureUnitCount,
+            std::min<int>(16, static_cast<int>(app->deviceCaps.MaxSimultaneousTextures)));
   EXPECT_GE(renderer->textureUnitCount, 5);
   EXPECT_NE(renderer->backBufferSurface, nullptr);
   EXPECT_NE(renderer->depthStencilSurface, nullptr);
@@ -223,7 +226,8 @@ TEST_F(DeviceTest, TextureLoadedFromAFileIsDrawn) {
   expectQuadrants(640, 480, "after loading");
 
   EXPECT_EQ(renderer->loadTexture("no-such-file.png", 0), TEXTURE_NONE);
-  EXPECT_EQ(std::string(lastEntry()).rfind("Couldn't load \"no-such-file.png\": no such file (looked for /", 0), 0u)
+  EXPECT_EQ(std::string(lastEntry()).rfind("Couldn't load \"no-such-file.png\": no such file (looked for /", 0),
+            0u)
       << lastEntry();
 }
 

@@ -65,7 +65,8 @@ TEST_F(CaptureTest, ReadsPastTheScreensRightAndBottomEdgesOnly) {
       for (int x = 0; x < 40; x++) {
         int sx = c.x + x, sy = c.y + y;
         bool onFront = sx >= 0 && sx < 200 && sy >= 0 && sy < 200;
-        std::vector<int> expected = onFront ? std::vector<int>{(sx + sy) & 255, sy, sx} : std::vector<int>{0, 0, 0};
+        std::vector<int> expected = onFront ? std::vector<int>{(sx + sy) & 255, sy, sx}
+                                            : std::vector<int>{0, 0, 0};
         ASSERT_EQ(pixel(image, x, y), expected) << c.x << "," << c.y << " at " << x << "," << y;
       }
     }

@@ -20,8 +20,8 @@ const SplitCase kSplitCases[] = {
     {"no markers", "just text", nullptr, nullptr},
     {"reversed order", "[Fragment shader]P[Vertex shader]V", "V", "P"},
     {"empty sections", "[Vertex shader][Fragment shader]", "", ""},
-    {"second occurrence is text", "[Vertex shader]a[Vertex shader]b[Fragment shader]c",
-     "a[Vertex shader]b", "c"},
+    {"second occurrence is text", "[Vertex shader]a[Vertex shader]b[Fragment shader]c", "a[Vertex shader]b",
+     "c"},
     {"case matters", "[vertex shader]v[Fragment Shader]p", nullptr, nullptr},
 };
 

@@ -98,7 +98,9 @@ TEST_F(TextDrawingTest, TransformsMapTheClientAreaOntoTheUnitSquare) {
   // Row vectors times the projection: (0, 0) is the top-left corner
   // (-1, 1) and (1, 1) the bottom-right corner (1, -1).
   const D3DMATRIX& p = device.transforms[D3DTS_PROJECTION];
-  auto project = [&](float x, float y, int column) { return x * p.m[0][column] + y * p.m[1][column] + p.m[3][column]; };
+  auto project = [&](float x, float y, int column) {
+    return x * p.m[0][column] + y * p.m[1][column] + p.m[3][column];
+  };
   EXPECT_FLOAT_EQ(project(0, 0, 0), -1.0f);
   EXPECT_FLOAT_EQ(project(0, 0, 1), 1.0f);
   EXPECT_FLOAT_EQ(project(1, 1, 0), 1.0f);

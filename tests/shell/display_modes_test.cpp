@@ -65,23 +65,20 @@ TEST_F(DisplayModesTest, OneRefreshRatePerSizeClosestToEightyFive) {
        {{1024, 768, 16, 85}, {640, 400, 32, 85}, {320, 240, 32, 60}, {640, 480, 32, 60}},
        {{640, 480, 32, 60}}},
       {"sorted by pixel count, equal counts in system order",
-       {{1280, 1024, 32, 60}, {800, 600, 32, 60}, {1280, 720, 32, 60}, {960, 960, 32, 60},
-        {1024, 768, 32, 60}},
-       {{800, 600, 32, 60}, {1024, 768, 32, 60}, {1280, 720, 32, 60}, {960, 960, 32, 60},
-        {1280, 1024, 32, 60}}},
+       {{1280, 1024, 32, 60}, {800, 600, 32, 60}, {1280, 720, 32, 60}, {960, 960, 32, 60}, {1024, 768, 32, 60}},
+       {{800, 600, 32, 60}, {1024, 768, 32, 60}, {1280, 720, 32, 60}, {960, 960, 32, 60}, {1280, 1024, 32, 60}}},
       {"nothing offered", {}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(usable(c.offered), c.kept) << c.name;
 }
 
 TEST_F(DisplayModesTest, ClosestModeAndApplying) {
-  usable({{640, 480, 32, 60}, {800, 600, 32, 60}, {1024, 768, 32, 60}, {1024, 768, 32, 85},
-          {1280, 1024, 32, 75}});
+  usable(
+      {{640, 480, 32, 60}, {800, 600, 32, 60}, {1024, 768, 32, 60}, {1024, 768, 32, 85}, {1280, 1024, 32, 75}});
   int chosen = list->findClosestMode(1000, 700, 32, 85);
   ASSERT_GE(chosen, 0);
   EXPECT_EQ(list->modes[static_cast<unsigned>(chosen)].width, 1024) << "92 against 300";
-  EXPECT_EQ(list->modes[static_cast<unsigned>(list->findClosestMode(1280, 1024, 32, 85))].width,
-            1280);
+  EXPECT_EQ(list->modes[static_cast<unsigned>(list->findClosestMode(1280, 1024, 32, 85))].width, 1280);
 
   ASSERT_TRUE(list->applyMode(chosen));
   EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);

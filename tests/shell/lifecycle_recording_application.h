@@ -37,7 +37,7 @@ class LifecycleRecordingApplication : public Application {
   bool initializeResult = true;
   const char* deviceFailure = nullptr;    // logged and returned false by createDevice
   const char* resourceFailure = nullptr;  // likewise by loadResources
-  int largestSize = 0;  // onResize refuses a larger side, as a device that cannot hold it
+  int largestSize = 0;                    // onResize refuses a larger side, as a device that cannot hold it
   // Called at the end of every frame, with the frame's number from 1.
   std::function<void(LifecycleRecordingApplication&, int)> onFrame;
 
@@ -96,8 +96,7 @@ class LifecycleRecordingApplication : public Application {
     Application::setKeyState(key, down);
   }
   void setButtonState(int button, bool down) override {
-    record_.calls.push_back(std::string(down ? "buttonDown " : "buttonUp ") +
-                            std::to_string(button));
+    record_.calls.push_back(std::string(down ? "buttonDown " : "buttonUp ") + std::to_string(button));
     Application::setButtonState(button, down);
   }
   void drawText(const char*, float, float, float, float, float, float, float) override {}

@@ -45,8 +45,8 @@ class PresentingApplication : public D3D9Application {
 
 // The colour the screen shows at a point, as "#RRGGBB".
 std::string screenColour(int x, int y) {
-  std::string text = runCommand("import -window root -crop 1x1+" + std::to_string(x) + "+" +
-                                std::to_string(y) + " -depth 8 txt:-");
+  std::string text = runCommand("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                                " -depth 8 txt:-");
   // "# ImageMagick pixel enumeration: ..." then "0,0: (255,0,0)  #FF0000  red".
   std::size_t hash = text.find('#', text.find('\n'));
   return hash == std::string::npos ? text : text.substr(hash, 7);

@@ -65,8 +65,7 @@ TEST(ShellOnDisplayTest, AltEnterSwitchesToFullscreenAndTheCloseBoxEndsTheProgra
   ASSERT_FALSE(record.resizes.empty());
   EXPECT_EQ(record.resizes.front(), std::make_pair(800, 600));
   EXPECT_EQ(record.resizes.back(), std::make_pair(1600, 1200)) << "the screen's only mode";
-  EXPECT_NE(readWholeFile(config.path() + "/horizon-demo/registry.reg")
-                .find("\"Fullscreen\"=dword:00000001"),
+  EXPECT_NE(readWholeFile(config.path() + "/horizon-demo/registry.reg").find("\"Fullscreen\"=dword:00000001"),
             std::string::npos);
 }
 

@@ -55,8 +55,7 @@ class ShellTest : public ::testing::Test {
 
   void seedRegistry(const std::string& values) {
     std::filesystem::create_directories(config.path() + "/horizon-demo");
-    writeWholeFile(registryFile(),
-                   "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarsel]\n" + values);
+    writeWholeFile(registryFile(), "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarsel]\n" + values);
   }
 
   // Script for the frame loop: events delivered at the next message pump.
@@ -81,8 +80,7 @@ TEST_F(ShellTest, LifecycleRunsInOrderAndSavesTheConfiguration) {
   };
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(record.calls,
-            concat({{"initialize", "resetView", "buildMenus", "onResize", "createDevice",
-                     "loadResources"},
+            concat({{"initialize", "resetView", "buildMenus", "onResize", "createDevice", "loadResources"},
                     kFrame,
                     kFrame,
                     {"unloadResources", "destroyDevice", "shutdown", "destructor"}}));
@@ -96,8 +94,7 @@ TEST_F(ShellTest, LifecycleRunsInOrderAndSavesTheConfiguration) {
   EXPECT_FALSE(window.popup);
   EXPECT_TRUE(window.visible);
   EXPECT_FALSE(window.alive);
-  EXPECT_NE(readWholeFile(registryFile()).find("\"WindowedRight\"=dword:00000320"),
-            std::string::npos);
+  EXPECT_NE(readWholeFile(registryFile()).find("\"WindowedRight\"=dword:00000320"), std::string::npos);
 
   ASSERT_EQ(record.frameTimes.size(), 2u);
   EXPECT_GT(record.frameTimes[0], 0.0f);
@@ -115,23 +112,21 @@ TEST_F(ShellTest, FailedDeviceOrResourcesShowTheWholeLogAndEndWithAFailureStatus
   makeApplication();
   app->deviceFailure = "No device";
   EXPECT_EQ(run(), 1);
-  EXPECT_EQ(record.calls, (Calls{"initialize", "resetView", "buildMenus", "onResize",
-                                 "createDevice", "shutdown", "destructor"}));
+  EXPECT_EQ(record.calls, (Calls{"initialize", "resetView", "buildMenus", "onResize", "createDevice", "shutdown",
+                                 "destructor"}));
 
   record = ApplicationRecord();
   makeApplication();
   app->resourceFailure = "Missing file\r\n\r\nsecond";
   EXPECT_EQ(run(), 1);
-  EXPECT_EQ(record.calls,
-            (Calls{"initialize", "resetView", "buildMenus", "onResize", "createDevice",
-                   "loadResources", "destroyDevice", "shutdown", "destructor"}));
+  EXPECT_EQ(record.calls, (Calls{"initialize", "resetView", "buildMenus", "onResize", "createDevice",
+                                 "loadResources", "destroyDevice", "shutdown", "destructor"}));
 
   ASSERT_EQ(system.messageBoxes.size(), 2u);
   EXPECT_EQ(system.messageBoxes[0].caption, "Error");
   EXPECT_TRUE(system.messageBoxes[0].error);
   EXPECT_EQ(system.messageBoxes[0].text, "No device\n");
-  EXPECT_EQ(system.messageBoxes[1].text, "No device\nMissing file\nsecond\n")
-      << "the log is never cleared";
+  EXPECT_EQ(system.messageBoxes[1].text, "No device\nMissing file\nsecond\n") << "the log is never cleared";
   EXPECT_TRUE(std::filesystem::exists(registryFile())) << "the configuration is still saved";
 }
 
@@ -145,8 +140,7 @@ TEST_F(ShellTest, FullscreenSwitchRestartsTheWindowAndKeepsTheApplication) {
     std::size_t windowsMade = system.windows.size();
     if (frame == 1) {
       application.setPosition(Vector3{1, 2, 3});
-      deliver({ScriptedWindowSystem::moved(30, 40),
-               ScriptedWindowSystem::key(VK_RETURN, true, true)});
+      deliver({ScriptedWindowSystem::moved(30, 40), ScriptedWindowSystem::key(VK_RETURN, true, true)});
     } else if (windowsMade == 2 && switches == 0) {
       switches = 1;
       EXPECT_TRUE(fullscreen);
@@ -194,8 +188,7 @@ TEST_F(ShellTest, WindowProcedureTurnsMessagesIntoApplicationCalls) {
                ScriptedWindowSystem::key(VK_F4, true, true), ScriptedWindowSystem::key('W', true),
                ScriptedWindowSystem::key('W', false), ScriptedWindowSystem::button(0, true, 5, 5),
                ScriptedWindowSystem::button(0, false), ScriptedWindowSystem::button(1, true),
-               ScriptedWindowSystem::button(1, false),
-               ScriptedWindowSystem::mouseMove(70, 80)});
+               ScriptedWindowSystem::button(1, false), ScriptedWindowSystem::mouseMove(70, 80)});
     } else if (frame == 3) {
       deliver({ScriptedWindowSystem::close()});
     }
@@ -218,8 +211,8 @@ TEST_F(ShellTest, WindowProcedureTurnsMessagesIntoApplicationCalls) {
   for (const std::string& call : record.calls) {
     if (call.rfind("key", 0) == 0 || call.rfind("button", 0) == 0) input.push_back(call);
   }
-  EXPECT_EQ(input, (Calls{"keyUp 88", "keyDown 87", "keyUp 87", "buttonDown 0", "buttonUp 0",
-                          "buttonDown 1", "buttonUp 1"}));
+  EXPECT_EQ(input, (Calls{"keyUp 88", "keyDown 87", "keyUp 87", "buttonDown 0", "buttonUp 0", "buttonDown 1",
+                          "buttonUp 1"}));
   EXPECT_TRUE(mouseCaptured) << "a left click captures the mouse";
   // The click centres the cursor, and so does the first captured move.
   EXPECT_EQ(system.warps, (std::vector<std::pair<int, int>>{{370, 300}, {370, 300}}));
@@ -323,11 +316,13 @@ TEST_F(ShellTest, ASavedRectangleTheSystemRefusesOpensTheDefaultOne) {
 TEST_F(ShellTest, ALateEchoOfAWarpToTheOldCentreTurnsNothing) {
   Vector3 angles = {1.0f, 1.0f, 1.0f};
   app->onFrame = [&](LifecycleRecordingApplication& application, int frame) {
-    if (frame == 1) deliver({ScriptedWindowSystem::button(0, true, 5, 5), ScriptedWindowSystem::button(0, false)});
+    if (frame == 1)
+      deliver({ScriptedWindowSystem::button(0, true, 5, 5), ScriptedWindowSystem::button(0, false)});
     if (frame == 2) deliver({ScriptedWindowSystem::moved(100, 50)});
     // Client coordinates of the moved window: the old centre (400, 300),
     // then the new one (500, 350).
-    if (frame == 3) deliver({ScriptedWindowSystem::mouseMove(300, 250), ScriptedWindowSystem::mouseMove(400, 300)});
+    if (frame == 3)
+      deliver({ScriptedWindowSystem::mouseMove(300, 250), ScriptedWindowSystem::mouseMove(400, 300)});
     if (frame == 4) {
       angles = application.angles;
       deliver({ScriptedWindowSystem::close()});
@@ -351,11 +346,13 @@ TEST_F(ShellTest, ASizeTheDeviceCannotHoldPutsTheWindowBackAndSaysSo) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(run(), 0);
   std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("The window cannot be 32767 x 32767 pixels: the graphics device cannot hold a picture that "
-                      "large; it goes back to 640 x 480."),
+  EXPECT_NE(said.find(
+                "The window cannot be 32767 x 32767 pixels: the graphics device cannot hold a picture that "
+                "large; it goes back to 640 x 480."),
             std::string::npos)
       << said;
-  EXPECT_EQ(record.resizes, (std::vector<std::pair<int, int>>{{800, 600}, {640, 480}, {32767, 32767}, {640, 480}}));
+  EXPECT_EQ(record.resizes,
+            (std::vector<std::pair<int, int>>{{800, 600}, {640, 480}, {32767, 32767}, {640, 480}}));
   ASSERT_EQ(system.placements.size(), 1u);
   EXPECT_EQ(system.placements[0].width, 640);
   EXPECT_EQ(system.placements[0].height, 480);
@@ -377,8 +374,7 @@ TEST_F(ShellTest, RefusedFullscreenModeFallsBackToAWindowAndIsSavedCleared) {
   EXPECT_EQ(system.messageBoxes[0].text, "Could not set display mode");
   ASSERT_EQ(system.windows.size(), 1u);
   EXPECT_FALSE(system.windows[0].popup);
-  EXPECT_NE(readWholeFile(registryFile()).find("\"Fullscreen\"=dword:00000000"),
-            std::string::npos);
+  EXPECT_NE(readWholeFile(registryFile()).find("\"Fullscreen\"=dword:00000000"), std::string::npos);
 }
 
 TEST_F(ShellTest, NoWindowIsReportedAndEndsWithAFailureStatus) {
@@ -387,8 +383,7 @@ TEST_F(ShellTest, NoWindowIsReportedAndEndsWithAFailureStatus) {
   EXPECT_EQ(run(), 1);
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("Could not create the window: no display"), std::string::npos) << said;
-  EXPECT_EQ(record.calls,
-            (Calls{"initialize", "resetView", "buildMenus", "shutdown", "destructor"}));
+  EXPECT_EQ(record.calls, (Calls{"initialize", "resetView", "buildMenus", "shutdown", "destructor"}));
 }
 
 TEST_F(ShellTest, FailedInitializeEndsAtOnceWithoutSaving) {

@@ -165,16 +165,15 @@ class SoakDemo : public ShadowDemo {
 
   void resize() {
     if (windowId.empty()) {
-      windowId = commandOutput("xdotool search --pid " + std::to_string(getpid()) +
-                               " 2>/dev/null | tail -n 1");
+      windowId = commandOutput("xdotool search --pid " + std::to_string(getpid()) + " 2>/dev/null | tail -n 1");
     }
     record.resizesAsked++;
     if (windowId.empty()) return;
     // Sizes that cycle through odd and even, wide and tall.
     int width = 160 + (record.resizesAsked * 37) % 480;
     int height = 120 + (record.resizesAsked * 53) % 360;
-    std::system(("xdotool windowsize " + windowId + " " + std::to_string(width) + " " +
-                 std::to_string(height) + " 2>/dev/null")
+    std::system(("xdotool windowsize " + windowId + " " + std::to_string(width) + " " + std::to_string(height) +
+                 " 2>/dev/null")
                     .c_str());
   }
 
@@ -225,17 +224,15 @@ int main(int argc, char** argv) {
 
   appInstance = new SoakDemo(plan);
   int status = runProgram();
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::error_code ignored;
   fs::remove_all(root, ignored);
 
   std::printf("%.0f s, %.1f frames per second\n", seconds, record.frame / seconds);
-  std::printf("frames %d, resizes asked %d, client sizes seen %d, resets %d, round trips %d\n",
-              record.frame, record.resizesAsked, record.sizesSeen, record.resets,
-              record.roundTrips);
-  std::printf("after exit: live objects %d, OpenGL errors %d, heap %lld bytes\n",
-              d3d9LiveObjectCount(), d3d9GlErrorCount(), heapInUse());
+  std::printf("frames %d, resizes asked %d, client sizes seen %d, resets %d, round trips %d\n", record.frame,
+              record.resizesAsked, record.sizesSeen, record.resets, record.roundTrips);
+  std::printf("after exit: live objects %d, OpenGL errors %d, heap %lld bytes\n", d3d9LiveObjectCount(),
+              d3d9GlErrorCount(), heapInUse());
   bool ok = status == 0 && record.frame >= plan.frames && d3d9GlErrorCount() == 0 &&
             d3d9LiveObjectCount() == 0 && record.roundTrips == plan.roundTrips;
   if (record.samples.size() >= 2) {
@@ -250,8 +247,8 @@ int main(int argc, char** argv) {
       lastHeap = std::min(lastHeap, record.samples[n - 1 - i].heapBytes);
     }
     int objectGrowth = record.samples[n - 1].liveObjects - record.samples[0].liveObjects;
-    std::printf("first to last round trip: live objects %+d, heap %+lld bytes (least of %zu)\n",
-                objectGrowth, lastHeap - firstHeap, window);
+    std::printf("first to last round trip: live objects %+d, heap %+lld bytes (least of %zu)\n", objectGrowth,
+                lastHeap - firstHeap, window);
     if (objectGrowth != 0 || lastHeap - firstHeap > kHeapSlack) ok = false;
   } else if (plan.roundTrips >= 2) {
     ok = false;

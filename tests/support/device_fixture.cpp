@@ -18,8 +18,8 @@ void DeviceTest::SetUp() {
     windowClass.lpszClassName = "D3D9Test";
     registered = RegisterClassA(&windowClass) != 0;
   }
-  window = CreateWindowExA(0, "D3D9Test", "d3d9", WS_POPUP, kWindowX, kWindowY, kWidth, kHeight, nullptr, nullptr,
-                           nullptr, nullptr);
+  window = CreateWindowExA(0, "D3D9Test", "d3d9", WS_POPUP, kWindowX, kWindowY, kWidth, kHeight, nullptr,
+                           nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr) << win32LastErrorText();
   ShowWindow(window, SW_SHOW);
   MSG msg;
@@ -83,8 +83,8 @@ std::vector<DWORD> DeviceTest::readTarget(IDirect3DSurface9* target) {
   D3DLOCKED_RECT locked;
   EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
   for (UINT y = 0; y < desc.Height; ++y)
-    std::memcpy(&pixels[static_cast<std::size_t>(y) * desc.Width], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch,
-                desc.Width * 4);
+    std::memcpy(&pixels[static_cast<std::size_t>(y) * desc.Width],
+                static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, desc.Width * 4);
   copy->UnlockRect();
   copy->Release();
   return pixels;

@@ -27,7 +27,7 @@ GlslInterface reflectGlsl(const std::string& glsl, bool vertexStage) {
   program.addShader(shader.get());
   if (!program.link(EShMsgDefault) ||
       !program.buildReflection(EShReflectionAllBlockVariables | EShReflectionAllIOVariables |
-                                EShReflectionIntermediateIO)) {
+                               EShReflectionIntermediateIO)) {
     result.log = program.getInfoLog();
     return result;
   }

@@ -11,11 +11,11 @@ namespace d3dx9_test {
 struct GlslInterface {
   bool compiled = false;
   std::string log;
-  std::map<std::string, int> blockBindings;   // uniform block name -> binding
-  std::map<std::string, int> memberOffsets;   // "Block.member" -> byte offset
-  std::map<std::string, int> samplerBindings; // sampler name -> unit
-  std::map<int, std::string> inputs;          // location -> input name
-  std::map<int, std::string> outputs;         // location -> output name
+  std::map<std::string, int> blockBindings;    // uniform block name -> binding
+  std::map<std::string, int> memberOffsets;    // "Block.member" -> byte offset
+  std::map<std::string, int> samplerBindings;  // sampler name -> unit
+  std::map<int, std::string> inputs;           // location -> input name
+  std::map<int, std::string> outputs;          // location -> output name
 };
 
 GlslInterface reflectGlsl(const std::string& glsl, bool vertexStage);

@@ -10,10 +10,8 @@
 #include "render/vertex_element.h"
 
 inline constexpr VertexAttribute kLitVertexAttributes[] = {
-    {SEMANTIC_POSITION, DATA_FLOATS, 3, 0, 0},
-    {SEMANTIC_NORMAL, DATA_FLOATS, 3, 12, 0},
-    {SEMANTIC_TEXCOORD, DATA_FLOATS, 2, 24, 0},
-    {SEMANTIC_TEXCOORD, DATA_FLOATS, 3, 32, 1},
+    {SEMANTIC_POSITION, DATA_FLOATS, 3, 0, 0},  {SEMANTIC_NORMAL, DATA_FLOATS, 3, 12, 0},
+    {SEMANTIC_TEXCOORD, DATA_FLOATS, 2, 24, 0}, {SEMANTIC_TEXCOORD, DATA_FLOATS, 3, 32, 1},
     {SEMANTIC_TEXCOORD, DATA_FLOATS, 3, 44, 2},
 };
 inline constexpr unsigned kLitVertexSize = 56;

@@ -13,7 +13,9 @@ Box toBox(const ImageBuffer& image, double left, double top, double right, doubl
           static_cast<int>(right * image.width), static_cast<int>(bottom * image.height)};
 }
 
-const unsigned char* pixel(const ImageBuffer& image, int x, int y) { return image.pixels + 3 * (y * image.width + x); }
+const unsigned char* pixel(const ImageBuffer& image, int x, int y) {
+  return image.pixels + 3 * (y * image.width + x);
+}
 
 }  // namespace
 

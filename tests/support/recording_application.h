@@ -26,8 +26,8 @@ class RecordingApplication : public Application {
   bool renderFrame() override { return true; }
   bool presentFrame() override { return true; }
   bool onResize(int, int) override { return true; }
-  void drawText(const char* text, float x, float y, float charWidth, float charHeight, float red,
-                float green, float blue) override {
+  void drawText(const char* text, float x, float y, float charWidth, float charHeight, float red, float green,
+                float blue) override {
     texts.push_back({text, x, y, charWidth, charHeight, red, green, blue});
   }
   // A 3 x 2 image of known pixels, or a failed capture.

@@ -13,13 +13,32 @@ constexpr unsigned char kGuard = 0xCD;
 size_t formatBytes(D3DFORMAT format, bool* blocks) {
   *blocks = false;
   switch (format) {
-    case D3DFMT_DXT1: *blocks = true; return 8;
-    case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5: *blocks = true; return 16;
-    case D3DFMT_L8: case D3DFMT_A8: return 1;
-    case D3DFMT_R5G6B5: case D3DFMT_L16: case D3DFMT_R16F: case D3DFMT_D16: case D3DFMT_A8L8: return 2;
-    case D3DFMT_A16B16G16R16: case D3DFMT_A16B16G16R16F: case D3DFMT_G32R32F: return 8;
-    case D3DFMT_A32B32G32R32F: return 16;
-    default: return 4;
+    case D3DFMT_DXT1:
+      *blocks = true;
+      return 8;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5:
+      *blocks = true;
+      return 16;
+    case D3DFMT_L8:
+    case D3DFMT_A8:
+      return 1;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_L16:
+    case D3DFMT_R16F:
+    case D3DFMT_D16:
+    case D3DFMT_A8L8:
+      return 2;
+    case D3DFMT_A16B16G16R16:
+    case D3DFMT_A16B16G16R16F:
+    case D3DFMT_G32R32F:
+      return 8;
+    case D3DFMT_A32B32G32R32F:
+      return 16;
+    default:
+      return 4;
   }
 }
 
@@ -54,8 +73,8 @@ std::vector<RecordedLevel> makeChain(UINT width, UINT height, UINT depth, UINT l
   if (levels == 0) levels = fullLevelCount(width, height, depth);
   std::vector<RecordedLevel> chain;
   for (UINT l = 0; l < levels; l++) {
-    chain.push_back(makeLevel(std::max(1u, width >> l), std::max(1u, height >> l),
-                              std::max(1u, depth >> l), format, extraPitch));
+    chain.push_back(makeLevel(std::max(1u, width >> l), std::max(1u, height >> l), std::max(1u, depth >> l),
+                              format, extraPitch));
   }
   return chain;
 }
@@ -119,8 +138,10 @@ class SurfaceCache {
                          D3DPOOL pool) {
     auto found = surfaces.find(key);
     if (found == surfaces.end()) {
-      found = surfaces.emplace(key, new RecordingSurface(device, device.nextName("surf"), width, height,
-                                                         format, pool, 0)).first;
+      found = surfaces
+                  .emplace(key,
+                           new RecordingSurface(device, device.nextName("surf"), width, height, format, pool, 0))
+                  .first;
     }
     found->second->AddRef();
     return found->second;
@@ -132,7 +153,9 @@ class RecordingTexture : public Recorded<IDirect3DTexture9> {
  public:
   RecordingTexture(RecordingDevice& owner, UINT width, UINT height, UINT levelCount, D3DFORMAT textureFormat,
                    D3DPOOL memoryPool)
-      : Recorded(owner, owner.nextName("tex")), format(textureFormat), pool(memoryPool),
+      : Recorded(owner, owner.nextName("tex")),
+        format(textureFormat),
+        pool(memoryPool),
         levels(makeChain(width, height, 1, levelCount, textureFormat, owner.extraRowPitch)) {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
   DWORD GetLevelCount() override { return static_cast<DWORD>(levels.size()); }
@@ -149,7 +172,8 @@ class RecordingTexture : public Recorded<IDirect3DTexture9> {
   HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override {
     device.record(call("GetSurfaceLevel", name, level));
     if (level >= levels.size()) return D3DERR_INVALIDCALL;
-    *surface = cache.get(device, static_cast<int>(level), levels[level].width, levels[level].height, format, pool);
+    *surface = cache.get(device, static_cast<int>(level), levels[level].width, levels[level].height, format,
+                         pool);
     return D3D_OK;
   }
   HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override {
@@ -222,7 +246,9 @@ class RecordingVolumeTexture : public Recorded<IDirect3DVolumeTexture9> {
  public:
   RecordingVolumeTexture(RecordingDevice& owner, UINT width, UINT height, UINT depth, UINT levelCount,
                          D3DFORMAT textureFormat, D3DPOOL memoryPool)
-      : Recorded(owner, owner.nextName("vol")), format(textureFormat), pool(memoryPool),
+      : Recorded(owner, owner.nextName("vol")),
+        format(textureFormat),
+        pool(memoryPool),
         levels(makeChain(width, height, depth, levelCount, textureFormat, owner.extraRowPitch)) {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_VOLUMETEXTURE; }
   DWORD GetLevelCount() override { return static_cast<DWORD>(levels.size()); }
@@ -638,7 +664,8 @@ HRESULT RecordingDevice::EndScene() {
   return D3D_OK;
 }
 
-HRESULT RecordingDevice::Clear(DWORD Count, const D3DRECT*, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) {
+HRESULT RecordingDevice::Clear(DWORD Count, const D3DRECT*, DWORD Flags, D3DCOLOR Color, float Z,
+                               DWORD Stencil) {
   record(call("Clear", Count, Flags, Color, Z, Stencil));
   return D3D_OK;
 }
@@ -707,8 +734,8 @@ HRESULT RecordingDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Pr
   record(call("DrawPrimitiveUP", PrimitiveType, PrimitiveCount, stride));
   UINT vertexCount = PrimitiveType == D3DPT_TRIANGLELIST ? PrimitiveCount * 3 : PrimitiveCount + 2;
   const auto* bytes = static_cast<const unsigned char*>(vertices);
-  upDraws.push_back({PrimitiveType, PrimitiveCount, stride,
-                     std::vector<unsigned char>(bytes, bytes + vertexCount * stride)});
+  upDraws.push_back(
+      {PrimitiveType, PrimitiveCount, stride, std::vector<unsigned char>(bytes, bytes + vertexCount * stride)});
   return D3D_OK;
 }
 
@@ -738,8 +765,8 @@ HRESULT RecordingDevice::SetFVF(DWORD FVF) {
 namespace {
 
 template <class Interface>
-HRESULT createRecordedShader(RecordingDevice& device, const char* operation, const char* kind,
-                             const DWORD* code, Interface** shader) {
+HRESULT createRecordedShader(RecordingDevice& device, const char* operation, const char* kind, const DWORD* code,
+                             Interface** shader) {
   *shader = nullptr;
   if (device.refuses(operation)) {
     device.record(call(operation, "refused"));
@@ -859,7 +886,8 @@ HRESULT RecordingConstantTable::SetMatrixTranspose(LPDIRECT3DDEVICE9, D3DXHANDLE
 }
 
 HRESULT RecordingConstantTable::SetVector(LPDIRECT3DDEVICE9 target, D3DXHANDLE constant, const D3DXVECTOR4* v) {
-  device.record(call("SetVector", name, target == &device ? "device" : "other", constant, v->x, v->y, v->z, v->w));
+  device.record(
+      call("SetVector", name, target == &device ? "device" : "other", constant, v->x, v->y, v->z, v->w));
   return D3D_OK;
 }
 

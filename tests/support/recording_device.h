@@ -40,14 +40,12 @@ std::string callArgument(ID3DXConstantTable* table);
 std::string callArgument(double value);
 std::string callArgument(float value);
 template <typename T>
-  requires(std::is_integral_v<T> || std::is_enum_v<T>)
-std::string callArgument(T value) {
+requires(std::is_integral_v<T> || std::is_enum_v<T>) std::string callArgument(T value) {
   if constexpr (std::is_signed_v<T>) return std::to_string(static_cast<long long>(value));
   else return std::to_string(static_cast<unsigned long long>(value));
 }
 template <typename T>
-  requires(std::is_base_of_v<IUnknown, T>)
-std::string callArgument(T* object) {
+requires(std::is_base_of_v<IUnknown, T>) std::string callArgument(T* object) {
   return callArgument(static_cast<IUnknown*>(object));
 }
 
@@ -122,20 +120,19 @@ class RecordingDevice : public IDirect3DDevice9 {
   HRESULT GetDeviceCaps(D3DCAPS9* pCaps) override;
   HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
   HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override;
-  HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
-                        D3DPOOL Pool, IDirect3DTexture9** ppTexture, HANDLE*) override;
-  HRESULT CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage,
-                              D3DFORMAT Format, D3DPOOL Pool, IDirect3DVolumeTexture9** ppVolumeTexture,
-                              HANDLE*) override;
+  HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                        IDirect3DTexture9** ppTexture, HANDLE*) override;
+  HRESULT CreateVolumeTexture(UINT Width, UINT Height, UINT Depth, UINT Levels, DWORD Usage, D3DFORMAT Format,
+                              D3DPOOL Pool, IDirect3DVolumeTexture9** ppVolumeTexture, HANDLE*) override;
   HRESULT CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                             IDirect3DCubeTexture9** ppCubeTexture, HANDLE*) override;
   HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                              IDirect3DVertexBuffer9** ppVertexBuffer, HANDLE*) override;
   HRESULT CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                             IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE*) override;
-  HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
-                                    D3DMULTISAMPLE_TYPE MultiSample, DWORD MultisampleQuality,
-                                    BOOL Discard, IDirect3DSurface9** ppSurface, HANDLE*) override;
+  HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
+                                    DWORD MultisampleQuality, BOOL Discard, IDirect3DSurface9** ppSurface,
+                                    HANDLE*) override;
   HRESULT GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) override;
   HRESULT GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) override;
   HRESULT CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
@@ -162,8 +159,8 @@ class RecordingDevice : public IDirect3DDevice9 {
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) override;
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
                                UINT NumVertices, UINT startIndex, UINT primCount) override;
-  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
-                          const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* pVertexStreamZeroData,
+                          UINT VertexStreamZeroStride) override;
   HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
                                   IDirect3DVertexDeclaration9** ppDecl) override;
   HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) override;

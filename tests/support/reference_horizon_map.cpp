@@ -9,8 +9,8 @@ double heightSteps(int rise, unsigned char) { return rise; }
 double heightSteps(int rise, std::uint16_t) { return rise / 257.0; }
 
 template <typename Sample>
-void march(unsigned char* out, const Sample* p, int w, int h, int W, int H, int D, float s,
-           int steps, float nearest) {
+void march(unsigned char* out, const Sample* p, int w, int h, int W, int H, int D, float s, int steps,
+           float nearest) {
   unsigned char* b = out;
   for (int d = 0; d < D; d++) {
     double theta = (2 * d) * double(3.1415927f) / D;
@@ -52,12 +52,12 @@ void march(unsigned char* out, const Sample* p, int w, int h, int W, int H, int 
 
 }  // namespace
 
-void referenceHorizonMap(unsigned char* out, const unsigned char* p, int w, int h, int W, int H,
-                         int D, float s, int steps, float nearest) {
+void referenceHorizonMap(unsigned char* out, const unsigned char* p, int w, int h, int W, int H, int D, float s,
+                         int steps, float nearest) {
   march(out, p, w, h, W, H, D, s, steps, nearest);
 }
 
-void referenceHorizonMap(unsigned char* out, const std::uint16_t* p, int w, int h, int W, int H,
-                         int D, float s, int steps, float nearest) {
+void referenceHorizonMap(unsigned char* out, const std::uint16_t* p, int w, int h, int W, int H, int D, float s,
+                         int steps, float nearest) {
   march(out, p, w, h, W, H, D, s, steps, nearest);
 }

@@ -32,7 +32,6 @@ void referenceNoiseVolume(unsigned char* out) {
   }
   if (hi == lo) return;
   for (int i = 0; i < 128 * 128 * 128; i++) {
-    out[i] = static_cast<unsigned char>((unsigned(out[i]) * 255 - unsigned(lo) * 255) /
-                                        unsigned(hi - lo));
+    out[i] = static_cast<unsigned char>((unsigned(out[i]) * 255 - unsigned(lo) * 255) / unsigned(hi - lo));
   }
 }

@@ -41,8 +41,8 @@ inline HWND createTestWindow() {
     windowClass.lpszClassName = "FrameworkTest";
     registered = RegisterClassA(&windowClass) != 0;
   }
-  return CreateWindowExA(0, "FrameworkTest", "Title", WS_POPUP, 0, 0, 320, 240, nullptr,
-                         nullptr, nullptr, nullptr);
+  return CreateWindowExA(0, "FrameworkTest", "Title", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr,
+                         nullptr);
 }
 
 // Presses or releases a key as the user would, so GetAsyncKeyState sees it;

@@ -40,8 +40,10 @@ pid_t startBench(const std::vector<std::string>& args, const TempFolder& tmp, co
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, (logs + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, (logs + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, (logs + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, (logs + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -111,7 +113,8 @@ TEST(BenchHzbakeTest, AnInterruptedRunRemovesItsTemporaryFolder) {
     kill(pid, c.signal);
     EXPECT_EQ(waitFor(pid), 128 + c.signal);
     EXPECT_TRUE(fs::is_empty(tmp.path())) << "left behind after signal " << c.signal;
-    EXPECT_NE(text(logs.file("stderr.txt")).find("bench_hzbake: interrupted; removed the temporary folder " + tmp.path()),
+    EXPECT_NE(text(logs.file("stderr.txt"))
+                  .find("bench_hzbake: interrupted; removed the temporary folder " + tmp.path()),
               std::string::npos)
         << text(logs.file("stderr.txt"));
   }

@@ -17,10 +17,37 @@ bool parse(std::vector<const char*> args, FrameBenchOptions& options, std::strin
 TEST(FrameBenchOptions, EveryOptionSetsItsField) {
   FrameBenchOptions o;
   std::string error;
-  ASSERT_TRUE(parse({"--run", "/r/Demo", "--size", "320x240", "--frames", "7", "--warmup", "0", "--step", "0.5",
-                     "--start", "10", "--no-self-shadowing", "--no-offset-mapping", "--no-moving-light", "--difference", "--material", "2", "--save",
-                     "0,6,3", "--output", "shots/f", "--camera", "800,-310.5,-800,0.5,-0.25", "--view", "Horizon_Slice", "--pass-timings",
-                     "--shadows", "Near_Far", "--near-reach", "8"},
+  ASSERT_TRUE(parse({"--run",
+                     "/r/Demo",
+                     "--size",
+                     "320x240",
+                     "--frames",
+                     "7",
+                     "--warmup",
+                     "0",
+                     "--step",
+                     "0.5",
+                     "--start",
+                     "10",
+                     "--no-self-shadowing",
+                     "--no-offset-mapping",
+                     "--no-moving-light",
+                     "--difference",
+                     "--material",
+                     "2",
+                     "--save",
+                     "0,6,3",
+                     "--output",
+                     "shots/f",
+                     "--camera",
+                     "800,-310.5,-800,0.5,-0.25",
+                     "--view",
+                     "Horizon_Slice",
+                     "--pass-timings",
+                     "--shadows",
+                     "Near_Far",
+                     "--near-reach",
+                     "8"},
                     o, error))
       << error;
   EXPECT_EQ(o.settings.demoFolder, "/r/Demo");
@@ -49,7 +76,8 @@ TEST(FrameBenchOptions, EveryOptionSetsItsField) {
 
   FrameBenchOptions defaults;
   ASSERT_TRUE(parse({}, defaults, error));
-  EXPECT_TRUE(defaults.settings.selfShadowing && defaults.settings.offsetMapping && defaults.settings.movingLight);
+  EXPECT_TRUE(defaults.settings.selfShadowing && defaults.settings.offsetMapping &&
+              defaults.settings.movingLight);
   EXPECT_EQ(defaults.frames, 200);
   EXPECT_EQ(defaults.warmUpFrames, 20);
   EXPECT_FALSE(defaults.cameraGiven);

@@ -29,7 +29,8 @@ std::vector<GeneratorCase> generatorCases() {
   }
   cases.push_back({"sprite", HD_MAKE_PARTICLE, {}, {"Textures/Particle.png"}});
   cases.push_back({"castle", HD_MAKE_CASTLE, {}, {"Models/SimpleCastle/Map.tmdl"}});
-  cases.push_back({"font", HD_MAKE_FONT, {HD_FONT_TTF}, {"Textures/Fonts/Future.font", "Textures/Fonts/Future.dds"}});
+  cases.push_back(
+      {"font", HD_MAKE_FONT, {HD_FONT_TTF}, {"Textures/Fonts/Future.font", "Textures/Fonts/Future.dds"}});
   cases.push_back({"light_path", HD_MAKE_LIGHT_PATH, {}, {"Demo/lightPath.pth"}});
   return cases;
 }

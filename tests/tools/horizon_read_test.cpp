@@ -22,7 +22,7 @@ using namespace self_shadow_test;
 struct StreakCase {
   const char* what;
   int spikeColumn, spikeRow;
-  double azimuth;  // of the light, in tangent space
+  double azimuth;   // of the light, in tangent space
   bool acrossRows;  // the profile runs down a column (the streak lies along a row)
 };
 

@@ -48,7 +48,8 @@ struct BakerRun {
 pid_t startBaker(const std::vector<std::string>& args, const std::string& out, const std::string& err,
                  bool unprivileged = false) {
   std::vector<std::string> all;
-  if (unprivileged && geteuid() == 0) all = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  if (unprivileged && geteuid() == 0)
+    all = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   all.push_back(HD_HZBAKE);
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -93,9 +94,9 @@ std::vector<uint16_t> heightsOf(int w, int h, Texel texel) {
 
 // What a PNG carries besides its heights.
 struct PngExtras {
-  bool colour = false;  // RGB with the gray in every channel
-  int alpha = -1;       // 0 ... 255 (times 257 in 16 bits): an alpha channel of that value
-  bool gamma = false;   // a gAMA chunk of 1.0
+  bool colour = false;      // RGB with the gray in every channel
+  int alpha = -1;           // 0 ... 255 (times 257 in 16 bits): an alpha channel of that value
+  bool gamma = false;       // a gAMA chunk of 1.0
   bool background = false;  // a white bKGD chunk
 };
 
@@ -125,7 +126,8 @@ void writePng(const std::string& path, int w, int h, const std::vector<uint16_t>
   for (int y = 0; y < h; y++) {
     for (int x = 0; x < w; x++) {
       for (int c = 0; c < channels; c++) {
-        const uint16_t v = c < gray ? values[size_t(y) * w + x] : uint16_t(extras.alpha * (bits == 16 ? 257 : 1));
+        const uint16_t v = c < gray ? values[size_t(y) * w + x]
+                                    : uint16_t(extras.alpha * (bits == 16 ? 257 : 1));
         const size_t at = (size_t(x) * channels + c) * (bits / 8);
         if (bits == 16) {
           row[at] = uint8_t(v >> 8);
@@ -151,7 +153,8 @@ void grayImage(ImageBuffer& image, int w, int h, const std::vector<uint16_t>& va
 
 void rgbImage(ImageBuffer& image, int w, int h, const std::vector<uint16_t>& values) {
   auto* bytes = static_cast<unsigned char*>(std::malloc(values.size() * 3));
-  for (size_t i = 0; i < values.size(); i++) bytes[3 * i] = bytes[3 * i + 1] = bytes[3 * i + 2] = uint8_t(values[i]);
+  for (size_t i = 0; i < values.size(); i++)
+    bytes[3 * i] = bytes[3 * i + 1] = bytes[3 * i + 2] = uint8_t(values[i]);
   image.setPixels(bytes, w, h, FORMAT_RGB8, true, false);
 }
 
@@ -188,8 +191,8 @@ TEST(HzbakeTest, WritesTheDemosCachesByteForByte) {
 
     char scale[32];
     std::snprintf(scale, sizeof scale, "%g", m.scale);
-    BakerRun run = runBaker(dir, {"--size", "64x64", "--directions", "16", "--height-scale", scale,
-                             "--output", dir.file(""), input});
+    BakerRun run = runBaker(dir, {"--size", "64x64", "--directions", "16", "--height-scale", scale, "--output",
+                                  dir.file(""), input});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFileBytes(dir.file(std::string(m.heights) + ".hz.dds")), readFileBytes(cachePath))
         << m.heights;
@@ -217,7 +220,8 @@ TEST(HzbakeTest, ReadsEveryKindOfInput) {
   const int near = horizonByte(10, 1, 0.12f), far = horizonByte(10, 2, 0.12f);
   ASSERT_EQ(near, 195);
   ASSERT_EQ(far, 131);
-  for (const char* name : {"gray8.png", "gray16.png", "rgb8.png", "rgb16.png", "gray.tga", "rgb.tga", "rgb.dds"}) {
+  for (const char* name :
+       {"gray8.png", "gray16.png", "rgb8.png", "rgb16.png", "gray.tga", "rgb.tga", "rgb.dds"}) {
     BakerRun run = runBaker(dir, {"--size", "64x64", dir.file(name)});
     ASSERT_EQ(run.status, 0) << name << ": " << run.err;
     std::string stem = name;
@@ -240,7 +244,8 @@ TEST(HzbakeTest, ReadsEveryKindOfInput) {
     int w, h, outW, outH;
   } sized[] = {{"odd.png", 300, 200, 75, 50}, {"tiny.png", 2, 2, 1, 1}};
   for (const Sized& s : sized) {
-    writePng(dir.file(s.name), s.w, s.h, heightsOf(s.w, s.h, [](int x, int y) { return (x * 31 + y * 17) % 256; }), 8);
+    writePng(dir.file(s.name), s.w, s.h,
+             heightsOf(s.w, s.h, [](int x, int y) { return (x * 31 + y * 17) % 256; }), 8);
     BakerRun run = runBaker(dir, {dir.file(s.name)});
     ASSERT_EQ(run.status, 0) << s.name << ": " << run.err;
     std::string stem = s.name;
@@ -320,14 +325,16 @@ TEST(HzbakeTest, ReadsLuminanceDdsAsHeights) {
     EXPECT_EQ(readFileBytes(dir.file(std::string(stem) + ".hz.dds")), expected) << stem << "\n" << run.err;
   }
   EXPECT_NE(run.err.find("a4l4.dds: not an image the tool reads: DDS luminance other than L8, L16 and A8L8"),
-            std::string::npos) << run.err;
+            std::string::npos)
+      << run.err;
   EXPECT_NE(run.err.find("cut.dds: cannot read: truncated DDS"), std::string::npos) << run.err;
 }
 
 TEST(HzbakeTest, RaysWrappingAcrossTheLeftEdgeLandOneTexelShort) {
   // The hand check of docs/horizon-maps.md: a wall in columns 40 and 41.
   TempFolder dir;
-  writePng(dir.file("wall.png"), 64, 64, heightsOf(64, 64, [](int x, int) { return x == 40 || x == 41 ? 200 : 0; }), 8);
+  writePng(dir.file("wall.png"), 64, 64,
+           heightsOf(64, 64, [](int x, int) { return x == 40 || x == 41 ? 200 : 0; }), 8);
   BakerRun run = runBaker(dir, {"--size", "64x64", dir.file("wall.png")});
   ASSERT_EQ(run.status, 0) << run.err;
   VolumeBuffer map;
@@ -345,7 +352,7 @@ TEST(HzbakeTest, SixteenBitHeightsKeepTheirPrecision) {
   writePng(dir.file("ramp16.png"), 256, 4, ramp, 16);
   writePng(dir.file("ramp8.png"), 256, 4, heightsOf(256, 4, [](int x, int) { return x >> 8; }), 8);
   BakerRun run = runBaker(dir, {"--size", "256x4", "--directions", "4", "--height-scale", "300",
-                           dir.file("ramp16.png"), dir.file("ramp8.png")});
+                                dir.file("ramp16.png"), dir.file("ramp8.png")});
   ASSERT_EQ(run.status, 0) << run.err;
   VolumeBuffer fine, coarse;
   ASSERT_TRUE(fine.loadDDS(dir.file("ramp16.hz.dds").c_str()));
@@ -395,7 +402,8 @@ TEST(HzbakeTest, HeightsAreTheStoredSamplesWhateverTheFileSaysOfColour) {
 TEST(HzbakeTest, EachOptionHasItsEffect) {
   TempFolder dir;
   fs::create_directory(dir.file("out"));
-  writePng(dir.file("spike.png"), 64, 64, heightsOf(64, 64, [](int x, int y) { return x == 10 && y == 20 ? 10 : 0; }), 8);
+  writePng(dir.file("spike.png"), 64, 64,
+           heightsOf(64, 64, [](int x, int y) { return x == 10 && y == 20 ? 10 : 0; }), 8);
   const std::string input = dir.file("spike.png");
   auto bake = [&](std::vector<std::string> args, const char* output = nullptr) {
     args.push_back(input);
@@ -488,7 +496,7 @@ TEST(HzbakeTest, ExitStatusesNameTheFailures) {
   writeFileBytes(dir.file("cube.dds"), dds);
 
   BakerRun run = runBaker(dir, {dir.file("good1.png"), dir.file("cut.png"), dir.file("cube.dds"),
-                           dir.file("missing.png"), dir.file("good2.png")});
+                                dir.file("missing.png"), dir.file("good2.png")});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(fs::exists(dir.file("good1.hz.dds")));
   EXPECT_TRUE(fs::exists(dir.file("good2.hz.dds")));
@@ -500,7 +508,8 @@ TEST(HzbakeTest, ExitStatusesNameTheFailures) {
 
   EXPECT_EQ(runBaker(dir, {dir.file("good1.png"), dir.file("good2.png")}).status, 0);
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{}, {"--bogus", dir.file("good1.png")},
+       std::vector<std::vector<std::string>>{{},
+                                             {"--bogus", dir.file("good1.png")},
                                              {"--size", "0x4", dir.file("good1.png")},
                                              {"--directions", "3", dir.file("good1.png")},
                                              {"--height-scale", "nan", dir.file("good1.png")},
@@ -533,7 +542,8 @@ TEST(HzbakeTest, WriteFailuresNameWhereAndWhy) {
   writePng(dir.file("flat.png"), 8, 8, heightsOf(8, 8, [](int, int) { return 0; }), 8);
   fs::create_directory(dir.file("locked"));
   fs::permissions(dir.file("locked"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
   writeFileBytes(dir.file("plain_file"), {'x'});
   const struct {
     const char* what;
@@ -541,11 +551,17 @@ TEST(HzbakeTest, WriteFailuresNameWhereAndWhy) {
     int status;
     std::string message;
   } cases[] = {
-      {"a folder it may not write", {"--output", dir.file("locked"), dir.file("flat.png")}, 1,
+      {"a folder it may not write",
+       {"--output", dir.file("locked"), dir.file("flat.png")},
+       1,
        "flat.png: cannot write " + dir.file("locked/flat.hz.dds") + ": Permission denied"},
-      {"an output folder that is a file", {"--output", dir.file("plain_file"), dir.file("flat.png")}, 1,
+      {"an output folder that is a file",
+       {"--output", dir.file("plain_file"), dir.file("flat.png")},
+       1,
        "cannot make the output folder " + dir.file("plain_file") + ": it exists and is not a folder"},
-      {"a lookup cube in a missing folder", {"--lookup-cube", dir.file("nowhere/cube.dds")}, 1,
+      {"a lookup cube in a missing folder",
+       {"--lookup-cube", dir.file("nowhere/cube.dds")},
+       1,
        "cannot write " + dir.file("nowhere/cube.dds") + ": no folder " + dir.file("nowhere")},
   };
   for (const auto& c : cases) {
@@ -566,10 +582,12 @@ TEST(HzbakeTest, OnATerminalTheRateCountsRowsBeforeTheFirstFileEnds) {
   // A flat map with one spike: nearly every ray takes all its steps, so
   // the one file takes long enough to be watched.
   TempFolder dir;
-  writePng(dir.file("long.png"), 512, 512, heightsOf(512, 512, [](int x, int y) { return x == 9 && y == 9 ? 255 : 0; }), 8);
+  writePng(dir.file("long.png"), 512, 512,
+           heightsOf(512, 512, [](int x, int y) { return x == 9 && y == 9 ? 255 : 0; }), 8);
   int terminal = -1, baker = -1;
   ASSERT_EQ(openpty(&terminal, &baker, nullptr, nullptr, nullptr), 0);
-  std::vector<std::string> all = {HD_HZBAKE, "--jobs", "1", "--size", "256x256", "--steps", "4096", dir.file("long.png")};
+  std::vector<std::string> all = {HD_HZBAKE, "--jobs",  "1",    "--size",
+                                  "256x256", "--steps", "4096", dir.file("long.png")};
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -588,14 +606,16 @@ TEST(HzbakeTest, OnATerminalTheRateCountsRowsBeforeTheFirstFileEnds) {
   auto rateWhileBaking = [&] {
     char bytes[4096];
     for (ssize_t n; (n = read(terminal, bytes, sizeof bytes)) > 0;) shown.append(bytes, size_t(n));
-    for (size_t at = shown.find(" 0/1 files, "); at != std::string::npos; at = shown.find(" 0/1 files, ", at + 1)) {
+    for (size_t at = shown.find(" 0/1 files, "); at != std::string::npos;
+         at = shown.find(" 0/1 files, ", at + 1)) {
       const double rate = std::atof(shown.c_str() + at + 12);
       if (rate > 0) return true;
     }
     return shown.find("1 of 1 baked") != std::string::npos;
   };
   EXPECT_TRUE(waitUntil(rateWhileBaking, std::chrono::seconds(120), std::chrono::milliseconds(20)));
-  EXPECT_EQ(shown.find("1 of 1 baked"), std::string::npos) << "the file ended before a rate was shown:\n" << shown;
+  EXPECT_EQ(shown.find("1 of 1 baked"), std::string::npos) << "the file ended before a rate was shown:\n"
+                                                           << shown;
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   close(terminal);
@@ -607,7 +627,8 @@ TEST(HzbakeTest, AnInterruptionSaysWhatWasKeptAndWhatWasRemoved) {
     std::vector<std::string> args = {"--jobs", "1", "--size", "256x256"};
     for (int i = 0; i < 3; i++) {
       args.push_back(dir.file("map" + std::to_string(i) + ".png"));
-      writePng(args.back(), 64, 64, heightsOf(64, 64, [i](int x, int y) { return (x * 5 + y * 3 + i) % 256; }), 8);
+      writePng(args.back(), 64, 64, heightsOf(64, 64, [i](int x, int y) { return (x * 5 + y * 3 + i) % 256; }),
+               8);
     }
     // The third output's temporary is a pipe that this test drains only
     // until the header has come: the baker is then held inside the write.

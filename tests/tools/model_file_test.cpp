@@ -79,10 +79,11 @@ bool ModelFile::loaded_ = false;
 TEST_F(ModelFile, HasThreePartsInTheLitVertexLayout) {
   ASSERT_TRUE(loaded_);
   ASSERT_EQ(mesh_->parts.getCount(), 3u);
-  const VertexAttribute expected[5] = {
-      {SEMANTIC_POSITION, DATA_FLOATS, 3, 0, 0},  {SEMANTIC_NORMAL, DATA_FLOATS, 3, 12, 0},
-      {SEMANTIC_TEXCOORD, DATA_FLOATS, 2, 24, 0}, {SEMANTIC_TEXCOORD, DATA_FLOATS, 3, 32, 1},
-      {SEMANTIC_TEXCOORD, DATA_FLOATS, 3, 44, 2}};
+  const VertexAttribute expected[5] = {{SEMANTIC_POSITION, DATA_FLOATS, 3, 0, 0},
+                                       {SEMANTIC_NORMAL, DATA_FLOATS, 3, 12, 0},
+                                       {SEMANTIC_TEXCOORD, DATA_FLOATS, 2, 24, 0},
+                                       {SEMANTIC_TEXCOORD, DATA_FLOATS, 3, 32, 1},
+                                       {SEMANTIC_TEXCOORD, DATA_FLOATS, 3, 44, 2}};
   unsigned triangles = 0;
   for (unsigned p = 0; p < 3; ++p) {
     const MeshPart& part = *mesh_->parts[p];

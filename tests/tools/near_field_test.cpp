@@ -109,15 +109,14 @@ TEST_F(QuadViews, TheLitProgramsMarchTheNearField) {
         const int i = 3 * (y * kQuadPixels + x);
         if (mapOnly.pixels[i] <= nearField.pixels[i] + 20) continue;
         darker++;
-        const bool where = offset ? (std::abs(y - 130) <= 1 && x >= 94 && x < 101) : (y == 130 && x >= 96 && x < 100);
+        const bool where = offset ? (std::abs(y - 130) <= 1 && x >= 94 && x < 101)
+                                  : (y == 130 && x >= 96 && x < 100);
         if (!where && ++elsewhere <= 5) ADD_FAILURE() << "offset " << offset << ": pixel " << x << "," << y;
       }
     }
     EXPECT_EQ(elsewhere, 0) << "offset " << offset;
-    if (offset)
-      EXPECT_GE(darker, 3);
-    else
-      EXPECT_EQ(darker, 4);
+    if (offset) EXPECT_GE(darker, 3);
+    else EXPECT_EQ(darker, 4);
   }
 }
 

@@ -197,7 +197,8 @@ TEST_F(OffscreenFrames, TheLightSpriteShinesWhereTheLightProjects) {
   EXPECT_NEAR(y, kHeight / 2.0, 1.0);
   // The 60-unit sprite at 200 units is about 50 pixels across.
   auto luminanceAround = [&](double cx, double cy, double half) {
-    return meanColor(image, (cx - half) / kWidth, (cy - half) / kHeight, (cx + half) / kWidth, (cy + half) / kHeight)
+    return meanColor(image, (cx - half) / kWidth, (cy - half) / kHeight, (cx + half) / kWidth,
+                     (cy + half) / kHeight)
         .luminance();
   };
   double centre = luminanceAround(x, y, 3);

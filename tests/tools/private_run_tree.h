@@ -17,7 +17,8 @@ inline std::filesystem::path makePrivateRunTree(const char* name) {
   fs::create_directories(root / "Demo");
   for (const auto& entry : fs::directory_iterator(fs::path(HD_RUN_DIR) / "Demo")) {
     std::string file = entry.path().filename().string();
-    if (entry.path().extension() == ".shd" || file == "lightPath.pth") fs::copy(entry.path(), root / "Demo" / file);
+    if (entry.path().extension() == ".shd" || file == "lightPath.pth")
+      fs::copy(entry.path(), root / "Demo" / file);
   }
   fs::create_directory_symlink(fs::path(HD_RUN_DIR) / "Textures", root / "Textures");
   fs::create_directory_symlink(fs::path(HD_RUN_DIR) / "Models", root / "Models");

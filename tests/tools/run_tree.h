@@ -4,9 +4,7 @@
 #include <cctype>
 #include <string>
 
-inline std::string runTreeFile(const std::string& relative) {
-  return std::string(HD_RUN_DIR) + "/" + relative;
-}
+inline std::string runTreeFile(const std::string& relative) { return std::string(HD_RUN_DIR) + "/" + relative; }
 
 // A file or material name as a test name: letters and digits kept, anything
 // else an underscore ("StoneWall_1-4" -> "StoneWall_1_4").

@@ -92,7 +92,8 @@ inline bool writeQuadModel(const fs::path& path) {
   for (int m = 0; m < kMaterialCount; m++) {
     const float cx = m * kQuadSpacing;
     auto vertex = [&](float sx, float sy, float u, float v) {
-      return QuadVertex{{cx + sx * a, sy * a, kQuadDistance}, {0, 0, -1}, {u0 + u, v0 + v}, {1, 0, 0}, {0, -1, 0}};
+      return QuadVertex{
+          {cx + sx * a, sy * a, kQuadDistance}, {0, 0, -1}, {u0 + u, v0 + v}, {1, 0, 0}, {0, -1, 0}};
     };
     // Clockwise on the screen, as the culling keeps.
     const QuadVertex quad[6] = {vertex(-1, 1, 0, 0), vertex(1, 1, 1, 0),  vertex(1, -1, 1, 1),
@@ -116,7 +117,8 @@ inline bool writeQuadModel(const fs::path& path) {
 // (radians), and the world position that gives it at the quad's middle.
 inline Vector3 tangentDirection(double azimuth, double elevation) {
   return Vector3{static_cast<float>(std::cos(elevation) * std::cos(azimuth)),
-                 static_cast<float>(std::cos(elevation) * std::sin(azimuth)), static_cast<float>(std::sin(elevation))};
+                 static_cast<float>(std::cos(elevation) * std::sin(azimuth)),
+                 static_cast<float>(std::sin(elevation))};
 }
 
 class QuadViews : public SelfShadowViews {
@@ -163,7 +165,7 @@ struct HeightMap {
 };
 
 inline const char* const kHeightMaps[kMaterialCount] = {"brick01Bump.png", "laying_rock7Bump.png",
-                                                             "StoneWall_1-4Bump.png"};
+                                                        "StoneWall_1-4Bump.png"};
 
 // A 256 x 256 map of zeros with one texel of height 255 at (column, row),
 // as an image and as the CPU march's field over the same bytes.

@@ -168,7 +168,6 @@ TEST_F(SelfShadowViews, HalvingTheExactMarchsReachChangesTheFigure) {
   EXPECT_GT(half.horizonShadowed - half.horizonLit, full.horizonShadowed - full.horizonLit);
 }
 
-
 // For each material and each light direction of the table (the 16
 // directions of the horizon map's slices and the 16 between them, at a low,
 // a middle and a high elevation), the device's exact term at every fourth

@@ -240,7 +240,8 @@ TEST_P(LitPrograms, LightShadowAndSelfShadow) {
   ASSERT_GE(shader, 0);
   const bool selfShadow = std::strstr(c.shader, "elfShadow") != nullptr;
   TextureHandle base = backend_->addTexture(filledImage(4, FORMAT_RGB8, 200), 0);
-  TextureHandle normals = backend_->addTexture(filledImage(16, FORMAT_I8, 128), TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA);
+  TextureHandle normals = backend_->addTexture(filledImage(16, FORMAT_I8, 128),
+                                               TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA);
   TextureHandle cube = backend_->addCubeRenderTarget(16, FORMAT_RGBA8, false);
   TextureHandle depth = backend_->addRenderTarget(16, 16, FORMAT_D16, false);
   ASSERT_GE(base, 0);
@@ -339,6 +340,8 @@ const LitCase kLitCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Floor, LitPrograms, ::testing::ValuesIn(kLitCases),
-                         [](const ::testing::TestParamInfo<LitCase>& tested) { return std::string(tested.param.label); });
+                         [](const ::testing::TestParamInfo<LitCase>& tested) {
+                           return std::string(tested.param.label);
+                         });
 
 }  // namespace

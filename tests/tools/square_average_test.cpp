@@ -36,14 +36,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // A checker of single pixels halves to its mean grey: point sampling
         // would give all black or all white.
-        AverageCase{"CheckerHalved", grey(4, 4, {0, 255, 0, 255, 255, 0, 255, 0, 0, 255, 0, 255, 255, 0, 255, 0}), 0, 0,
-                    4, 2, {128, 128, 128, 128}},
+        AverageCase{"CheckerHalved",
+                    grey(4, 4, {0, 255, 0, 255, 255, 0, 255, 0, 0, 255, 0, 255, 255, 0, 255, 0}),
+                    0,
+                    0,
+                    4,
+                    2,
+                    {128, 128, 128, 128}},
         // Three pixels into two: the middle one is shared half and half.
-        AverageCase{"ThreeIntoTwo", grey(3, 3, {0, 90, 180, 0, 90, 180, 0, 90, 180}), 0, 0, 3, 2, {30, 150, 30, 150}},
+        AverageCase{
+            "ThreeIntoTwo", grey(3, 3, {0, 90, 180, 0, 90, 180, 0, 90, 180}), 0, 0, 3, 2, {30, 150, 30, 150}},
         // The square is taken where it lies, not from the corner.
         AverageCase{"OffsetSquare", grey(4, 3, {9, 9, 9, 9, 9, 10, 20, 9, 9, 30, 40, 9}), 1, 1, 2, 1, {25}},
         // Channels stay apart.
-        AverageCase{"ColourChannels", Picture{2, 2, 3, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}}, 0, 0, 2, 1,
+        AverageCase{"ColourChannels",
+                    Picture{2, 2, 3, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}},
+                    0,
+                    0,
+                    2,
+                    1,
                     {128, 128, 128}},
         // Same size: the pixels themselves.
         AverageCase{"SameSize", grey(2, 2, {1, 2, 3, 4}), 0, 0, 2, 2, {1, 2, 3, 4}}),

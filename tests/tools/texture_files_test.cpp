@@ -48,7 +48,8 @@ TEST_P(MaterialFiles, ColourMapIsDxt1WithAFullMipChain) {
 // than a typical step between neighbouring rows or columns inside the map.
 TEST_P(MaterialFiles, HeightMapIsTileableGrey256) {
   ImageBuffer height;
-  ASSERT_TRUE(height.load(runTreeFile(std::string("Textures/") + GetParam().name + "Bump.png").c_str(), ORDER_RGB, MIPMAPS_NONE));
+  ASSERT_TRUE(height.load(runTreeFile(std::string("Textures/") + GetParam().name + "Bump.png").c_str(),
+                          ORDER_RGB, MIPMAPS_NONE));
   ASSERT_EQ(height.format, FORMAT_I8);
   ASSERT_EQ(height.width, 256);
   ASSERT_EQ(height.height, 256);
@@ -56,7 +57,8 @@ TEST_P(MaterialFiles, HeightMapIsTileableGrey256) {
   auto at = [&](int x, int y) { return int(h[(y & 255) * 256 + (x & 255)]); };
   double inside = 0, seamRows = 0, seamColumns = 0;
   for (int a = 0; a < 256; ++a) {
-    for (int b = 0; b < 255; ++b) inside += std::abs(at(a, b) - at(a, b + 1)) + std::abs(at(b, a) - at(b + 1, a));
+    for (int b = 0; b < 255; ++b)
+      inside += std::abs(at(a, b) - at(a, b + 1)) + std::abs(at(b, a) - at(b + 1, a));
     seamRows += std::abs(at(a, 255) - at(a, 0));
     seamColumns += std::abs(at(255, a) - at(0, a));
   }
@@ -78,7 +80,8 @@ TEST_P(MaterialFiles, ColourAndHeightAgree) {
   const MaterialCase& m = GetParam();
   ImageBuffer colour, height;
   ASSERT_TRUE(colour.loadDDS(runTreeFile(std::string("Textures/") + m.name + ".dds").c_str(), false, false));
-  ASSERT_TRUE(height.load(runTreeFile(std::string("Textures/") + m.name + "Bump.png").c_str(), ORDER_RGB, MIPMAPS_NONE));
+  ASSERT_TRUE(
+      height.load(runTreeFile(std::string("Textures/") + m.name + "Bump.png").c_str(), ORDER_RGB, MIPMAPS_NONE));
   ASSERT_EQ(colour.format, FORMAT_DXT1);
   std::vector<unsigned char> rgba(512 * 512 * 4);
   squish::DecompressImage(rgba.data(), 512, 512, colour.getLevelPixels(0), squish::kDxt1);

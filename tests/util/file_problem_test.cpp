@@ -25,12 +25,17 @@ TEST(FileProblem, SaysWhatIsWrongWhereItLooked) {
     std::string expected;
   };
   const Case cases[] = {
-      {"missing.shd", nullptr, "no such file (looked for " + here + "/missing.shd; working folder " + here + ")"},
+      {"missing.shd", nullptr,
+       "no such file (looked for " + here + "/missing.shd; working folder " + here + ")"},
       {"../broken.dds", nullptr,
-       "not a valid DDS image file (looked for " + folder.string() + "/broken.dds; working folder " + here + ")"},
-      {"../plain", nullptr, "not a valid data file (looked for " + folder.string() + "/plain; working folder " + here + ")"},
-      {"../plain", "font", "not a valid font file (looked for " + folder.string() + "/plain; working folder " + here + ")"},
-      {"inner.shd", nullptr, "a folder, not a file (looked for " + here + "/inner.shd; working folder " + here + ")"},
+       "not a valid DDS image file (looked for " + folder.string() + "/broken.dds; working folder " + here +
+           ")"},
+      {"../plain", nullptr,
+       "not a valid data file (looked for " + folder.string() + "/plain; working folder " + here + ")"},
+      {"../plain", "font",
+       "not a valid font file (looked for " + folder.string() + "/plain; working folder " + here + ")"},
+      {"inner.shd", nullptr,
+       "a folder, not a file (looked for " + here + "/inner.shd; working folder " + here + ")"},
       {"../plain/below.png", nullptr,
        "no such file (looked for " + folder.string() + "/plain/below.png; working folder " + here + ")"},
       {"/./nowhere/../x.tga", nullptr, "no such file (looked for /x.tga; working folder " + here + ")"},

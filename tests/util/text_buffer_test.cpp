@@ -113,13 +113,48 @@ TEST(AppendFormat, Conversions) {
     TextBuffer (*make)();
   };
   const Case cases[] = {
-      {"1.5, -2, 1e+20", [] { TextBuffer b; appendFormat(b, "%g, %g, %g", 1.5, -2.0, 1e20); return b; }},
-      {"-12 ff FF", [] { TextBuffer b; appendFormat(b, "%d %x %X", -12, 255, 255); return b; }},
-      {"0.250000|name|%", [] { TextBuffer b; appendFormat(b, "%f|%s|%%", 0.25, "name"); return b; }},
-      {"ab7", [] { TextBuffer b; appendFormat(b, "a%qb%d", 7); return b; }},  // %q takes no argument
-      {"end", [] { TextBuffer b; appendFormat(b, "end%"); return b; }},
-      {"pre: 3", [] { TextBuffer b("pre"); appendFormat(b, ": %d", 3); return b; }},
-      {"%5d", [] { TextBuffer b; appendFormat(b, "%%5d"); return b; }},
+      {"1.5, -2, 1e+20",
+       [] {
+         TextBuffer b;
+         appendFormat(b, "%g, %g, %g", 1.5, -2.0, 1e20);
+         return b;
+       }},
+      {"-12 ff FF",
+       [] {
+         TextBuffer b;
+         appendFormat(b, "%d %x %X", -12, 255, 255);
+         return b;
+       }},
+      {"0.250000|name|%",
+       [] {
+         TextBuffer b;
+         appendFormat(b, "%f|%s|%%", 0.25, "name");
+         return b;
+       }},
+      {"ab7",
+       [] {
+         TextBuffer b;
+         appendFormat(b, "a%qb%d", 7);
+         return b;
+       }},  // %q takes no argument
+      {"end",
+       [] {
+         TextBuffer b;
+         appendFormat(b, "end%");
+         return b;
+       }},
+      {"pre: 3",
+       [] {
+         TextBuffer b("pre");
+         appendFormat(b, ": %d", 3);
+         return b;
+       }},
+      {"%5d",
+       [] {
+         TextBuffer b;
+         appendFormat(b, "%%5d");
+         return b;
+       }},
   };
   for (const Case& c : cases) EXPECT_EQ(text(c.make()), c.expected);
 }

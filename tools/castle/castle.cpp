@@ -37,8 +37,7 @@ void addRoundBattlements(MeshBuilder& b, float cx, float cz, float radius, float
   }
 }
 
-void addRoundTower(MeshBuilder& b, float cx, float cz, float radius, float top, int sides,
-                   int merlons) {
+void addRoundTower(MeshBuilder& b, float cx, float cz, float radius, float top, int sides, int merlons) {
   b.addCylinder(cx, cz, radius, kFloorY, top, sides);
   std::vector<Vector3> cap;
   for (int k = sides - 1; k >= 0; --k) {
@@ -81,8 +80,7 @@ void addCurtainSide(MeshBuilder& b, const Vector3& outward, const std::vector<Wa
     g.depth = 0;
     outer.push_back(g);
   }
-  addWallFace(b, at(half, kWallOuter), -right, outward, 2 * half, kFloorY, kWalkY + kParapetHeight,
-              outer);
+  addWallFace(b, at(half, kWallOuter), -right, outward, 2 * half, kFloorY, kWalkY + kParapetHeight, outer);
   // Walkway.
   Vector3 w0 = at(-half, kWallInner), w1 = at(half, kWallInner), w2 = at(half, kWallOuter - kParapetDepth),
           w3 = at(-half, kWallOuter - kParapetDepth);
@@ -93,8 +91,7 @@ void addCurtainSide(MeshBuilder& b, const Vector3& outward, const std::vector<Wa
   Vector3 p0 = at(-pa, kWallOuter - kParapetDepth), p1 = at(pa, kWallOuter - kParapetDepth);
   Vector3 p2 = at(pa, kWallOuter), p3 = at(-pa, kWallOuter);
   float py = kWalkY + kParapetHeight;
-  b.addQuad({p0.x, kWalkY, p0.z}, {p1.x, kWalkY, p1.z}, {p1.x, py, p1.z}, {p0.x, py, p0.z},
-            frameFor(inward));
+  b.addQuad({p0.x, kWalkY, p0.z}, {p1.x, kWalkY, p1.z}, {p1.x, py, p1.z}, {p0.x, py, p0.z}, frameFor(inward));
   b.addQuad({p0.x, py, p0.z}, {p1.x, py, p1.z}, {p2.x, py, p2.z}, {p3.x, py, p3.z}, frameFor({0, 1, 0}));
   Vector3 m0 = at(-pa + 30.0f, kWallOuter - kParapetDepth * 0.5f);
   Vector3 m1 = at(pa - 30.0f, kWallOuter - kParapetDepth * 0.5f);
@@ -178,8 +175,8 @@ void addFloor(MeshBuilder& b) {
   const float extent = 2400.0f, cell = 300.0f;
   for (float z = -extent; z < extent; z += cell) {
     for (float x = -extent; x < extent; x += cell) {
-      b.addQuad({x, kFloorY, z}, {x + cell, kFloorY, z}, {x + cell, kFloorY, z + cell},
-                {x, kFloorY, z + cell}, frameFor({0, 1, 0}));
+      b.addQuad({x, kFloorY, z}, {x + cell, kFloorY, z}, {x + cell, kFloorY, z + cell}, {x, kFloorY, z + cell},
+                frameFor({0, 1, 0}));
     }
   }
 }
@@ -190,8 +187,7 @@ void build(Parts& parts) {
   addKeep(parts.brick);
   for (float sx : {-1.0f, 1.0f}) {
     for (float sz : {-1.0f, 1.0f}) {
-      addRoundTower(parts.brick, sx * kTowerCentre, sz * kTowerCentre, kTowerRadius, kTowerTop,
-                    kTowerSides, 10);
+      addRoundTower(parts.brick, sx * kTowerCentre, sz * kTowerCentre, kTowerRadius, kTowerTop, kTowerSides, 10);
     }
   }
   addFloor(parts.paving);

@@ -37,14 +37,13 @@ void MeshBuilder::addPolygon(const std::vector<Vector3>& corners, const FaceFram
   assert(corners.size() >= 3);
   std::vector<uint16_t> ids;
   for (const Vector3& p : corners) {
-    ids.push_back(addVertex(p, frame, dot(p, frame.tangent) / tileSize_,
-                            dot(p, frame.binormal) / tileSize_));
+    ids.push_back(addVertex(p, frame, dot(p, frame.tangent) / tileSize_, dot(p, frame.binormal) / tileSize_));
   }
   for (size_t i = 1; i + 1 < ids.size(); ++i) addTriangle(ids[0], ids[i], ids[i + 1], frame.normal);
 }
 
-void MeshBuilder::addQuad(const Vector3& p0, const Vector3& p1, const Vector3& p2,
-                          const Vector3& p3, const FaceFrame& frame) {
+void MeshBuilder::addQuad(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3,
+                          const FaceFrame& frame) {
   addPolygon({p0, p1, p2, p3}, frame);
 }
 
@@ -58,8 +57,8 @@ void MeshBuilder::addBox(const Vector3& lo, const Vector3& hi, unsigned faces) {
   if (faces & kBoxPosZ) addQuad({x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, frameFor({0, 0, 1}));
 }
 
-void MeshBuilder::addTurnedBox(const Vector3& c, const Vector3& along, float halfLength,
-                               float halfDepth, float y0, float y1) {
+void MeshBuilder::addTurnedBox(const Vector3& c, const Vector3& along, float halfLength, float halfDepth,
+                               float y0, float y1) {
   Vector3 across{-along.z, 0, along.x};
   Vector3 a = along * halfLength, b = across * halfDepth;
   Vector3 corner[4] = {c - a - b, c + a - b, c + a + b, c - a + b};
@@ -74,8 +73,7 @@ void MeshBuilder::addTurnedBox(const Vector3& c, const Vector3& along, float hal
   addQuad(at(0, y1), at(1, y1), at(2, y1), at(3, y1), frameFor({0, 1, 0}));
 }
 
-void MeshBuilder::addCylinder(float cx, float cz, float radius, float y0, float y1, int sides,
-                              bool inward) {
+void MeshBuilder::addCylinder(float cx, float cz, float radius, float y0, float y1, int sides, bool inward) {
   assert(sides >= 3);
   const double step = 2.0 * M_PI / sides;
   const float chord = float(2.0 * radius * std::sin(step * 0.5));

@@ -52,14 +52,13 @@ class MeshBuilder {
   void addPolygon(const std::vector<Vector3>& corners, const FaceFrame& frame);
 
   // Faces of an axis-aligned box; the mask picks them (kBox* bits).
-  static constexpr unsigned kBoxNegX = 1, kBoxPosX = 2, kBoxNegY = 4, kBoxPosY = 8,
-                            kBoxNegZ = 16, kBoxPosZ = 32, kBoxAll = 63,
-                            kBoxNoBottom = kBoxAll & ~kBoxNegY;
+  static constexpr unsigned kBoxNegX = 1, kBoxPosX = 2, kBoxNegY = 4, kBoxPosY = 8, kBoxNegZ = 16, kBoxPosZ = 32,
+                            kBoxAll = 63, kBoxNoBottom = kBoxAll & ~kBoxNegY;
   void addBox(const Vector3& lo, const Vector3& hi, unsigned faces = kBoxNoBottom);
   // A box standing upright at centre (y ignored), its sides along the unit
   // horizontal axis `along` and its perpendicular, from y0 to y1; no bottom.
-  void addTurnedBox(const Vector3& centre, const Vector3& along, float halfLength,
-                    float halfDepth, float y0, float y1);
+  void addTurnedBox(const Vector3& centre, const Vector3& along, float halfLength, float halfDepth, float y0,
+                    float y1);
 
   // The smooth outside of an upright prism of `sides` sides around (cx, cz),
   // from y0 to y1; u runs around it by the perimeter. With inward, its

@@ -22,12 +22,12 @@ void addRect(MeshBuilder& b, const FaceSpace& f, float s0, float s1, float y0, f
 void addOpeningInside(MeshBuilder& b, const FaceSpace& f, const WallOpening& o) {
   const float d = o.depth;
   // Left reveal faces along +along, right reveal faces back along -along.
-  b.addQuad(f.at(o.left, o.bottom, 0), f.at(o.left, o.bottom, d), f.at(o.left, o.top, d),
-            f.at(o.left, o.top, 0), frameFor(f.along));
+  b.addQuad(f.at(o.left, o.bottom, 0), f.at(o.left, o.bottom, d), f.at(o.left, o.top, d), f.at(o.left, o.top, 0),
+            frameFor(f.along));
   b.addQuad(f.at(o.right, o.bottom, 0), f.at(o.right, o.bottom, d), f.at(o.right, o.top, d),
             f.at(o.right, o.top, 0), frameFor(-f.along));
-  b.addQuad(f.at(o.left, o.top, 0), f.at(o.right, o.top, 0), f.at(o.right, o.top, d),
-            f.at(o.left, o.top, d), frameFor({0, -1, 0}));
+  b.addQuad(f.at(o.left, o.top, 0), f.at(o.right, o.top, 0), f.at(o.right, o.top, d), f.at(o.left, o.top, d),
+            frameFor({0, -1, 0}));
   if (o.bottom > f.origin.y) {
     b.addQuad(f.at(o.left, o.bottom, 0), f.at(o.right, o.bottom, 0), f.at(o.right, o.bottom, d),
               f.at(o.left, o.bottom, d), frameFor({0, 1, 0}));
@@ -40,9 +40,8 @@ void addOpeningInside(MeshBuilder& b, const FaceSpace& f, const WallOpening& o) 
 
 }  // namespace
 
-void addWallFace(MeshBuilder& builder, const Vector3& origin, const Vector3& along,
-                 const Vector3& normal, float length, float y0, float y1,
-                 std::vector<WallOpening> openings) {
+void addWallFace(MeshBuilder& builder, const Vector3& origin, const Vector3& along, const Vector3& normal,
+                 float length, float y0, float y1, std::vector<WallOpening> openings) {
   FaceSpace f{{origin.x, y0, origin.z}, along, normal};
   // Cut the face into columns at every opening's sides; each column is the
   // face's height less the openings that span it.

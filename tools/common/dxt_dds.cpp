@@ -13,7 +13,7 @@ constexpr uint32_t kFlags = 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x80000;  // ca
     // width, pixel format, mip-map count, linear size
 constexpr uint32_t kPixelFormatSize = 32;
 constexpr uint32_t kPixelFormatFourCC = 0x4;
-constexpr uint32_t kFourCCDxt1 = 0x31545844;  // "DXT1"
+constexpr uint32_t kFourCCDxt1 = 0x31545844;         // "DXT1"
 constexpr uint32_t kCaps = 0x8 | 0x1000 | 0x400000;  // complex, texture, mip-map
 
 void put32(std::vector<uint8_t>& out, size_t offset, uint32_t v) {
@@ -34,8 +34,7 @@ std::vector<std::vector<uint8_t>> buildRgbaMipChain(const std::vector<uint8_t>& 
       for (int x = 0; x < d; ++x) {
         for (int c = 0; c < 4; ++c) {
           auto at = [&](int sx, int sy) { return int(src[(size_t(sy) * s + sx) * 4 + c]); };
-          int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
-                    at(2 * x + 1, 2 * y + 1);
+          int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
           dst[(size_t(y) * d + x) * 4 + c] = uint8_t((sum + 2) >> 2);
         }
       }
@@ -62,8 +61,7 @@ std::vector<uint8_t> encodeDxt1Dds(const std::vector<std::vector<uint8_t>>& leve
   for (const std::vector<uint8_t>& level : levels) {
     size_t offset = out.size();
     out.resize(offset + size_t(squish::GetStorageRequirements(s, s, squish::kDxt1)));
-    squish::CompressImage(level.data(), s, s, out.data() + offset,
-                          squish::kDxt1 | squish::kColourClusterFit);
+    squish::CompressImage(level.data(), s, s, out.data() + offset, squish::kDxt1 | squish::kColourClusterFit);
     s = s > 1 ? s / 2 : 1;
   }
   return out;

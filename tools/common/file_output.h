@@ -11,8 +11,7 @@
 // write(temporaryPath) makes the file, which then replaces path. On any
 // failure the temporary file is removed and the result is false, with errno
 // as the failing write or rename left it.
-bool writeThroughTemporary(const std::string& path,
-                           const std::function<bool(const char* temporaryPath)>& write);
+bool writeThroughTemporary(const std::string& path, const std::function<bool(const char* temporaryPath)>& write);
 
 // Writes bytes to path that way.
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);

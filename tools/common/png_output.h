@@ -7,5 +7,4 @@
 #include <vector>
 
 // channels 1, 3 or 4, pixels R, G, B(, A) rows top to bottom.
-bool writePng(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height,
-              int channels);
+bool writePng(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height, int channels);

@@ -52,8 +52,8 @@ std::string outputPathFor(const std::string& input, const std::string& outputDir
   return outputDir.back() == '/' ? outputDir + name : outputDir + "/" + name;
 }
 
-BakeResult bakeFile(const std::string& input, const std::string& output, const BakeOptions& options,
-                    int threads, const RowObserver* rows, const WriteWatch* watch) {
+BakeResult bakeFile(const std::string& input, const std::string& output, const BakeOptions& options, int threads,
+                    const RowObserver* rows, const WriteWatch* watch) {
   BakeResult result;
   try {
     ImageBuffer heights;
@@ -73,8 +73,8 @@ BakeResult bakeFile(const std::string& input, const std::string& output, const B
       result.reason = "not an image the tool reads: no heights";
       return result;
     }
-    if (!writeWatched(output, watch, [&](const char* temporary) { return map.saveDDS(temporary); },
-                      result.reason)) {
+    if (!writeWatched(
+            output, watch, [&](const char* temporary) { return map.saveDDS(temporary); }, result.reason)) {
       return result;
     }
     result.ok = true;
@@ -91,29 +91,32 @@ bool writeLookupCube(const std::string& path, const WriteWatch* watch, std::stri
   ImageBuffer images[6];
   ImageBuffer* faces[6] = {&images[0], &images[1], &images[2], &images[3], &images[4], &images[5]};
   computeHorizonLookupFaces(faces, kLookupCubeSize);
-  return writeWatched(path, watch, [&](const char* temporary) {
-    unsigned char header[dds::kHeaderBytes] = {};
-    writeLE32(header + dds::kOffsetMagic, dds::kMagic);
-    writeLE32(header + dds::kOffsetHeaderSize, dds::kHeaderSize);
-    writeLE32(header + dds::kOffsetFlags, dds::DDSD_CAPS | dds::DDSD_HEIGHT | dds::DDSD_WIDTH |
-                                              dds::DDSD_PIXELFORMAT);
-    writeLE32(header + dds::kOffsetHeight, kLookupCubeSize);
-    writeLE32(header + dds::kOffsetWidth, kLookupCubeSize);
-    writeLE32(header + dds::kOffsetPitchOrLinearSize, kLookupCubeSize * 3);
-    writeLE32(header + dds::kOffsetPixelFormatSize, dds::kPixelFormatSize);
-    writeLE32(header + dds::kOffsetPixelFormatFlags, dds::DDPF_RGB);
-    writeLE32(header + dds::kOffsetBitCount, 24);
-    writeLE32(header + dds::kOffsetRedMask, 0xFF0000);
-    writeLE32(header + dds::kOffsetGreenMask, 0x00FF00);
-    writeLE32(header + dds::kOffsetBlueMask, 0x0000FF);
-    writeLE32(header + dds::kOffsetCaps1, dds::DDSCAPS_COMPLEX | dds::DDSCAPS_TEXTURE);
-    writeLE32(header + dds::kOffsetCaps2, 0xFE00);  // a cube map with all six faces
-    StdioFile file(temporary, "wb");
-    if (!file) return false;
-    bool written = writeExact(file.get(), header, sizeof header);
-    for (const ImageBuffer& face : images) {
-      written = written && writeExact(file.get(), face.pixels, face.getDataSize(0, 1));
-    }
-    return finishWrite(file, temporary, written);
-  }, reason);
+  return writeWatched(
+      path, watch,
+      [&](const char* temporary) {
+        unsigned char header[dds::kHeaderBytes] = {};
+        writeLE32(header + dds::kOffsetMagic, dds::kMagic);
+        writeLE32(header + dds::kOffsetHeaderSize, dds::kHeaderSize);
+        writeLE32(header + dds::kOffsetFlags,
+                  dds::DDSD_CAPS | dds::DDSD_HEIGHT | dds::DDSD_WIDTH | dds::DDSD_PIXELFORMAT);
+        writeLE32(header + dds::kOffsetHeight, kLookupCubeSize);
+        writeLE32(header + dds::kOffsetWidth, kLookupCubeSize);
+        writeLE32(header + dds::kOffsetPitchOrLinearSize, kLookupCubeSize * 3);
+        writeLE32(header + dds::kOffsetPixelFormatSize, dds::kPixelFormatSize);
+        writeLE32(header + dds::kOffsetPixelFormatFlags, dds::DDPF_RGB);
+        writeLE32(header + dds::kOffsetBitCount, 24);
+        writeLE32(header + dds::kOffsetRedMask, 0xFF0000);
+        writeLE32(header + dds::kOffsetGreenMask, 0x00FF00);
+        writeLE32(header + dds::kOffsetBlueMask, 0x0000FF);
+        writeLE32(header + dds::kOffsetCaps1, dds::DDSCAPS_COMPLEX | dds::DDSCAPS_TEXTURE);
+        writeLE32(header + dds::kOffsetCaps2, 0xFE00);  // a cube map with all six faces
+        StdioFile file(temporary, "wb");
+        if (!file) return false;
+        bool written = writeExact(file.get(), header, sizeof header);
+        for (const ImageBuffer& face : images) {
+          written = written && writeExact(file.get(), face.pixels, face.getDataSize(0, 1));
+        }
+        return finishWrite(file, temporary, written);
+      },
+      reason);
 }

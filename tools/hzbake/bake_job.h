@@ -33,14 +33,14 @@ using RowObserver = std::function<void(int texels, int rowsDone, int rows)>;
 
 struct BakeResult {
   bool ok = false;
-  std::string reason;   // why not, when not ok
+  std::string reason;                    // why not, when not ok
   int width = 0, height = 0, depth = 0;  // the horizon map's size
 };
 
 // Reads input, bakes with the options (threads as given), writes output.
 // rows and watch may be null.
-BakeResult bakeFile(const std::string& input, const std::string& output, const BakeOptions& options,
-                    int threads, const RowObserver* rows, const WriteWatch* watch);
+BakeResult bakeFile(const std::string& input, const std::string& output, const BakeOptions& options, int threads,
+                    const RowObserver* rows, const WriteWatch* watch);
 
 // The lookup cube the demo builds (faces of 256 x 256), as a DDS cube map
 // of 24-bit texels: blue 0, green the azimuth, red the elevation's sine.

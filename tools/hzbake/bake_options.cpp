@@ -47,8 +47,7 @@ bool parseScale(const char* text, float& value) { return parseFloatOption(text, 
 
 }  // namespace
 
-ParseResult parseBakeOptions(int argc, const char* const* argv, BakeOptions& options,
-                             std::string& error) {
+ParseResult parseBakeOptions(int argc, const char* const* argv, BakeOptions& options, std::string& error) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -75,7 +74,8 @@ ParseResult parseBakeOptions(int argc, const char* const* argv, BakeOptions& opt
     else if (arg == "--near") ok = parseFloatOption(value, 0, true, options.nearest);
     else if (arg == "--jobs") ok = parseIntOption(value, 1, kMaxJobs, options.jobs);
     else if (arg == "--output") ok = value != nullptr && *value != '\0' && ((options.outputDir = value), true);
-    else if (arg == "--lookup-cube") ok = value != nullptr && *value != '\0' && ((options.lookupCube = value), true);
+    else if (arg == "--lookup-cube")
+      ok = value != nullptr && *value != '\0' && ((options.lookupCube = value), true);
     else {
       error = "unknown option " + arg;
       return ParseResult::UsageError;
@@ -94,8 +94,7 @@ ParseResult parseBakeOptions(int argc, const char* const* argv, BakeOptions& opt
   if (bytes > kMaxMapBytes) {
     error = "--size " + std::to_string(options.width) + "x" + std::to_string(options.height) + " with " +
             std::to_string(options.directions) + " directions is " + std::to_string(bytes) +
-            " bytes; a horizon map holds at most " + std::to_string(kMaxMapBytes) +
-            " (W x H x directions)";
+            " bytes; a horizon map holds at most " + std::to_string(kMaxMapBytes) + " (W x H x directions)";
     return ParseResult::UsageError;
   }
   return ParseResult::Run;

@@ -25,5 +25,4 @@ extern const char kBakeVersion[];
 // Fills options from argv (defaults where an option is absent). UsageError
 // comes with the reason in error: an unknown option, a missing or bad value,
 // or no input.
-ParseResult parseBakeOptions(int argc, const char* const* argv, BakeOptions& options,
-                             std::string& error);
+ParseResult parseBakeOptions(int argc, const char* const* argv, BakeOptions& options, std::string& error);

@@ -18,9 +18,7 @@ namespace {
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint32_t kCubeMap = 0x200;  // DDSCAPS2_CUBEMAP
 
-bool is(const std::string& extension, const char* name) {
-  return strcasecmp(extension.c_str(), name) == 0;
-}
+bool is(const std::string& extension, const char* name) { return strcasecmp(extension.c_str(), name) == 0; }
 
 uint32_t readBE32(const unsigned char* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
@@ -48,8 +46,7 @@ bool isLuminanceDds(FILE* file) {
   unsigned char header[dds::kHeaderBytes];
   const bool whole = readExact(file, header, sizeof header);
   const bool rewound = fseek(file, 0, SEEK_SET) == 0;
-  return whole && rewound && readLE32(header) == dds::kMagic &&
-         luminanceLayout(header) != LuminanceLayout::None;
+  return whole && rewound && readLE32(header) == dds::kMagic && luminanceLayout(header) != LuminanceLayout::None;
 }
 
 bool checkExtent(const ImageBuffer& heights, std::string& reason) {
@@ -142,7 +139,7 @@ bool toHeights(ImageBuffer& image) {
           rgba[4 * i + 3] = 255;
         }
       } else {
-        const int kind = image.format == FORMAT_DXT1 ? squish::kDxt1
+        const int kind = image.format == FORMAT_DXT1   ? squish::kDxt1
                          : image.format == FORMAT_DXT3 ? squish::kDxt3
                                                        : squish::kDxt5;
         squish::DecompressImage(rgba, w, h, p, kind);
@@ -158,8 +155,9 @@ bool toHeights(ImageBuffer& image) {
 bool readHeights(const std::string& path, ImageBuffer& heights, std::string& reason) {
   const size_t slash = path.find_last_of('/');
   const size_t dot = path.find_last_of('.');
-  const std::string extension =
-      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(dot) : "";
+  const std::string extension = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                    ? path.substr(dot)
+                                    : "";
   {
     StdioFile file(path.c_str(), "rb");
     if (!file) {

@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
   }
 
   std::atomic<int> next{0}, done{0}, failed{0};
-  std::atomic<long long> texels{0};        // of the files baked and written
-  std::atomic<long long> rowTexels{0};     // of every row baked so far
+  std::atomic<long long> texels{0};       // of the files baked and written
+  std::atomic<long long> rowTexels{0};    // of every row baked so far
   std::vector<int> current(workers, -1);  // the file each worker bakes
   const auto start = std::chrono::steady_clock::now();
 
@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
       if (terminal) std::fputs("\r\033[K", stdout), std::fflush(stdout);
       std::fprintf(stderr, "hzbake: %s: %s\n", file.input.c_str(), result.reason.c_str());
     } else if (lines) {
-      std::printf("%s -> %s (%d x %d x %d) in %.3f s\n", file.input.c_str(), file.output.c_str(),
-                  result.width, result.height, result.depth, seconds);
+      std::printf("%s -> %s (%d x %d x %d) in %.3f s\n", file.input.c_str(), file.output.c_str(), result.width,
+                  result.height, result.depth, seconds);
       std::fflush(stdout);
     }
   };
@@ -147,8 +147,8 @@ int main(int argc, char** argv) {
         {
           std::lock_guard<std::mutex> lock(outputMutex);
           const double seconds = std::max(secondsSince(start), 1e-6);
-          std::string line = "\r\033[K" + bar(double(done) / fileCount, 20) + " " +
-                             std::to_string(done) + "/" + std::to_string(fileCount) + " files, ";
+          std::string line = "\r\033[K" + bar(double(done) / fileCount, 20) + " " + std::to_string(done) + "/" +
+                             std::to_string(fileCount) + " files, ";
           // Rows as they finish, so that the first file shows a rate too.
           char rate[64];
           std::snprintf(rate, sizeof rate, "%.3g texels/s", double(rowTexels) / seconds);
@@ -189,8 +189,8 @@ int main(int argc, char** argv) {
     if (terminal) std::fputs("\r\033[K", stdout);
     if (fileCount > 0) {
       std::printf("%d of %d baked, %d failed, in %.3f s (%.1f files/s, %.3g texels/s)\n",
-                  fileCount - int(failed), fileCount, int(failed), seconds,
-                  (fileCount - failed) / seconds, double(texels) / seconds);
+                  fileCount - int(failed), fileCount, int(failed), seconds, (fileCount - failed) / seconds,
+                  double(texels) / seconds);
     }
     if (cubeWritten) std::printf("lookup cube written to %s\n", options.lookupCube.c_str());
     std::fflush(stdout);

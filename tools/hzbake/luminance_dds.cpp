@@ -20,10 +20,14 @@ LuminanceLayout luminanceLayout(const unsigned char* header) {
   const uint32_t flags = readLE32(header + dds::kOffsetPixelFormatFlags);
   if (flags & dds::DDPF_FOURCC) {
     switch (readLE32(header + dds::kOffsetFourCC)) {
-      case kD3dL8: return LuminanceLayout::L8;
-      case kD3dA8L8: return LuminanceLayout::A8L8;
-      case kD3dL16: return LuminanceLayout::L16;
-      default: return LuminanceLayout::None;
+      case kD3dL8:
+        return LuminanceLayout::L8;
+      case kD3dA8L8:
+        return LuminanceLayout::A8L8;
+      case kD3dL16:
+        return LuminanceLayout::L16;
+      default:
+        return LuminanceLayout::None;
     }
   }
   if (!(flags & dds::DDPF_LUMINANCE)) return LuminanceLayout::None;

@@ -12,7 +12,7 @@ struct FrameBenchOptions {
   int warmUpFrames = 20;
   float timeStep = 1.0f / 60;
   float startTime = 0;
-  std::vector<int> savedFrames;     // measured frame numbers, from 0
+  std::vector<int> savedFrames;        // measured frame numbers, from 0
   std::string outputPrefix = "frame";  // saved as PREFIX000.png, ...
   // Where the camera stands and looks instead of the demo's start view:
   // position x, y, z, then yaw and pitch in radians.

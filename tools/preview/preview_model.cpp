@@ -64,8 +64,8 @@ float edge(const ScreenVertex& a, const ScreenVertex& b, float x, float y) {
   return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
 }
 
-void drawTriangle(Raster& r, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                  int part, const Texture* texture) {
+void drawTriangle(Raster& r, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, int part,
+                  const Texture* texture) {
   float area = edge(a, b, c.x, c.y);
   // The device culls counter-clockwise triangles; on this raster, whose rows
   // run down, a clockwise triangle has a positive area.

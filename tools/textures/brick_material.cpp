@@ -40,8 +40,7 @@ MaterialSample BrickMaterial::sample(double u, double v) const {
 
   double grain = fractal(u, v, 64, 4, kSeed + 2);
   double mortarHeight = 0.18 + 0.10 * fractal(u, v, 128, 2, kSeed + 3);
-  double faceHeight = 0.78 + 0.10 * (hashUnit(brickId, courseId, 1, kSeed) - 0.5) +
-                      0.08 * (grain - 0.5);
+  double faceHeight = 0.78 + 0.10 * (hashUnit(brickId, courseId, 1, kSeed) - 0.5) + 0.08 * (grain - 0.5);
   double t = (edge - kMortarHalf) / kBevel;
   double inBrick = edge > kMortarHalf ? roundedShoulder(t) : 0.0;
   double height = lerp(mortarHeight, faceHeight, inBrick);

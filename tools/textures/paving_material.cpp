@@ -75,9 +75,7 @@ MaterialSample PavingMaterial::sample(double u, double v) const {
 
   // Stones in weathered greys, buff and ochre; the joints hold dark grit.
   double pick = hashUnit(sx, sy, 3, kSeed);
-  Rgb stone = pick < 0.45   ? Rgb{0.52, 0.50, 0.47}
-              : pick < 0.75 ? Rgb{0.58, 0.52, 0.42}
-                            : Rgb{0.55, 0.45, 0.33};
+  Rgb stone = pick < 0.45 ? Rgb{0.52, 0.50, 0.47} : pick < 0.75 ? Rgb{0.58, 0.52, 0.42} : Rgb{0.55, 0.45, 0.33};
   double shade = hashUnit(sx, sy, 4, kSeed);
   stone = scaled(stone, 0.82 + 0.30 * shade);
   double mottle = fractal(u, v, 12, 5, kSeed + 4);

@@ -69,9 +69,7 @@ MaterialSample StoneWallMaterial::sample(double u, double v) const {
 
   // Grey stone, some blocks bluish, some warmer; darker in the pits.
   double pick = hashUnit(wc, blockId, 5, kSeed);
-  Rgb stone = pick < 0.4 ? Rgb{0.50, 0.50, 0.49}
-              : pick < 0.7 ? Rgb{0.47, 0.48, 0.50}
-                           : Rgb{0.54, 0.51, 0.46};
+  Rgb stone = pick < 0.4 ? Rgb{0.50, 0.50, 0.49} : pick < 0.7 ? Rgb{0.47, 0.48, 0.50} : Rgb{0.54, 0.51, 0.46};
   stone = scaled(stone, 0.85 + 0.25 * hashUnit(wc, blockId, 6, kSeed));
   stone = scaled(stone, 0.70 + 0.50 * fine);
   stone = scaled(stone, 0.65 + 0.60 * broad);

@@ -37,9 +37,9 @@ struct StageKey {
 
 struct FixedPixelKey {
   std::array<StageKey, kFixedStages> stages{};
-  std::uint8_t stageCount = 0;   // stages before the first disabled one
-  std::uint8_t alphaFunc = 0;    // D3DCMPFUNC, 0 when the alpha test is off
-  std::uint8_t specular = 0;     // add the specular colour
+  std::uint8_t stageCount = 0;  // stages before the first disabled one
+  std::uint8_t alphaFunc = 0;   // D3DCMPFUNC, 0 when the alpha test is off
+  std::uint8_t specular = 0;    // add the specular colour
 
   // A compact text form, used as the program cache key.
   std::string text() const;

@@ -59,7 +59,8 @@ HRESULT GlVertexBuffer::Unlock() {
 
 HRESULT GlVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* pDesc) {
   if (pDesc == nullptr) return invalidCall(Invalid::NullPointer);
-  *pDesc = D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage_, pool_, storage_.length(), fvf_};
+  *pDesc =
+      D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage_, pool_, storage_.length(), fvf_};
   return D3D_OK;
 }
 

@@ -56,7 +56,8 @@ std::string missingOpenGlText(SDL_Window* window) {
     char text[256];
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::snprintf(text, sizeof text, "%d.%d%s (%s)", epoxy_gl_version() / 10, epoxy_gl_version() % 10,
-                  profile == SDL_GL_CONTEXT_PROFILE_CORE ? " core" : "", renderer ? renderer : "unknown renderer");
+                  profile == SDL_GL_CONTEXT_PROFILE_CORE ? " core" : "",
+                  renderer ? renderer : "unknown renderer");
     offered = text;
     SDL_GL_MakeCurrent(window, nullptr);
     SDL_GL_DeleteContext(probe);
@@ -212,7 +213,8 @@ GlDevice::~GlDevice() {
   }
   if (context_ != nullptr) {
     for (auto& entry : fixedPrograms_) glDeleteProgram(entry.second);
-    GLuint buffers[] = {vertexFile_.buffer, pixelFile_.buffer, deviceBlockBuffer_, fixedBlockBuffer_, userBuffer_};
+    GLuint buffers[] = {vertexFile_.buffer, pixelFile_.buffer, deviceBlockBuffer_, fixedBlockBuffer_,
+                        userBuffer_};
     glDeleteBuffers(5, buffers);
     glDeleteSamplers(kMaxSamplers, samplers_);
     glDeleteProgramPipelines(1, &pipeline_);
@@ -247,10 +249,8 @@ void GlDevice::registerChild(DeviceChild* child) {
 }
 
 void GlDevice::unregisterChild(DeviceChild* child) {
-  if (child->previous_ != nullptr)
-    child->previous_->next_ = child->next_;
-  else if (children_ == child)
-    children_ = child->next_;
+  if (child->previous_ != nullptr) child->previous_->next_ = child->next_;
+  else if (children_ == child) children_ = child->next_;
   if (child->next_ != nullptr) child->next_->previous_ = child->previous_;
   child->previous_ = child->next_ = nullptr;
 }
@@ -300,8 +300,8 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   gl_.invalidate(GlStateCache::kRenderStates);  // the colour mask is the apply step's
   // The window's framebuffer has row 0 at the bottom.
   GLenum filter = (static_cast<int>(w) == dw && static_cast<int>(h) == dh) ? GL_NEAREST : GL_LINEAR;
-  glBlitNamedFramebuffer(presentFramebuffer_, 0, 0, 0, static_cast<GLint>(w), static_cast<GLint>(h), 0, dh, dw, 0,
-                         GL_COLOR_BUFFER_BIT, filter);
+  glBlitNamedFramebuffer(presentFramebuffer_, 0, 0, 0, static_cast<GLint>(w), static_cast<GLint>(h), 0, dh, dw,
+                         0, GL_COLOR_BUFFER_BIT, filter);
   SDL_GL_SwapWindow(window_);
   // The presented frame becomes the front; the old front is drawn next.
   if (frontMatchesBackBuffer()) {
@@ -380,8 +380,10 @@ bool GlDevice::windowFramebufferSized(int width, int height) {
 HRESULT GlDevice::GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) {
   auto* dest = dynamic_cast<GlSurface*>(pDestSurface);
   if (iSwapChain != 0) return invalidCall(Invalid::OutOfRange);
-  if (dest == nullptr) return invalidCall(pDestSurface == nullptr ? Invalid::NullPointer : Invalid::ForeignObject);
-  if (dest->kind() != GlSurface::Kind::Plain || dest->format() != D3DFMT_A8R8G8B8) return invalidCall(Invalid::WrongKind);
+  if (dest == nullptr)
+    return invalidCall(pDestSurface == nullptr ? Invalid::NullPointer : Invalid::ForeignObject);
+  if (dest->kind() != GlSurface::Kind::Plain || dest->format() != D3DFMT_A8R8G8B8)
+    return invalidCall(Invalid::WrongKind);
   if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   // The screen is black but for the window's client area.
   UINT destWidth = dest->width(), destHeight = dest->height(), pitch = dest->plainPitch();
@@ -393,7 +395,8 @@ HRESULT GlDevice::GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSu
   if (!front_) return D3D_OK;
   UINT frontWidth = front_->width(), frontHeight = front_->height();
   std::vector<BYTE> frame(static_cast<std::size_t>(frontWidth) * frontHeight * 4);
-  glGetTextureImage(front_->name(), 0, GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(frame.size()), frame.data());
+  glGetTextureImage(front_->name(), 0, GL_BGRA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(frame.size()),
+                    frame.data());
   int wx = 0, wy = 0, ww = 0, wh = 0;
   SDL_GetWindowPosition(window_, &wx, &wy);
   SDL_GetWindowSize(window_, &ww, &wh);
@@ -417,9 +420,12 @@ HRESULT GlDevice::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3
   auto* source = dynamic_cast<GlSurface*>(pRenderTarget);
   auto* dest = dynamic_cast<GlSurface*>(pDestSurface);
   if (pRenderTarget == nullptr || pDestSurface == nullptr) return invalidCall(Invalid::NullPointer);
-  if (source == nullptr || dest == nullptr || source->ownerDevice() != this) return invalidCall(Invalid::ForeignObject);
-  if (!source->isRenderTarget() || dest->kind() != GlSurface::Kind::Plain) return invalidCall(Invalid::WrongKind);
-  if (source->width() != dest->width() || source->height() != dest->height() || source->format() != dest->format())
+  if (source == nullptr || dest == nullptr || source->ownerDevice() != this)
+    return invalidCall(Invalid::ForeignObject);
+  if (!source->isRenderTarget() || dest->kind() != GlSurface::Kind::Plain)
+    return invalidCall(Invalid::WrongKind);
+  if (source->width() != dest->width() || source->height() != dest->height() ||
+      source->format() != dest->format())
     return invalidCall(Invalid::WrongKind);
   if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   const GlFormat& gl = source->gl();
@@ -435,8 +441,8 @@ HRESULT GlDevice::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3
 namespace {
 
 template <class Texture>
-HRESULT makeTexture(GlDevice* device, GLenum target, UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
-                    D3DFORMAT format, D3DPOOL pool, Texture** out) {
+HRESULT makeTexture(GlDevice* device, GLenum target, UINT width, UINT height, UINT depth, UINT levels,
+                    DWORD usage, D3DFORMAT format, D3DPOOL pool, Texture** out) {
   *out = nullptr;
   if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return invalidCall(Invalid::Unsupported);
   if (usage & D3DUSAGE_DEPTHSTENCIL) return D3DERR_NOTAVAILABLE;
@@ -454,8 +460,8 @@ HRESULT makeTexture(GlDevice* device, GLenum target, UINT width, UINT height, UI
 
 }  // namespace
 
-HRESULT GlDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
-                                IDirect3DTexture9** ppTexture, HANDLE*) {
+HRESULT GlDevice::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
+                                D3DPOOL Pool, IDirect3DTexture9** ppTexture, HANDLE*) {
   if (ppTexture == nullptr) return invalidCall(Invalid::NullPointer);
   GlTexture* texture = nullptr;
   HRESULT hr = makeTexture(this, GL_TEXTURE_2D, Width, Height, 1, Levels, Usage, Format, Pool, &texture);
@@ -467,8 +473,8 @@ HRESULT GlDevice::CreateCubeTexture(UINT EdgeLength, UINT Levels, DWORD Usage, D
                                     IDirect3DCubeTexture9** ppCubeTexture, HANDLE*) {
   if (ppCubeTexture == nullptr) return invalidCall(Invalid::NullPointer);
   GlCubeTexture* texture = nullptr;
-  HRESULT hr =
-      makeTexture(this, GL_TEXTURE_CUBE_MAP, EdgeLength, EdgeLength, 1, Levels, Usage, Format, Pool, &texture);
+  HRESULT hr = makeTexture(this, GL_TEXTURE_CUBE_MAP, EdgeLength, EdgeLength, 1, Levels, Usage, Format, Pool,
+                           &texture);
   *ppCubeTexture = texture;
   return hr;
 }
@@ -505,7 +511,8 @@ HRESULT GlDevice::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, 
                                     IDirect3DIndexBuffer9** ppIndexBuffer, HANDLE*) {
   if (ppIndexBuffer == nullptr) return invalidCall(Invalid::NullPointer);
   *ppIndexBuffer = nullptr;
-  if (Length == 0 || (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32)) return invalidCall(Invalid::Unsupported);
+  if (Length == 0 || (Format != D3DFMT_INDEX16 && Format != D3DFMT_INDEX32))
+    return invalidCall(Invalid::Unsupported);
   if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   auto* buffer = new GlIndexBuffer(Usage, Format, Pool);
   buffer->attachTo(this, Pool);

@@ -14,33 +14,55 @@ namespace {
 
 GLenum comparison(DWORD func) {
   switch (func) {
-    case D3DCMP_NEVER: return GL_NEVER;
-    case D3DCMP_LESS: return GL_LESS;
-    case D3DCMP_EQUAL: return GL_EQUAL;
-    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
-    case D3DCMP_GREATER: return GL_GREATER;
-    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
-    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
-    default: return GL_ALWAYS;
+    case D3DCMP_NEVER:
+      return GL_NEVER;
+    case D3DCMP_LESS:
+      return GL_LESS;
+    case D3DCMP_EQUAL:
+      return GL_EQUAL;
+    case D3DCMP_LESSEQUAL:
+      return GL_LEQUAL;
+    case D3DCMP_GREATER:
+      return GL_GREATER;
+    case D3DCMP_NOTEQUAL:
+      return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL:
+      return GL_GEQUAL;
+    default:
+      return GL_ALWAYS;
   }
 }
 
 GLenum blendFactor(DWORD factor) {
   switch (factor) {
-    case D3DBLEND_ZERO: return GL_ZERO;
-    case D3DBLEND_ONE: return GL_ONE;
-    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
-    case D3DBLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
-    case D3DBLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
-    default: return GL_ONE;
+    case D3DBLEND_ZERO:
+      return GL_ZERO;
+    case D3DBLEND_ONE:
+      return GL_ONE;
+    case D3DBLEND_SRCCOLOR:
+      return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+      return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+      return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+      return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+      return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT:
+      return GL_SRC_ALPHA_SATURATE;
+    case D3DBLEND_BLENDFACTOR:
+      return GL_CONSTANT_COLOR;
+    case D3DBLEND_INVBLENDFACTOR:
+      return GL_ONE_MINUS_CONSTANT_COLOR;
+    default:
+      return GL_ONE;
   }
 }
 
@@ -61,34 +83,52 @@ void blendFactors(DWORD src, DWORD dst, GLenum& glSrc, GLenum& glDst) {
 
 GLenum blendEquation(DWORD op) {
   switch (op) {
-    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
-    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
-    case D3DBLENDOP_MIN: return GL_MIN;
-    case D3DBLENDOP_MAX: return GL_MAX;
-    default: return GL_FUNC_ADD;
+    case D3DBLENDOP_SUBTRACT:
+      return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT:
+      return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN:
+      return GL_MIN;
+    case D3DBLENDOP_MAX:
+      return GL_MAX;
+    default:
+      return GL_FUNC_ADD;
   }
 }
 
 GLenum stencilOp(DWORD op) {
   switch (op) {
-    case D3DSTENCILOP_ZERO: return GL_ZERO;
-    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
-    case D3DSTENCILOP_INCRSAT: return GL_INCR;
-    case D3DSTENCILOP_DECRSAT: return GL_DECR;
-    case D3DSTENCILOP_INVERT: return GL_INVERT;
-    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
-    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
-    default: return GL_KEEP;
+    case D3DSTENCILOP_ZERO:
+      return GL_ZERO;
+    case D3DSTENCILOP_REPLACE:
+      return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT:
+      return GL_INCR;
+    case D3DSTENCILOP_DECRSAT:
+      return GL_DECR;
+    case D3DSTENCILOP_INVERT:
+      return GL_INVERT;
+    case D3DSTENCILOP_INCR:
+      return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR:
+      return GL_DECR_WRAP;
+    default:
+      return GL_KEEP;
   }
 }
 
 GLint addressMode(DWORD mode) {
   switch (mode) {
-    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-    case D3DTADDRESS_MIRRORONCE: return GL_MIRROR_CLAMP_TO_EDGE;
-    default: return GL_REPEAT;
+    case D3DTADDRESS_MIRROR:
+      return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+      return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER:
+      return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE:
+      return GL_MIRROR_CLAMP_TO_EDGE;
+    default:
+      return GL_REPEAT;
   }
 }
 
@@ -116,13 +156,32 @@ void multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX& out) {
 
 bool primitiveMode(D3DPRIMITIVETYPE type, UINT primitives, GLenum& mode, UINT& vertices) {
   switch (type) {
-    case D3DPT_POINTLIST: mode = GL_POINTS; vertices = primitives; return true;
-    case D3DPT_LINELIST: mode = GL_LINES; vertices = primitives * 2; return true;
-    case D3DPT_LINESTRIP: mode = GL_LINE_STRIP; vertices = primitives + 1; return true;
-    case D3DPT_TRIANGLELIST: mode = GL_TRIANGLES; vertices = primitives * 3; return true;
-    case D3DPT_TRIANGLESTRIP: mode = GL_TRIANGLE_STRIP; vertices = primitives + 2; return true;
-    case D3DPT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; vertices = primitives + 2; return true;
-    default: return false;
+    case D3DPT_POINTLIST:
+      mode = GL_POINTS;
+      vertices = primitives;
+      return true;
+    case D3DPT_LINELIST:
+      mode = GL_LINES;
+      vertices = primitives * 2;
+      return true;
+    case D3DPT_LINESTRIP:
+      mode = GL_LINE_STRIP;
+      vertices = primitives + 1;
+      return true;
+    case D3DPT_TRIANGLELIST:
+      mode = GL_TRIANGLES;
+      vertices = primitives * 3;
+      return true;
+    case D3DPT_TRIANGLESTRIP:
+      mode = GL_TRIANGLE_STRIP;
+      vertices = primitives + 2;
+      return true;
+    case D3DPT_TRIANGLEFAN:
+      mode = GL_TRIANGLE_FAN;
+      vertices = primitives + 2;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -130,11 +189,14 @@ bool primitiveMode(D3DPRIMITIVETYPE type, UINT primitives, GLenum& mode, UINT& v
 UINT attributeBytes(const VertexAttribute& a) {
   UINT components = a.size == GL_BGRA ? 4 : static_cast<UINT>(a.size);
   switch (a.type) {
-    case GL_UNSIGNED_BYTE: return components;
+    case GL_UNSIGNED_BYTE:
+      return components;
     case GL_SHORT:
     case GL_UNSIGNED_SHORT:
-    case GL_HALF_FLOAT: return components * 2;
-    default: return components * 4;
+    case GL_HALF_FLOAT:
+      return components * 2;
+    default:
+      return components * 4;
   }
 }
 
@@ -194,10 +256,8 @@ void GlDevice::applyDeviceStateBlock() {
 void GlDevice::applyRenderStates() {
   if (!gl_.stale(GlStateCache::kRenderStates)) return;
   const DWORD* rs = renderStates_;
-  if (rs[D3DRS_ZENABLE] != D3DZB_FALSE)
-    glEnable(GL_DEPTH_TEST);
-  else
-    glDisable(GL_DEPTH_TEST);
+  if (rs[D3DRS_ZENABLE] != D3DZB_FALSE) glEnable(GL_DEPTH_TEST);
+  else glDisable(GL_DEPTH_TEST);
   glDepthFunc(comparison(rs[D3DRS_ZFUNC]));
   glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
   DWORD mask = rs[D3DRS_COLORWRITEENABLE];
@@ -238,7 +298,9 @@ void GlDevice::applyRenderStates() {
       glDisable(GL_CULL_FACE);
       break;
   }
-  GLenum fill = rs[D3DRS_FILLMODE] == D3DFILL_POINT ? GL_POINT : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL;
+  GLenum fill = rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
+                : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                                          : GL_FILL;
   glPolygonMode(GL_FRONT_AND_BACK, fill);
 
   if (rs[D3DRS_STENCILENABLE]) {
@@ -329,9 +391,15 @@ FixedPixelKey GlDevice::fixedPixelKey() const {
     stage.texture = kNoTexture;
     if (textures_[i]) {
       switch (textures_[i]->GetType()) {
-        case D3DRTYPE_CUBETEXTURE: stage.texture = kTextureCube; break;
-        case D3DRTYPE_VOLUMETEXTURE: stage.texture = kTexture3D; break;
-        default: stage.texture = kTexture2D; break;
+        case D3DRTYPE_CUBETEXTURE:
+          stage.texture = kTextureCube;
+          break;
+        case D3DRTYPE_VOLUMETEXTURE:
+          stage.texture = kTexture3D;
+          break;
+        default:
+          stage.texture = kTexture2D;
+          break;
       }
     }
     key.stageCount = static_cast<std::uint8_t>(i + 1);
@@ -370,7 +438,8 @@ void GlDevice::applyPrograms(const GlVertexDeclaration& declaration) {
   } else {
     if (gl_.stale(GlStateCache::kFixedPixelProgram)) {
       FixedPixelKey key = fixedPixelKey();
-      gl_.fixedPixelProgram = fixedProgram(GL_FRAGMENT_SHADER, key.text(), [&] { return fixedPixelSource(key); });
+      gl_.fixedPixelProgram = fixedProgram(GL_FRAGMENT_SHADER, key.text(),
+                                           [&] { return fixedPixelSource(key); });
       gl_.markCurrent(GlStateCache::kFixedPixelProgram);
     }
     pixel = gl_.fixedPixelProgram;
@@ -453,8 +522,8 @@ HRESULT GlDevice::prepareDraw(const GlVertexDeclaration*& declaration) {
 
 // Checks that vertices first .. first + count - 1 of every stream the
 // declaration reads lie inside their buffers.
-static bool streamsHold(const GlVertexDeclaration& declaration, const Ref<GlVertexBuffer>* buffers, const UINT* offsets,
-                        const UINT* strides, ULONGLONG first, ULONGLONG count) {
+static bool streamsHold(const GlVertexDeclaration& declaration, const Ref<GlVertexBuffer>* buffers,
+                        const UINT* offsets, const UINT* strides, ULONGLONG first, ULONGLONG count) {
   for (const VertexAttribute& a : declaration.attributes()) {
     const Ref<GlVertexBuffer>& buffer = buffers[a.stream];
     if (!buffer || buffer->storage().name() == 0) return false;
@@ -481,7 +550,8 @@ HRESULT GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitives, bool indexed, INT
     strides[s] = streams_[s].stride;
   }
   if (!indexed) {
-    if (!streamsHold(*declaration, buffers, offsets, strides, start, count)) return invalidCall(Invalid::PastTheEnd);
+    if (!streamsHold(*declaration, buffers, offsets, strides, start, count))
+      return invalidCall(Invalid::PastTheEnd);
     glDrawArrays(mode, static_cast<GLint>(start), static_cast<GLsizei>(count));
     return D3D_OK;
   }
@@ -508,8 +578,10 @@ HRESULT GlDevice::draw(D3DPRIMITIVETYPE type, UINT primitives, bool indexed, INT
   if (first < 0 || !streamsHold(*declaration, buffers, offsets, strides, static_cast<ULONGLONG>(first),
                                 static_cast<ULONGLONG>(highest) - lowest + 1))
     return invalidCall(Invalid::PastTheEnd);
-  glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(start) * indexSize), baseVertex);
+  glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count),
+                           indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(start) * indexSize),
+                           baseVertex);
   return D3D_OK;
 }
 
@@ -528,11 +600,13 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primitive
   UINT count;
   if (!primitiveMode(PrimitiveType, PrimitiveCount, mode, count)) return invalidCall(Invalid::UnknownValue);
   if (pVertexStreamZeroData == nullptr) return invalidCall(Invalid::NullPointer);
-  if (VertexStreamZeroStride == 0 || VertexStreamZeroStride > kMaxStride) return invalidCall(Invalid::OutOfRange);
+  if (VertexStreamZeroStride == 0 || VertexStreamZeroStride > kMaxStride)
+    return invalidCall(Invalid::OutOfRange);
   const GlVertexDeclaration* declaration = declaration_.get();
   if (declaration == nullptr) return invalidCall(Invalid::NothingBound);
   for (const VertexAttribute& a : declaration->attributes())
-    if (a.stream != 0 || a.offset + attributeBytes(a) > VertexStreamZeroStride) return invalidCall(Invalid::PastTheEnd);
+    if (a.stream != 0 || a.offset + attributeBytes(a) > VertexStreamZeroStride)
+      return invalidCall(Invalid::PastTheEnd);
   if (PrimitiveCount == 0) return D3D_OK;
   if (!makeCurrent()) return invalidCall(Invalid::NoContext);
   // The vertices go through a stream buffer of the device's own, bound as
@@ -552,11 +626,13 @@ HRESULT GlDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primitive
     userBufferOffset_ = 0;
   }
   void* target = glMapNamedBufferRange(userBuffer_, userBufferOffset_, bytes,
-                                       GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+                                       GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT |
+                                           GL_MAP_INVALIDATE_RANGE_BIT);
   if (target == nullptr) return invalidCall(Invalid::OpenGLFailed);
   std::memcpy(target, pVertexStreamZeroData, static_cast<std::size_t>(bytes));
   glUnmapNamedBuffer(userBuffer_);
-  glVertexArrayVertexBuffer(vertexArray_, 0, userBuffer_, userBufferOffset_, static_cast<GLsizei>(VertexStreamZeroStride));
+  glVertexArrayVertexBuffer(vertexArray_, 0, userBuffer_, userBufferOffset_,
+                            static_cast<GLsizei>(VertexStreamZeroStride));
   glDrawArrays(mode, 0, static_cast<GLsizei>(count));
   // Stream 0 stays bound to the device's buffer until SetStreamSource
   // binds another; Direct3D's stream 0 is empty meanwhile, so no draw reads

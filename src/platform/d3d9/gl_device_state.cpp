@@ -143,7 +143,8 @@ HRESULT GlDevice::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) {
   auto* surface = dynamic_cast<GlSurface*>(pNewZStencil);
   if (pNewZStencil != nullptr && (surface == nullptr || surface->device() != this))
     return invalidCall(Invalid::ForeignObject);
-  if (pNewZStencil != nullptr && surface->kind() != GlSurface::Kind::DepthStencil) return invalidCall(Invalid::WrongKind);
+  if (pNewZStencil != nullptr && surface->kind() != GlSurface::Kind::DepthStencil)
+    return invalidCall(Invalid::WrongKind);
   depthStencil_ = surface;
   gl_.invalidate(GlStateCache::kFramebuffer);
   return D3D_OK;
@@ -157,8 +158,10 @@ HRESULT GlDevice::GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) 
   return D3D_OK;
 }
 
-HRESULT GlDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD Stencil) {
-  if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_) return invalidCall(Invalid::NoDepthBuffer);
+HRESULT GlDevice::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                        DWORD Stencil) {
+  if ((Flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_)
+    return invalidCall(Invalid::NoDepthBuffer);
   if ((Flags & D3DCLEAR_STENCIL) && !depthStencil_->gl().stencil) return invalidCall(Invalid::NoDepthBuffer);
   if (Count > 0 && pRects == nullptr) return invalidCall(Invalid::NullPointer);
   if (!makeCurrent()) return invalidCall(Invalid::NoContext);
@@ -259,7 +262,8 @@ HRESULT GlDevice::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) {
 }
 
 HRESULT GlDevice::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) {
-  if (Sampler >= kMaxSamplers || Type == 0 || Type >= kSamplerStateCount) return invalidCall(Invalid::OutOfRange);
+  if (Sampler >= kMaxSamplers || Type == 0 || Type >= kSamplerStateCount)
+    return invalidCall(Invalid::OutOfRange);
   samplerStates_[Sampler][Type] = Value;
   gl_.invalidateSampler(static_cast<int>(Sampler));
   return D3D_OK;
@@ -277,7 +281,8 @@ HRESULT GlDevice::SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) {
   if (Stage >= kMaxSamplers) return invalidCall(Invalid::OutOfRange);
   if (pTexture != nullptr && (textureBase(pTexture) == nullptr || textureBase(pTexture)->device() != this))
     return invalidCall(Invalid::ForeignObject);
-  if (Stage < kFixedStages && textures_[Stage].get() != pTexture) gl_.invalidate(GlStateCache::kFixedPixelProgram);
+  if (Stage < kFixedStages && textures_[Stage].get() != pTexture)
+    gl_.invalidate(GlStateCache::kFixedPixelProgram);
   textures_[Stage] = pTexture;
   return D3D_OK;
 }
@@ -307,7 +312,8 @@ HRESULT GlDevice::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pSt
                                   UINT Stride) {
   auto* buffer = dynamic_cast<GlVertexBuffer*>(pStreamData);
   if (StreamNumber >= kMaxStreams || Stride > kMaxStride) return invalidCall(Invalid::OutOfRange);
-  if (pStreamData != nullptr && (buffer == nullptr || buffer->device() != this)) return invalidCall(Invalid::ForeignObject);
+  if (pStreamData != nullptr && (buffer == nullptr || buffer->device() != this))
+    return invalidCall(Invalid::ForeignObject);
   streams_[StreamNumber].buffer = buffer;
   streams_[StreamNumber].offset = OffsetInBytes;
   streams_[StreamNumber].stride = Stride;
@@ -317,7 +323,8 @@ HRESULT GlDevice::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer9* pSt
 
 HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer9* pIndexData) {
   auto* buffer = dynamic_cast<GlIndexBuffer*>(pIndexData);
-  if (pIndexData != nullptr && (buffer == nullptr || buffer->device() != this)) return invalidCall(Invalid::ForeignObject);
+  if (pIndexData != nullptr && (buffer == nullptr || buffer->device() != this))
+    return invalidCall(Invalid::ForeignObject);
   indices_ = buffer;
   gl_.invalidate(GlStateCache::kStreams);
   return D3D_OK;
@@ -325,14 +332,16 @@ HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer9* pIndexData) {
 
 HRESULT GlDevice::SetVertexShader(IDirect3DVertexShader9* pShader) {
   auto* shader = dynamic_cast<GlVertexShader*>(pShader);
-  if (pShader != nullptr && (shader == nullptr || shader->device() != this)) return invalidCall(Invalid::ForeignObject);
+  if (pShader != nullptr && (shader == nullptr || shader->device() != this))
+    return invalidCall(Invalid::ForeignObject);
   vertexShader_ = shader;
   return D3D_OK;
 }
 
 HRESULT GlDevice::SetPixelShader(IDirect3DPixelShader9* pShader) {
   auto* shader = dynamic_cast<GlPixelShader*>(pShader);
-  if (pShader != nullptr && (shader == nullptr || shader->device() != this)) return invalidCall(Invalid::ForeignObject);
+  if (pShader != nullptr && (shader == nullptr || shader->device() != this))
+    return invalidCall(Invalid::ForeignObject);
   pixelShader_ = shader;
   return D3D_OK;
 }

@@ -53,8 +53,7 @@ GlFormat glFormat(D3DFORMAT format) {
     case D3DFMT_X1R5G5B5:
       return color(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2, GL_RED, GL_GREEN, GL_BLUE, kOne);
     case D3DFMT_A1R5G5B5:
-      return color(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2, GL_RED, GL_GREEN, GL_BLUE,
-                   GL_ALPHA);
+      return color(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2, GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA);
     case D3DFMT_A4R4G4B4:
       return color(GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, 2, GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA);
     case D3DFMT_L8:
@@ -110,9 +109,7 @@ UINT rowPitch(const GlFormat& format, UINT width) {
   return width * format.bytesPerUnit;
 }
 
-UINT rowCount(const GlFormat& format, UINT height) {
-  return format.compressed ? (height + 3) / 4 : height;
-}
+UINT rowCount(const GlFormat& format, UINT height) { return format.compressed ? (height + 3) / 4 : height; }
 
 UINT fullChainLevels(UINT width, UINT height, UINT depth) {
   UINT largest = width > height ? width : height;

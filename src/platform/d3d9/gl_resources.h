@@ -52,7 +52,8 @@ class GlCubeTexture final : public RefCounted<IDirect3DCubeTexture9>, public Tex
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
   DWORD GetLevelCount() override { return storage_.levels(); }
   HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
-  HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level, IDirect3DSurface9** ppCubeMapSurface) override;
+  HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES FaceType, UINT Level,
+                            IDirect3DSurface9** ppCubeMapSurface) override;
   HRESULT LockRect(D3DCUBEMAP_FACES FaceType, UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect,
                    DWORD Flags) override;
   HRESULT UnlockRect(D3DCUBEMAP_FACES FaceType, UINT Level) override;
@@ -102,7 +103,9 @@ class GlSurface final : public IDirect3DSurface9, public DeviceChild {
   // Colour attachment: texture, level and cube face (-1 for none).
   GLuint texture() const { return storage_ ? storage_->name() : 0; }
   UINT level() const { return level_; }
-  int layer() const { return storage_ && storage_->target() == GL_TEXTURE_CUBE_MAP ? static_cast<int>(face_) : -1; }
+  int layer() const {
+    return storage_ && storage_->target() == GL_TEXTURE_CUBE_MAP ? static_cast<int>(face_) : -1;
+  }
   bool isRenderTarget() const { return kind_ == Kind::BackBuffer || (storage_ && storage_->isRenderTarget()); }
   GLuint renderbuffer() const { return renderbuffer_; }
   BYTE* plainBits() { return plain_.get(); }
@@ -119,7 +122,8 @@ class GlSurface final : public IDirect3DSurface9, public DeviceChild {
   GlSurface() = default;
   ~GlSurface() override;
   // A surface with a reference count of its own.
-  static GlSurface* standalone(Kind kind, GlDevice* device, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool);
+  static GlSurface* standalone(Kind kind, GlDevice* device, UINT width, UINT height, D3DFORMAT format,
+                               D3DPOOL pool);
 
   Kind kind_ = Kind::Plain;
   IUnknown* container_ = nullptr;

@@ -15,8 +15,8 @@ bool ShaderProgram::build(const DWORD* blob, DWORD stage) {
   std::string glsl;
   if (!shader_blob::decode(blob, SIZE_MAX, blobStage, glsl) || blobStage != stage) return false;
   const char* source = glsl.c_str();
-  GLuint program = glCreateShaderProgramv(stage == shader_blob::kStageVertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
-                                          1, &source);
+  GLuint program = glCreateShaderProgramv(
+      stage == shader_blob::kStageVertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, 1, &source);
   GLint linked = GL_FALSE;
   if (program != 0) glGetProgramiv(program, GL_LINK_STATUS, &linked);
   if (linked != GL_TRUE) {
@@ -25,8 +25,8 @@ bool ShaderProgram::build(const DWORD* blob, DWORD stage) {
       glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
       std::string log(length > 0 ? static_cast<std::size_t>(length) : 1, '\0');
       glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
-      std::fprintf(stderr, "%s shader does not build: %s\n", stage == shader_blob::kStageVertex ? "Vertex" : "Pixel",
-                   log.c_str());
+      std::fprintf(stderr, "%s shader does not build: %s\n",
+                   stage == shader_blob::kStageVertex ? "Vertex" : "Pixel", log.c_str());
       glDeleteProgram(program);
     }
     return false;

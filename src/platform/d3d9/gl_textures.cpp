@@ -12,8 +12,12 @@ D3DBOX boxFromRect(const RECT* rect, UINT width, UINT height) {
   if (rect == nullptr) return D3DBOX{0, 0, width, height, 0, 1};
   if (rect->left < 0 || rect->top < 0 || rect->right < rect->left || rect->bottom < rect->top)
     return D3DBOX{1, 1, 0, 0, 0, 1};  // rejected by the lock as empty
-  return D3DBOX{static_cast<UINT>(rect->left), static_cast<UINT>(rect->top), static_cast<UINT>(rect->right),
-                static_cast<UINT>(rect->bottom), 0, 1};
+  return D3DBOX{static_cast<UINT>(rect->left),
+                static_cast<UINT>(rect->top),
+                static_cast<UINT>(rect->right),
+                static_cast<UINT>(rect->bottom),
+                0,
+                1};
 }
 
 void describeLevel(const TextureStorage& storage, UINT level, D3DSURFACE_DESC* desc) {
@@ -58,7 +62,8 @@ TextureBase::~TextureBase() {
 
 GlSurface* TextureBase::levelSurface(IUnknown* container, UINT face, UINT level) {
   if (face >= storage_.faces() || level >= storage_.levels()) return nullptr;
-  if (surfaces_.empty()) surfaces_.assign(static_cast<std::size_t>(storage_.faces()) * storage_.levels(), nullptr);
+  if (surfaces_.empty())
+    surfaces_.assign(static_cast<std::size_t>(storage_.faces()) * storage_.levels(), nullptr);
   GlSurface*& slot = surfaces_[static_cast<std::size_t>(face) * storage_.levels() + level];
   if (slot == nullptr) slot = GlSurface::textureLevel(container, this, &storage_, face, level);
   return slot;
@@ -279,8 +284,9 @@ HRESULT GlSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWOR
     return invalidCall(Invalid::BadDescription);
   if (gl_.compressed && ((box.Left | box.Top) & 3) != 0) return invalidCall(Invalid::BadDescription);
   UINT pitch = plainPitch();
-  std::size_t offset = gl_.compressed ? static_cast<std::size_t>(box.Top / 4) * pitch + (box.Left / 4) * gl_.bytesPerUnit
-                                      : static_cast<std::size_t>(box.Top) * pitch + box.Left * gl_.bytesPerUnit;
+  std::size_t offset = gl_.compressed
+                           ? static_cast<std::size_t>(box.Top / 4) * pitch + (box.Left / 4) * gl_.bytesPerUnit
+                           : static_cast<std::size_t>(box.Top) * pitch + box.Left * gl_.bytesPerUnit;
   locked_ = true;
   pLockedRect->pBits = plain_.get() + offset;
   pLockedRect->Pitch = static_cast<INT>(pitch);

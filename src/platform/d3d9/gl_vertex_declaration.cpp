@@ -46,22 +46,53 @@ struct TypeInfo {
 
 bool typeInfo(BYTE declType, TypeInfo& out) {
   switch (declType) {
-    case D3DDECLTYPE_FLOAT1: out = {1, GL_FLOAT, GL_FALSE, 4}; return true;
-    case D3DDECLTYPE_FLOAT2: out = {2, GL_FLOAT, GL_FALSE, 8}; return true;
-    case D3DDECLTYPE_FLOAT3: out = {3, GL_FLOAT, GL_FALSE, 12}; return true;
-    case D3DDECLTYPE_FLOAT4: out = {4, GL_FLOAT, GL_FALSE, 16}; return true;
-    case D3DDECLTYPE_D3DCOLOR: out = {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4}; return true;
-    case D3DDECLTYPE_UBYTE4: out = {4, GL_UNSIGNED_BYTE, GL_FALSE, 4}; return true;
-    case D3DDECLTYPE_SHORT2: out = {2, GL_SHORT, GL_FALSE, 4}; return true;
-    case D3DDECLTYPE_SHORT4: out = {4, GL_SHORT, GL_FALSE, 8}; return true;
-    case D3DDECLTYPE_UBYTE4N: out = {4, GL_UNSIGNED_BYTE, GL_TRUE, 4}; return true;
-    case D3DDECLTYPE_SHORT2N: out = {2, GL_SHORT, GL_TRUE, 4}; return true;
-    case D3DDECLTYPE_SHORT4N: out = {4, GL_SHORT, GL_TRUE, 8}; return true;
-    case D3DDECLTYPE_USHORT2N: out = {2, GL_UNSIGNED_SHORT, GL_TRUE, 4}; return true;
-    case D3DDECLTYPE_USHORT4N: out = {4, GL_UNSIGNED_SHORT, GL_TRUE, 8}; return true;
-    case D3DDECLTYPE_FLOAT16_2: out = {2, GL_HALF_FLOAT, GL_FALSE, 4}; return true;
-    case D3DDECLTYPE_FLOAT16_4: out = {4, GL_HALF_FLOAT, GL_FALSE, 8}; return true;
-    default: return false;
+    case D3DDECLTYPE_FLOAT1:
+      out = {1, GL_FLOAT, GL_FALSE, 4};
+      return true;
+    case D3DDECLTYPE_FLOAT2:
+      out = {2, GL_FLOAT, GL_FALSE, 8};
+      return true;
+    case D3DDECLTYPE_FLOAT3:
+      out = {3, GL_FLOAT, GL_FALSE, 12};
+      return true;
+    case D3DDECLTYPE_FLOAT4:
+      out = {4, GL_FLOAT, GL_FALSE, 16};
+      return true;
+    case D3DDECLTYPE_D3DCOLOR:
+      out = {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4};
+      return true;
+    case D3DDECLTYPE_UBYTE4:
+      out = {4, GL_UNSIGNED_BYTE, GL_FALSE, 4};
+      return true;
+    case D3DDECLTYPE_SHORT2:
+      out = {2, GL_SHORT, GL_FALSE, 4};
+      return true;
+    case D3DDECLTYPE_SHORT4:
+      out = {4, GL_SHORT, GL_FALSE, 8};
+      return true;
+    case D3DDECLTYPE_UBYTE4N:
+      out = {4, GL_UNSIGNED_BYTE, GL_TRUE, 4};
+      return true;
+    case D3DDECLTYPE_SHORT2N:
+      out = {2, GL_SHORT, GL_TRUE, 4};
+      return true;
+    case D3DDECLTYPE_SHORT4N:
+      out = {4, GL_SHORT, GL_TRUE, 8};
+      return true;
+    case D3DDECLTYPE_USHORT2N:
+      out = {2, GL_UNSIGNED_SHORT, GL_TRUE, 4};
+      return true;
+    case D3DDECLTYPE_USHORT4N:
+      out = {4, GL_UNSIGNED_SHORT, GL_TRUE, 8};
+      return true;
+    case D3DDECLTYPE_FLOAT16_2:
+      out = {2, GL_HALF_FLOAT, GL_FALSE, 4};
+      return true;
+    case D3DDECLTYPE_FLOAT16_4:
+      out = {4, GL_HALF_FLOAT, GL_FALSE, 8};
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -94,8 +125,8 @@ GlVertexDeclaration* GlVertexDeclaration::create(const D3DVERTEXELEMENT9* elemen
     if (location < 0) continue;
     for (const VertexAttribute& a : attributes)
       if (a.location == static_cast<GLuint>(location)) return nullptr;  // the same usage twice
-    attributes.push_back(
-        VertexAttribute{static_cast<GLuint>(location), e.Stream, e.Offset, info.size, info.type, info.normalized});
+    attributes.push_back(VertexAttribute{static_cast<GLuint>(location), e.Stream, e.Offset, info.size, info.type,
+                                         info.normalized});
   }
   auto* declaration = new GlVertexDeclaration;
   declaration->elements_ = std::move(list);
@@ -131,8 +162,8 @@ GlVertexDeclaration* GlVertexDeclaration::fromFvf(DWORD fvf) {
       } else {
         if (weights > 0) add(static_cast<BYTE>(D3DDECLTYPE_FLOAT1 + weights - 1), D3DDECLUSAGE_BLENDWEIGHT, 0);
         if (lastIsIndices)
-          add((fvf & D3DFVF_LASTBETA_UBYTE4) ? D3DDECLTYPE_UBYTE4 : D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_BLENDINDICES,
-              0);
+          add((fvf & D3DFVF_LASTBETA_UBYTE4) ? D3DDECLTYPE_UBYTE4 : D3DDECLTYPE_D3DCOLOR,
+              D3DDECLUSAGE_BLENDINDICES, 0);
       }
     }
   }

@@ -83,13 +83,15 @@ inline std::string deviceStateBlock() {
 }
 
 // The vertex stage's built-in outputs.
-constexpr const char* kPerVertexBlock = "out gl_PerVertex\n{\n    vec4 gl_Position;\n    float gl_PointSize;\n};";
+constexpr const char* kPerVertexBlock =
+    "out gl_PerVertex\n{\n    vec4 gl_Position;\n    float gl_PointSize;\n};";
 
 // The vec4 passed between the stages at a varying location, and its
 // declaration on either side ("in" or "out").
 inline std::string varyingName(int location) { return "hd_varying" + std::to_string(location); }
 inline std::string varyingDeclaration(const char* direction, int location) {
-  return "layout(location = " + std::to_string(location) + ") " + direction + " vec4 " + varyingName(location) + ";";
+  return "layout(location = " + std::to_string(location) + ") " + direction + " vec4 " + varyingName(location) +
+         ";";
 }
 
 // A vec4 vertex input at an attribute location.

@@ -11,8 +11,8 @@ unsigned long long lastId = 0;
 
 }  // namespace
 
-bool TextureStorage::create(GLenum target, D3DFORMAT format, UINT width, UINT height, UINT depth,
-                            UINT levels, DWORD usage, D3DPOOL pool) {
+bool TextureStorage::create(GLenum target, D3DFORMAT format, UINT width, UINT height, UINT depth, UINT levels,
+                            DWORD usage, D3DPOOL pool) {
   destroy();
   GlFormat gl = glFormat(format);
   if (gl.internalFormat == 0 || gl.depth) return false;
@@ -44,10 +44,8 @@ bool TextureStorage::create(GLenum target, D3DFORMAT format, UINT width, UINT he
 
   glCreateTextures(target, 1, &name_);
   id_ = ++lastId;
-  if (target == GL_TEXTURE_3D)
-    glTextureStorage3D(name_, levels_, gl_.internalFormat, width_, height_, depth_);
-  else
-    glTextureStorage2D(name_, levels_, gl_.internalFormat, width_, height_);
+  if (target == GL_TEXTURE_3D) glTextureStorage3D(name_, levels_, gl_.internalFormat, width_, height_, depth_);
+  else glTextureStorage2D(name_, levels_, gl_.internalFormat, width_, height_);
   glTextureParameteri(name_, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_ - 1));
   if (!gl_.compressed) glTextureParameteriv(name_, GL_TEXTURE_SWIZZLE_RGBA, gl_.swizzle);
   return true;
@@ -97,8 +95,7 @@ HRESULT TextureStorage::lock(UINT face, UINT level, const D3DBOX* box, DWORD fla
   std::size_t offset = static_cast<std::size_t>(front) * slice;
   if (gl_.compressed)
     offset += static_cast<std::size_t>(top / 4) * pitch + static_cast<std::size_t>(left / 4) * gl_.bytesPerUnit;
-  else
-    offset += static_cast<std::size_t>(top) * pitch + static_cast<std::size_t>(left) * gl_.bytesPerUnit;
+  else offset += static_cast<std::size_t>(top) * pitch + static_cast<std::size_t>(left) * gl_.bytesPerUnit;
   entry->locked = true;
   entry->flags = flags;
   out.bits = entry->copy.get() + offset;
@@ -126,12 +123,11 @@ void TextureStorage::upload(UINT face, UINT level, const BYTE* data) {
     if (target_ == GL_TEXTURE_2D)
       glCompressedTextureSubImage2D(name_, l, 0, 0, w, h, gl_.internalFormat, bytes, data);
     else
-      glCompressedTextureSubImage3D(name_, l, 0, 0, target_ == GL_TEXTURE_3D ? 0 : static_cast<GLint>(face), w, h,
-                                    d, gl_.internalFormat, bytes, data);
+      glCompressedTextureSubImage3D(name_, l, 0, 0, target_ == GL_TEXTURE_3D ? 0 : static_cast<GLint>(face), w,
+                                    h, d, gl_.internalFormat, bytes, data);
     return;
   }
-  if (target_ == GL_TEXTURE_2D)
-    glTextureSubImage2D(name_, l, 0, 0, w, h, gl_.format, gl_.type, data);
+  if (target_ == GL_TEXTURE_2D) glTextureSubImage2D(name_, l, 0, 0, w, h, gl_.format, gl_.type, data);
   else
     glTextureSubImage3D(name_, l, 0, 0, target_ == GL_TEXTURE_3D ? 0 : static_cast<GLint>(face), w, h, d,
                         gl_.format, gl_.type, data);

@@ -41,8 +41,8 @@ class TextureStorage {
 
   // target is GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP or GL_TEXTURE_3D; levels 0
   // means a full chain. False when the format or sizes are not supported.
-  bool create(GLenum target, D3DFORMAT format, UINT width, UINT height, UINT depth, UINT levels,
-              DWORD usage, D3DPOOL pool);
+  bool create(GLenum target, D3DFORMAT format, UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
+              D3DPOOL pool);
   void destroy();
 
   // Hands out the CPU copy of a level; box is in texels (null: the whole

@@ -68,11 +68,20 @@ bool parseIndex(const std::string& digits, int& out) {
 
 int componentIndex(char c) {
   switch (c) {
-    case 'x': case 'r': return 0;
-    case 'y': case 'g': return 1;
-    case 'z': case 'b': return 2;
-    case 'w': case 'a': return 3;
-    default: return -1;
+    case 'x':
+    case 'r':
+      return 0;
+    case 'y':
+    case 'g':
+      return 1;
+    case 'z':
+    case 'b':
+      return 2;
+    case 'w':
+    case 'a':
+      return 3;
+    default:
+      return -1;
   }
 }
 
@@ -83,18 +92,22 @@ bool opcodeNamed(const std::string& name, AsmOp& out) {
     const char* name;
     AsmOp op;
   } known[] = {
-      {"abs", AsmOp::Abs},       {"add", AsmOp::Add},       {"cmp", AsmOp::Cmp},         {"cnd", AsmOp::Cnd},
-      {"crs", AsmOp::Crs},       {"dcl", AsmOp::Dcl},       {"def", AsmOp::Def},         {"dp2add", AsmOp::Dp2add},
-      {"dp3", AsmOp::Dp3},       {"dp4", AsmOp::Dp4},       {"dst", AsmOp::Dst},         {"exp", AsmOp::Exp},
-      {"expp", AsmOp::Expp},     {"frc", AsmOp::Frc},       {"lit", AsmOp::Lit},         {"log", AsmOp::Log},
-      {"logp", AsmOp::Logp},     {"lrp", AsmOp::Lrp},       {"m3x2", AsmOp::M3x2},       {"m3x3", AsmOp::M3x3},
-      {"m3x4", AsmOp::M3x4},     {"m4x3", AsmOp::M4x3},     {"m4x4", AsmOp::M4x4},       {"mad", AsmOp::Mad},
-      {"max", AsmOp::Max},       {"min", AsmOp::Min},       {"mov", AsmOp::Mov},         {"mova", AsmOp::Mova},
-      {"mul", AsmOp::Mul},       {"nop", AsmOp::Nop},       {"nrm", AsmOp::Nrm},         {"pow", AsmOp::Pow},
-      {"rcp", AsmOp::Rcp},       {"rsq", AsmOp::Rsq},       {"sge", AsmOp::Sge},         {"sgn", AsmOp::Sgn},
-      {"sincos", AsmOp::Sincos}, {"slt", AsmOp::Slt},       {"sub", AsmOp::Sub},         {"tex", AsmOp::Tex},
-      {"texcoord", AsmOp::Texcoord}, {"texcrd", AsmOp::Texcrd}, {"texkill", AsmOp::Texkill},
-      {"texld", AsmOp::Texld},   {"texldb", AsmOp::Texldb}, {"texldl", AsmOp::Texldl},   {"texldp", AsmOp::Texldp},
+      {"abs", AsmOp::Abs},         {"add", AsmOp::Add},           {"cmp", AsmOp::Cmp},
+      {"cnd", AsmOp::Cnd},         {"crs", AsmOp::Crs},           {"dcl", AsmOp::Dcl},
+      {"def", AsmOp::Def},         {"dp2add", AsmOp::Dp2add},     {"dp3", AsmOp::Dp3},
+      {"dp4", AsmOp::Dp4},         {"dst", AsmOp::Dst},           {"exp", AsmOp::Exp},
+      {"expp", AsmOp::Expp},       {"frc", AsmOp::Frc},           {"lit", AsmOp::Lit},
+      {"log", AsmOp::Log},         {"logp", AsmOp::Logp},         {"lrp", AsmOp::Lrp},
+      {"m3x2", AsmOp::M3x2},       {"m3x3", AsmOp::M3x3},         {"m3x4", AsmOp::M3x4},
+      {"m4x3", AsmOp::M4x3},       {"m4x4", AsmOp::M4x4},         {"mad", AsmOp::Mad},
+      {"max", AsmOp::Max},         {"min", AsmOp::Min},           {"mov", AsmOp::Mov},
+      {"mova", AsmOp::Mova},       {"mul", AsmOp::Mul},           {"nop", AsmOp::Nop},
+      {"nrm", AsmOp::Nrm},         {"pow", AsmOp::Pow},           {"rcp", AsmOp::Rcp},
+      {"rsq", AsmOp::Rsq},         {"sge", AsmOp::Sge},           {"sgn", AsmOp::Sgn},
+      {"sincos", AsmOp::Sincos},   {"slt", AsmOp::Slt},           {"sub", AsmOp::Sub},
+      {"tex", AsmOp::Tex},         {"texcoord", AsmOp::Texcoord}, {"texcrd", AsmOp::Texcrd},
+      {"texkill", AsmOp::Texkill}, {"texld", AsmOp::Texld},       {"texldb", AsmOp::Texldb},
+      {"texldl", AsmOp::Texldl},   {"texldp", AsmOp::Texldp},
   };
   for (const auto& k : known) {
     if (name == k.name) {
@@ -168,10 +181,9 @@ bool LineParser::parseRegisterName(const std::string& name, AsmOperand& out) {
     const char* text;
     AsmRegister file;
   };
-  static const Named fixed[] = {
-      {"opos", AsmRegister::Position},    {"ofog", AsmRegister::Fog},
-      {"opts", AsmRegister::PointSize},   {"odepth", AsmRegister::PixelDepth},
-      {"vpos", AsmRegister::PixelPos},    {"vface", AsmRegister::PixelFace}};
+  static const Named fixed[] = {{"opos", AsmRegister::Position},  {"ofog", AsmRegister::Fog},
+                                {"opts", AsmRegister::PointSize}, {"odepth", AsmRegister::PixelDepth},
+                                {"vpos", AsmRegister::PixelPos},  {"vface", AsmRegister::PixelFace}};
   for (const Named& n : fixed) {
     if (name == n.text) {
       out.file = n.file;
@@ -184,16 +196,14 @@ bool LineParser::parseRegisterName(const std::string& name, AsmOperand& out) {
     AsmRegister file;
   };
   // Longer prefixes first: "od" before "o".
-  static const Prefixed prefixed[] = {
-      {"od", AsmRegister::ColorOut}, {"ot", AsmRegister::TexCoordOut},
-      {"oc", AsmRegister::PixelColor}, {"r", AsmRegister::Temp},
-      {"c", AsmRegister::Constant}, {"v", AsmRegister::Input},
-      {"t", AsmRegister::Texture}, {"s", AsmRegister::Sampler},
-      {"a", AsmRegister::Address}, {"o", AsmRegister::Output}};
+  static const Prefixed prefixed[] = {{"od", AsmRegister::ColorOut},   {"ot", AsmRegister::TexCoordOut},
+                                      {"oc", AsmRegister::PixelColor}, {"r", AsmRegister::Temp},
+                                      {"c", AsmRegister::Constant},    {"v", AsmRegister::Input},
+                                      {"t", AsmRegister::Texture},     {"s", AsmRegister::Sampler},
+                                      {"a", AsmRegister::Address},     {"o", AsmRegister::Output}};
   for (const Prefixed& p : prefixed) {
     std::string prefix = p.prefix;
-    if (name.compare(0, prefix.size(), prefix) == 0 &&
-        parseIndex(name.substr(prefix.size()), out.index)) {
+    if (name.compare(0, prefix.size(), prefix) == 0 && parseIndex(name.substr(prefix.size()), out.index)) {
       out.file = p.file;
       return true;
     }
@@ -354,8 +364,7 @@ bool parseAssembly(const std::string& text, AsmProgram& out, std::string& errors
     LineParser parser(lineNumber, errors);
     if (!haveVersion) {
       if (!parseAssemblyVersion(statement, out.version)) {
-        return parser.fail("expected a version token such as vs.2.0 or ps_2_0, found '" +
-                           statement + "'");
+        return parser.fail("expected a version token such as vs.2.0 or ps_2_0, found '" + statement + "'");
       }
       haveVersion = true;
       continue;

@@ -132,7 +132,8 @@ struct OutputBinding {
 class AssemblyTranslator {
  public:
   AssemblyTranslator(const AsmProgram& program, std::string& errors)
-      : program_(program), errors_(errors),
+      : program_(program),
+        errors_(errors),
         vertex_(program.version.stage == shader_blob::kStageVertex),
         major_(program.version.major) {}
 
@@ -186,15 +187,15 @@ class AssemblyTranslator {
   bool vertex_;
   int major_;
 
-  std::map<int, std::string> defs_;           // cN -> vec4 literal
-  std::map<int, int> vertexInputs_;           // vN -> attribute location
-  std::map<int, OutputBinding> outputs_;      // vs_3_0 oN
-  std::map<int, int> pixelInputs_;            // ps_3_0 vN -> varying location
-  std::map<int, SamplerType> samplers_;       // declared sN
+  std::map<int, std::string> defs_;       // cN -> vec4 literal
+  std::map<int, int> vertexInputs_;       // vN -> attribute location
+  std::map<int, OutputBinding> outputs_;  // vs_3_0 oN
+  std::map<int, int> pixelInputs_;        // ps_3_0 vN -> varying location
+  std::map<int, SamplerType> samplers_;   // declared sN
   std::set<int> usedSamplers_;
   std::set<int> temps_;
-  std::set<int> texCoordInputs_;              // pixel tN read from varyings
-  std::set<int> colorInputs_;                 // pixel vN (below 3.0)
+  std::set<int> texCoordInputs_;  // pixel tN read from varyings
+  std::set<int> colorInputs_;     // pixel vN (below 3.0)
   std::set<int> texCoordOutputs_, colorOutputs_, pixelColors_, usedOutputs_;
   bool usesAddress_ = false, writesPosition_ = false, writesPointSize_ = false;
   bool writesDepth_ = false, usesFog_ = false, usesPos_ = false, usesFace_ = false;
@@ -211,13 +212,12 @@ bool AssemblyTranslator::expectOperands(const AsmInstruction& in, std::size_t co
 bool AssemblyTranslator::declare(const AsmInstruction& in) {
   if (in.op == AsmOp::Def) {
     const AsmOperand& r = in.operands[0];
-    const int limit = vertex_ ? shader_blob::kVertexConstantRegisters
-                              : shader_blob::kPixelConstantRegisters;
+    const int limit = vertex_ ? shader_blob::kVertexConstantRegisters : shader_blob::kPixelConstantRegisters;
     if (r.file != AsmRegister::Constant || r.relative || r.index >= limit) {
       return fail(in, "def needs a constant register c0..c" + std::to_string(limit - 1));
     }
-    defs_[r.index] = "vec4(" + floatLiteral(in.values[0]) + ", " + floatLiteral(in.values[1]) +
-                     ", " + floatLiteral(in.values[2]) + ", " + floatLiteral(in.values[3]) + ")";
+    defs_[r.index] = "vec4(" + floatLiteral(in.values[0]) + ", " + floatLiteral(in.values[1]) + ", " +
+                     floatLiteral(in.values[2]) + ", " + floatLiteral(in.values[3]) + ")";
     return true;
   }
   // dcl
@@ -225,7 +225,8 @@ bool AssemblyTranslator::declare(const AsmInstruction& in) {
   const AsmOperand& r = in.operands[0];
   if (r.file == AsmRegister::Sampler) {
     if (vertex_) return fail(in, "vertex texture samplers are not supported");
-    if (r.index >= kSamplerUnits) return fail(in, "sampler register s" + std::to_string(r.index) + " out of range");
+    if (r.index >= kSamplerUnits)
+      return fail(in, "sampler register s" + std::to_string(r.index) + " out of range");
     if (in.dclUsage == "2d") samplers_[r.index] = SamplerType::Tex2D;
     else if (in.dclUsage == "cube") samplers_[r.index] = SamplerType::Cube;
     else if (in.dclUsage == "volume") samplers_[r.index] = SamplerType::Volume;
@@ -278,7 +279,7 @@ bool AssemblyTranslator::declare(const AsmInstruction& in) {
 }
 
 bool AssemblyTranslator::registerValue(const AsmInstruction& in, const AsmOperand& op, int offset,
-                               std::string& out) {
+                                       std::string& out) {
   const int index = op.index + offset;
   const std::string n = std::to_string(index);
   switch (op.file) {
@@ -288,14 +289,13 @@ bool AssemblyTranslator::registerValue(const AsmInstruction& in, const AsmOperan
       out = "r" + n;
       return true;
     case AsmRegister::Constant: {
-      const int limit = vertex_ ? shader_blob::kVertexConstantRegisters
-                                : shader_blob::kPixelConstantRegisters;
+      const int limit = vertex_ ? shader_blob::kVertexConstantRegisters : shader_blob::kPixelConstantRegisters;
       if (index >= limit) return fail(in, "constant register c" + n + " out of range");
       if (op.relative) {
         if (!vertex_) return fail(in, "relative addressing needs a vertex program");
         usesAddress_ = true;
-        out = std::string("hd_c[clamp(a0.") + kComponents[op.relativeComponent] + " + " + n +
-              ", 0, " + std::to_string(limit - 1) + ")]";
+        out = std::string("hd_c[clamp(a0.") + kComponents[op.relativeComponent] + " + " + n + ", 0, " +
+              std::to_string(limit - 1) + ")]";
       } else if (defs_.count(index) != 0) {
         out = "hd_def" + n;
       } else {
@@ -346,19 +346,29 @@ bool AssemblyTranslator::source(const AsmInstruction& in, std::size_t n, std::st
   const AsmOperand& op = in.operands[n];
   std::string value;
   if (!registerValue(in, op, 0, value)) return false;
-  const bool identity = op.swizzle[0] == 0 && op.swizzle[1] == 1 && op.swizzle[2] == 2 &&
-                        op.swizzle[3] == 3;
+  const bool identity = op.swizzle[0] == 0 && op.swizzle[1] == 1 && op.swizzle[2] == 2 && op.swizzle[3] == 3;
   if (!identity) {
     value += '.';
     for (int i = 0; i < 4; ++i) value += kComponents[op.swizzle[i]];
   }
   switch (op.modifier) {
-    case AsmSourceModifier::Bias: value = "(" + value + " - 0.5)"; break;
-    case AsmSourceModifier::Bx2: value = "(2.0 * " + value + " - 1.0)"; break;
-    case AsmSourceModifier::X2: value = "(2.0 * " + value + ")"; break;
-    case AsmSourceModifier::Complement: value = "(1.0 - " + value + ")"; break;
-    case AsmSourceModifier::Abs: value = "abs(" + value + ")"; break;
-    case AsmSourceModifier::None: break;
+    case AsmSourceModifier::Bias:
+      value = "(" + value + " - 0.5)";
+      break;
+    case AsmSourceModifier::Bx2:
+      value = "(2.0 * " + value + " - 1.0)";
+      break;
+    case AsmSourceModifier::X2:
+      value = "(2.0 * " + value + ")";
+      break;
+    case AsmSourceModifier::Complement:
+      value = "(1.0 - " + value + ")";
+      break;
+    case AsmSourceModifier::Abs:
+      value = "abs(" + value + ")";
+      break;
+    case AsmSourceModifier::None:
+      break;
   }
   out = op.negate ? "(-" + value + ")" : value;
   return true;
@@ -605,23 +615,34 @@ bool AssemblyTranslator::translate(const AsmInstruction& in) {
   if (const Arithmetic* a = arithmeticOf(in.op)) return translateArithmetic(in, *a);
   switch (in.op) {
     case AsmOp::Dcl:
-    case AsmOp::Def: return true;  // read before the other instructions
-    case AsmOp::Nop: return true;
-    case AsmOp::Mova: return translateAddress(in);
-    case AsmOp::M4x4: return translateMatrix(in, 4, 4);
-    case AsmOp::M4x3: return translateMatrix(in, 3, 4);
-    case AsmOp::M3x4: return translateMatrix(in, 4, 3);
-    case AsmOp::M3x3: return translateMatrix(in, 3, 3);
-    case AsmOp::M3x2: return translateMatrix(in, 2, 3);
-    case AsmOp::Texkill: return translateTexkill(in);
+    case AsmOp::Def:
+      return true;  // read before the other instructions
+    case AsmOp::Nop:
+      return true;
+    case AsmOp::Mova:
+      return translateAddress(in);
+    case AsmOp::M4x4:
+      return translateMatrix(in, 4, 4);
+    case AsmOp::M4x3:
+      return translateMatrix(in, 3, 4);
+    case AsmOp::M3x4:
+      return translateMatrix(in, 4, 3);
+    case AsmOp::M3x3:
+      return translateMatrix(in, 3, 3);
+    case AsmOp::M3x2:
+      return translateMatrix(in, 2, 3);
+    case AsmOp::Texkill:
+      return translateTexkill(in);
     case AsmOp::Tex:
     case AsmOp::Texld:
     case AsmOp::Texldp:
     case AsmOp::Texldb:
     case AsmOp::Texldl:
     case AsmOp::Texcoord:
-    case AsmOp::Texcrd: return translateTexture(in);
-    default: return fail(in, "unsupported instruction '" + in.opcode + "'");
+    case AsmOp::Texcrd:
+      return translateTexture(in);
+    default:
+      return fail(in, "unsupported instruction '" + in.opcode + "'");
   }
 }
 
@@ -694,7 +715,8 @@ void AssemblyTranslator::writeVertexInterface(Interface& io) {
     for (int t : texCoordOutputs_) {
       declareVarying(io, "out", shader_blob::kVaryingTexCoord0 + t);
       io.prologue.push_back("vec4 hd_oT" + std::to_string(t) + " = " + initial + ";");
-      io.epilogue.push_back(varyingName(shader_blob::kVaryingTexCoord0 + t) + " = hd_oT" + std::to_string(t) + ";");
+      io.epilogue.push_back(varyingName(shader_blob::kVaryingTexCoord0 + t) + " = hd_oT" + std::to_string(t) +
+                            ";");
     }
     for (int d : colorOutputs_) {
       declareVarying(io, "out", shader_blob::kVaryingColor0 + d);
@@ -709,9 +731,14 @@ void AssemblyTranslator::writeVertexInterface(Interface& io) {
     const std::string name = "hd_o" + std::to_string(o);
     io.prologue.push_back("vec4 " + name + " = " + initial + ";");
     switch (binding.kind) {
-      case OutputBinding::Position: io.epilogue.push_back("gl_Position = " + name + ";"); break;
-      case OutputBinding::PointSize: io.epilogue.push_back("gl_PointSize = " + name + ".x;"); break;
-      case OutputBinding::Fog: break;  // no pixel program reads fog here
+      case OutputBinding::Position:
+        io.epilogue.push_back("gl_Position = " + name + ";");
+        break;
+      case OutputBinding::PointSize:
+        io.epilogue.push_back("gl_PointSize = " + name + ".x;");
+        break;
+      case OutputBinding::Fog:
+        break;  // no pixel program reads fog here
       case OutputBinding::Varying:
         declareVarying(io, "out", binding.location);
         io.epilogue.push_back(varyingName(binding.location) + " = " + name + ";");
@@ -724,17 +751,20 @@ void AssemblyTranslator::writePixelInterface(Interface& io) {
   using shader_blob::varyingName;
   for (const auto& [unit, type] : samplers_) {
     if (usedSamplers_.count(unit) == 0 && major_ == 1) continue;
-    const char* glslType = type == SamplerType::Tex2D ? "sampler2D" : type == SamplerType::Cube ? "samplerCube" : "sampler3D";
+    const char* glslType = type == SamplerType::Tex2D  ? "sampler2D"
+                           : type == SamplerType::Cube ? "samplerCube"
+                                                       : "sampler3D";
     io.declarations += shader_blob::samplerDeclaration(unit, glslType, "hd_s" + std::to_string(unit)) + "\n";
   }
   for (int t : texCoordInputs_) {
     declareVarying(io, "in", shader_blob::kVaryingTexCoord0 + t);
-    io.prologue.push_back("vec4 hd_t" + std::to_string(t) + " = " + varyingName(shader_blob::kVaryingTexCoord0 + t) +
-                          ";");
+    io.prologue.push_back("vec4 hd_t" + std::to_string(t) + " = " +
+                          varyingName(shader_blob::kVaryingTexCoord0 + t) + ";");
   }
   for (int v : colorInputs_) {
     declareVarying(io, "in", shader_blob::kVaryingColor0 + v);
-    io.prologue.push_back("vec4 hd_v" + std::to_string(v) + " = " + varyingName(shader_blob::kVaryingColor0 + v) + ";");
+    io.prologue.push_back("vec4 hd_v" + std::to_string(v) + " = " +
+                          varyingName(shader_blob::kVaryingColor0 + v) + ";");
   }
   for (const auto& [reg, location] : pixelInputs_) {
     declareVarying(io, "in", location);

@@ -4,9 +4,8 @@
 #include "platform/d3dx9/buffer_impl.h"
 #include "platform/d3dx9/d3dx9.h"
 
-HRESULT D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines,
-                           LPD3DXINCLUDE pInclude, DWORD /*Flags*/, LPD3DXBUFFER* ppShader,
-                           LPD3DXBUFFER* ppErrorMsgs) {
+HRESULT D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
+                           DWORD /*Flags*/, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs) {
   if (ppShader != nullptr) *ppShader = nullptr;
   if (ppErrorMsgs != nullptr) *ppErrorMsgs = nullptr;
   if (pSrcData == nullptr) return D3DERR_INVALIDCALL;
@@ -19,8 +18,7 @@ HRESULT D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pD
   d3dx9::AsmProgram program;
   std::string errors;
   std::string glsl;
-  if (!d3dx9::parseAssembly(text, program, errors) ||
-      !d3dx9::translateAssembly(program, glsl, errors)) {
+  if (!d3dx9::parseAssembly(text, program, errors) || !d3dx9::translateAssembly(program, glsl, errors)) {
     return d3dx9::failWithMessage(errors, ppErrorMsgs, D3DXERR_INVALIDDATA);
   }
   const std::vector<DWORD> blob = shader_blob::encode(program.version.stage, glsl);

@@ -54,16 +54,14 @@ bool bracketsBalance(const std::string& source, std::string& errors) {
       if (open.empty()) return fail(errors, line, std::string("'") + c + "' closes nothing");
       if (closerOf(open.back().bracket) != c) {
         return fail(errors, line,
-                    std::string("'") + c + "' where '" + closerOf(open.back().bracket) +
-                        "' closes the '" + open.back().bracket + "' of line " +
-                        std::to_string(open.back().line));
+                    std::string("'") + c + "' where '" + closerOf(open.back().bracket) + "' closes the '" +
+                        open.back().bracket + "' of line " + std::to_string(open.back().line));
       }
       open.pop_back();
     }
   }
   if (!open.empty()) {
-    return fail(errors, open.back().line,
-                std::string("'") + open.back().bracket + "' is never closed");
+    return fail(errors, open.back().line, std::string("'") + open.back().bracket + "' is never closed");
   }
   return true;
 }

@@ -40,14 +40,12 @@ ID3DXBuffer* makeBuffer(const void* bytes, std::size_t size) {
   return buffer;
 }
 
-ID3DXBuffer* makeTextBuffer(const std::string& text) {
-  return makeBuffer(text.c_str(), text.size() + 1);
-}
+ID3DXBuffer* makeTextBuffer(const std::string& text) { return makeBuffer(text.c_str(), text.size() + 1); }
 
 std::string sourceText(const char* data, std::size_t length) {
   const void* nul = std::memchr(data, 0, length);
-  return std::string(data, nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - data)
-                                          : length);
+  return std::string(data,
+                     nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : length);
 }
 
 HRESULT failWithMessage(const std::string& message, ID3DXBuffer** errors, HRESULT result) {

@@ -36,7 +36,8 @@ std::string elfNoteBuildId(std::ifstream& file) {
       std::size_t desc = name + ((note.n_namesz + 3u) & ~3u);
       std::size_t next = desc + ((note.n_descsz + 3u) & ~3u);
       if (next > notes.size()) break;
-      if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 && std::memcmp(notes.data() + name, "GNU", 4) == 0) {
+      if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
+          std::memcmp(notes.data() + name, "GNU", 4) == 0) {
         std::string hex;
         char digits[3];
         for (std::size_t i = 0; i < note.n_descsz; ++i) {

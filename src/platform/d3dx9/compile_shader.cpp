@@ -4,10 +4,9 @@
 #include "platform/d3dx9/d3dx9.h"
 #include "platform/d3dx9/hlsl_compiler.h"
 
-HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT srcDataLen, const D3DXMACRO* pDefines,
-                          LPD3DXINCLUDE pInclude, LPCSTR pFunctionName, LPCSTR pProfile,
-                          DWORD Flags, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs,
-                          LPD3DXCONSTANTTABLE* ppConstantTable) {
+HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT srcDataLen, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
+                          LPCSTR pFunctionName, LPCSTR pProfile, DWORD Flags, LPD3DXBUFFER* ppShader,
+                          LPD3DXBUFFER* ppErrorMsgs, LPD3DXCONSTANTTABLE* ppConstantTable) {
   if (ppShader != nullptr) *ppShader = nullptr;
   if (ppErrorMsgs != nullptr) *ppErrorMsgs = nullptr;
   if (ppConstantTable != nullptr) *ppConstantTable = nullptr;
@@ -20,8 +19,8 @@ HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT srcDataLen, const D3DXMACRO* pDe
 
   d3dx9::HlslOptions options;
   if (!d3dx9::parseCompileProfile(pProfile, options.profile)) {
-    return d3dx9::failWithMessage(std::string("error: unknown profile '") + pProfile + "'\n",
-                                  ppErrorMsgs, E_FAIL);
+    return d3dx9::failWithMessage(std::string("error: unknown profile '") + pProfile + "'\n", ppErrorMsgs,
+                                  E_FAIL);
   }
   options.entryPoint = pFunctionName;
   options.rowMajorMatrices = (Flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0;
@@ -33,8 +32,7 @@ HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT srcDataLen, const D3DXMACRO* pDe
   d3dx9::CompiledShader compiled;
   std::string errors;
   if (!d3dx9::compileHlsl(d3dx9::sourceText(pSrcData, srcDataLen), options, compiled, errors)) {
-    return d3dx9::failWithMessage(errors.empty() ? "error: compilation failed\n" : errors,
-                                  ppErrorMsgs, E_FAIL);
+    return d3dx9::failWithMessage(errors.empty() ? "error: compilation failed\n" : errors, ppErrorMsgs, E_FAIL);
   }
 
   const std::vector<DWORD> blob = shader_blob::encode(options.profile.stage, compiled.glsl);

@@ -16,8 +16,7 @@ UINT registersPerElement(const ConstantInfo& c) {
 }
 
 std::vector<float> packElements(const ConstantInfo& c, const float* values, UINT valueCount) {
-  const bool matrix =
-      c.parameterClass == D3DXPC_MATRIX_COLUMNS || c.parameterClass == D3DXPC_MATRIX_ROWS;
+  const bool matrix = c.parameterClass == D3DXPC_MATRIX_COLUMNS || c.parameterClass == D3DXPC_MATRIX_ROWS;
   const UINT perElement = matrix ? c.rows * c.columns : c.columns;
   if (perElement == 0 || valueCount == 0) return {};
   const UINT elementCount = std::min(c.elements, (valueCount + perElement - 1) / perElement);

@@ -43,8 +43,7 @@ class ConstantTable final : public ID3DXConstantTable {
     pDesc->Columns = c->columns;
     pDesc->Elements = c->elements;
     pDesc->StructMembers = 0;
-    pDesc->Bytes = c->registerSet == D3DXRS_SAMPLER ? 4 * c->elements
-                                                    : 4 * c->rows * c->columns * c->elements;
+    pDesc->Bytes = c->registerSet == D3DXRS_SAMPLER ? 4 * c->elements : 4 * c->rows * c->columns * c->elements;
     pDesc->DefaultValue = nullptr;
     if (pCount != nullptr) *pCount = 1;
     return S_OK;
@@ -71,20 +70,18 @@ class ConstantTable final : public ID3DXConstantTable {
     return SetFloatArray(pDevice, hConstant, &f, 1);
   }
 
-  HRESULT SetFloatArray(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant, const FLOAT* pf,
-                        UINT count) override {
+  HRESULT SetFloatArray(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant, const FLOAT* pf, UINT count) override {
     const ConstantInfo* c = findFloat(hConstant);
     if (c == nullptr || pf == nullptr) return D3DERR_INVALIDCALL;
     return write(pDevice, *c, packElements(*c, pf, count));
   }
 
-  HRESULT SetVector(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant,
-                    const D3DXVECTOR4* pVector) override {
+  HRESULT SetVector(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant, const D3DXVECTOR4* pVector) override {
     return SetVectorArray(pDevice, hConstant, pVector, 1);
   }
 
-  HRESULT SetVectorArray(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant,
-                         const D3DXVECTOR4* pVector, UINT count) override {
+  HRESULT SetVectorArray(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant, const D3DXVECTOR4* pVector,
+                         UINT count) override {
     const ConstantInfo* c = findFloat(hConstant);
     if (c == nullptr || pVector == nullptr || isMatrix(*c)) return D3DERR_INVALIDCALL;
     // Each vector fills one element with as many components as it has.
@@ -96,8 +93,7 @@ class ConstantTable final : public ID3DXConstantTable {
     return write(pDevice, *c, packElements(*c, values.data(), static_cast<UINT>(values.size())));
   }
 
-  HRESULT SetMatrix(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant,
-                    const D3DXMATRIX* pMatrix) override {
+  HRESULT SetMatrix(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant, const D3DXMATRIX* pMatrix) override {
     const ConstantInfo* c = findFloat(hConstant);
     if (c == nullptr || pMatrix == nullptr || !isMatrix(*c)) return D3DERR_INVALIDCALL;
     std::vector<float> values;
@@ -141,8 +137,7 @@ class ConstantTable final : public ID3DXConstantTable {
     return c != nullptr && c->registerSet == D3DXRS_FLOAT4 ? c : nullptr;
   }
 
-  HRESULT write(LPDIRECT3DDEVICE9 device, const ConstantInfo& c,
-                const std::vector<float>& registers) const {
+  HRESULT write(LPDIRECT3DDEVICE9 device, const ConstantInfo& c, const std::vector<float>& registers) const {
     if (device == nullptr) return D3DERR_INVALIDCALL;
     const UINT count = static_cast<UINT>(registers.size() / 4);
     if (count == 0) return S_OK;

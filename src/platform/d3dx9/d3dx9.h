@@ -70,11 +70,9 @@ struct D3DXMATRIX : D3DMATRIX {
   explicit D3DXMATRIX(const FLOAT* f) {
     for (int i = 0; i < 16; ++i) m[i / 4][i % 4] = f[i];
   }
-  D3DXMATRIX(FLOAT f11, FLOAT f12, FLOAT f13, FLOAT f14, FLOAT f21, FLOAT f22, FLOAT f23,
-             FLOAT f24, FLOAT f31, FLOAT f32, FLOAT f33, FLOAT f34, FLOAT f41, FLOAT f42,
-             FLOAT f43, FLOAT f44) {
-    const FLOAT f[16] = {f11, f12, f13, f14, f21, f22, f23, f24,
-                         f31, f32, f33, f34, f41, f42, f43, f44};
+  D3DXMATRIX(FLOAT f11, FLOAT f12, FLOAT f13, FLOAT f14, FLOAT f21, FLOAT f22, FLOAT f23, FLOAT f24, FLOAT f31,
+             FLOAT f32, FLOAT f33, FLOAT f34, FLOAT f41, FLOAT f42, FLOAT f43, FLOAT f44) {
+    const FLOAT f[16] = {f11, f12, f13, f14, f21, f22, f23, f24, f31, f32, f33, f34, f41, f42, f43, f44};
     for (int i = 0; i < 16; ++i) m[i / 4][i % 4] = f[i];
   }
   FLOAT& operator()(UINT row, UINT col) { return m[row][col]; }
@@ -85,8 +83,7 @@ struct D3DXMATRIX : D3DMATRIX {
 
 // Left-handed orthographic projection for row vectors (v' = v * M):
 // x from [l, r] and y from [b, t] to [-1, 1], z from [zn, zf] to [0, 1].
-D3DXMATRIX* D3DXMatrixOrthoOffCenterLH(D3DXMATRIX* pOut, FLOAT l, FLOAT r, FLOAT b, FLOAT t,
-                                       FLOAT zn, FLOAT zf);
+D3DXMATRIX* D3DXMatrixOrthoOffCenterLH(D3DXMATRIX* pOut, FLOAT l, FLOAT r, FLOAT b, FLOAT t, FLOAT zn, FLOAT zf);
 
 // ---------------------------------------------------------------------------
 // Buffers
@@ -164,22 +161,19 @@ struct ID3DXConstantTable {
   virtual ULONG Release() = 0;
   virtual HRESULT GetDesc(D3DXCONSTANTTABLE_DESC* pDesc) = 0;
   // pCount: in, room in pDesc (at least 1); out, descriptions written.
-  virtual HRESULT GetConstantDesc(D3DXHANDLE hConstant, D3DXCONSTANT_DESC* pDesc,
-                                  UINT* pCount) = 0;
+  virtual HRESULT GetConstantDesc(D3DXHANDLE hConstant, D3DXCONSTANT_DESC* pDesc, UINT* pCount) = 0;
   virtual UINT GetSamplerIndex(D3DXHANDLE hConstant) = 0;  // (UINT)-1 when not a sampler
   // Top-level constants only: hConstant (the parent) must be null.
   virtual D3DXHANDLE GetConstant(D3DXHANDLE hConstant, UINT index) = 0;
   virtual D3DXHANDLE GetConstantByName(D3DXHANDLE hConstant, LPCSTR pName) = 0;
 
   virtual HRESULT SetFloat(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant, FLOAT f) = 0;
-  virtual HRESULT SetFloatArray(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant,
-                                const FLOAT* pf, UINT count) = 0;
-  virtual HRESULT SetVector(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant,
-                            const D3DXVECTOR4* pVector) = 0;
-  virtual HRESULT SetVectorArray(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant,
-                                 const D3DXVECTOR4* pVector, UINT count) = 0;
-  virtual HRESULT SetMatrix(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant,
-                            const D3DXMATRIX* pMatrix) = 0;
+  virtual HRESULT SetFloatArray(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant, const FLOAT* pf,
+                                UINT count) = 0;
+  virtual HRESULT SetVector(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant, const D3DXVECTOR4* pVector) = 0;
+  virtual HRESULT SetVectorArray(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant, const D3DXVECTOR4* pVector,
+                                 UINT count) = 0;
+  virtual HRESULT SetMatrix(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant, const D3DXMATRIX* pMatrix) = 0;
   virtual HRESULT SetMatrixTranspose(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant,
                                      const D3DXMATRIX* pMatrix) = 0;
 
@@ -214,10 +208,9 @@ using LPD3DXINCLUDE = ID3DXInclude*;
 // success *ppShader is the shader blob and, when asked for, *ppConstantTable
 // the constant table; on failure *ppErrorMsgs (when asked for) holds the
 // compiler's message text, NUL-terminated. Outputs not produced are null.
-HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT srcDataLen, const D3DXMACRO* pDefines,
-                          LPD3DXINCLUDE pInclude, LPCSTR pFunctionName, LPCSTR pProfile,
-                          DWORD Flags, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs,
-                          LPD3DXCONSTANTTABLE* ppConstantTable);
+HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT srcDataLen, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
+                          LPCSTR pFunctionName, LPCSTR pProfile, DWORD Flags, LPD3DXBUFFER* ppShader,
+                          LPD3DXBUFFER* ppErrorMsgs, LPD3DXCONSTANTTABLE* ppConstantTable);
 
 // Not a D3DX call: D3DXCompileShader keeps what it translates in folder
 // (made when missing) and reads a program translated before from it; null
@@ -225,9 +218,8 @@ HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT srcDataLen, const D3DXMACRO* pDe
 // standard error and then left alone.
 void d3dx9UseShaderCache(const char* folder);
 
-HRESULT D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines,
-                           LPD3DXINCLUDE pInclude, DWORD Flags, LPD3DXBUFFER* ppShader,
-                           LPD3DXBUFFER* ppErrorMsgs);
+HRESULT D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
+                           DWORD Flags, LPD3DXBUFFER* ppShader, LPD3DXBUFFER* ppErrorMsgs);
 
 // The highest profile the device supports ("vs_3_0", "ps_3_0", ...), or
 // null for a null device or one without programmable shaders.

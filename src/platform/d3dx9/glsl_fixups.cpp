@@ -39,8 +39,8 @@ std::string narrowVec4(const std::string& expr, int components) {
   return expr + swizzles[components >= 1 && components <= 4 ? components : 4];
 }
 
-bool placeBlockMembers(std::string& glsl, const std::string& blockName,
-                       const std::vector<unsigned>& offsets, std::string& errors) {
+bool placeBlockMembers(std::string& glsl, const std::string& blockName, const std::vector<unsigned>& offsets,
+                       std::string& errors) {
   std::vector<std::string> lines = splitLines(glsl);
   const std::regex opening("^layout\\([^)]*\\) uniform " + blockName + "$");
   const std::regex member("^\\s*(layout\\(([^)]*)\\)\\s+)?(\\w+)\\s+(\\w+)(\\[\\d+\\])?;$");
@@ -63,8 +63,8 @@ bool placeBlockMembers(std::string& glsl, const std::string& blockName,
     std::string qualifiers;
     if (m[2].str().find("row_major") != std::string::npos) qualifiers = "row_major, ";
     if (m[2].str().find("column_major") != std::string::npos) qualifiers = "column_major, ";
-    members.emplace_back(offset, "    layout(" + qualifiers + "offset = " + std::to_string(offset) +
-                                     ") " + m[3].str() + " " + m[4].str() + m[5].str() + ";");
+    members.emplace_back(offset, "    layout(" + qualifiers + "offset = " + std::to_string(offset) + ") " +
+                                     m[3].str() + " " + m[4].str() + m[5].str() + ";");
   }
   if (end >= lines.size() || members.size() != offsets.size()) {
     errors += "error: internal: the block " + blockName + " does not match its constants\n";
@@ -85,7 +85,8 @@ bool applyGlslFixups(std::string& glsl, const GlslFixups& fixups, std::string& e
   for (const std::string& name : fixups.privatized) {
     const std::regex declaration(
         "^(layout\\([^)]*\\)\\s+)?((flat|noperspective|centroid|sample|smooth)\\s+)*"
-        "(in|out)\\s+(\\w+)\\s+" + name + ";\\s*$");
+        "(in|out)\\s+(\\w+)\\s+" +
+        name + ";\\s*$");
     bool found = false;
     for (std::string& line : lines) {
       std::smatch m;
@@ -117,8 +118,8 @@ bool applyGlslFixups(std::string& glsl, const GlslFixups& fixups, std::string& e
   while (insertAt < lines.size() && !lines[insertAt].empty() && lines[insertAt][0] == '#') {
     ++insertAt;
   }
-  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
-               fixups.declarations.begin(), fixups.declarations.end());
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), fixups.declarations.begin(),
+               fixups.declarations.end());
 
   std::string out;
   for (const std::string& line : lines) out += line + "\n";

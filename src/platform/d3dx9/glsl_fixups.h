@@ -29,8 +29,8 @@ bool applyGlslFixups(std::string& glsl, const GlslFixups& fixups, std::string& e
 // offsets (offsets[i] for the i-th member as declared) and in increasing
 // offset order, as GLSL requires; registers bound out of declaration order
 // need it.
-bool placeBlockMembers(std::string& glsl, const std::string& blockName,
-                       const std::vector<unsigned>& offsets, std::string& errors);
+bool placeBlockMembers(std::string& glsl, const std::string& blockName, const std::vector<unsigned>& offsets,
+                       std::string& errors);
 
 // "vec4(x, 0.0, 1.0)" style widening of a float..vec4 expression to vec4,
 // with Direct3D's defaults 0 for y and z and 1 for w.

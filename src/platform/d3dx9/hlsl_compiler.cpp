@@ -63,7 +63,8 @@ bool translateHere(const std::string& source, const HlslOptions& options, Transl
 
 const std::string& translatorVersion() {
   static const std::string version = [] {
-    std::string program = ::access(translatorProgram().c_str(), X_OK) == 0 ? translatorProgram() : "/proc/self/exe";
+    std::string program = ::access(translatorProgram().c_str(), X_OK) == 0 ? translatorProgram()
+                                                                           : "/proc/self/exe";
     std::string backEnd;
     Dl_info info{};
     if (::dladdr(reinterpret_cast<void*>(&spvc_get_version), &info) != 0 && info.dli_fname != nullptr)
@@ -104,7 +105,8 @@ bool compileHlsl(const std::string& source, const HlslOptions& options, Compiled
     std::lock_guard<std::mutex> lock(cacheMutex);
     std::string reason;
     if (cache && !cache->store(request, outcome, reason)) {
-      std::fprintf(stderr, "The shader cache folder %s cannot be written (%s): shaders are translated at every start\n",
+      std::fprintf(stderr,
+                   "The shader cache folder %s cannot be written (%s): shaders are translated at every start\n",
                    cache->folder().c_str(), reason.c_str());
       cache.reset();  // said once; nothing more is tried
     }
@@ -117,8 +119,6 @@ bool compileHlsl(const std::string& source, const HlslOptions& options, Compiled
 
 void d3dx9UseShaderCache(const char* folder) {
   std::lock_guard<std::mutex> lock(d3dx9::cacheMutex);
-  if (folder == nullptr || *folder == '\0')
-    d3dx9::cache.reset();
-  else
-    d3dx9::cache = std::make_unique<d3dx9::ShaderCache>(folder, d3dx9::translatorVersion());
+  if (folder == nullptr || *folder == '\0') d3dx9::cache.reset();
+  else d3dx9::cache = std::make_unique<d3dx9::ShaderCache>(folder, d3dx9::translatorVersion());
 }

@@ -6,13 +6,9 @@
 namespace d3dx9 {
 namespace {
 
-bool isIdentifierStart(char c) {
-  return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
-}
+bool isIdentifierStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 
-bool isIdentifierPart(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+bool isIdentifierPart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 }  // namespace
 
@@ -47,9 +43,9 @@ namespace {
 
 // Operators that make the expression tree one level deeper.
 bool isOperator(const std::string& t) {
-  static const char* const operators[] = {
-      "-", "+", "*", "/", "%", "!", "~", "++", "--", "==", "!=", "<", ">", "<=", ">=", "&&",
-      "||", "&", "|", "^", "<<", ">>", "=", "+=", "-=", "*=", "/=", "%=", "?", ",", "."};
+  static const char* const operators[] = {"-", "+",  "*",  "/",  "%",  "!",  "~", "++", "--", "==", "!=",
+                                          "<", ">",  "<=", ">=", "&&", "||", "&", "|",  "^",  "<<", ">>",
+                                          "=", "+=", "-=", "*=", "/=", "%=", "?", ",",  "."};
   for (const char* op : operators) {
     if (t == op) return true;
   }
@@ -87,19 +83,17 @@ bool checkHlslNesting(const std::string& source, std::string& errors) {
   for (std::size_t i = 0; i < t.size(); ++i) {
     const std::string& token = t[i];
     // A cast "(type)" deepens the tree like a prefix operator.
-    const bool cast = token == "(" && i + 2 < t.size() && isIdentifierStart(t[i + 1][0]) &&
-                      t[i + 2] == ")";
+    const bool cast = token == "(" && i + 2 < t.size() && isIdentifierStart(t[i + 1][0]) && t[i + 2] == ")";
     if (isOperator(token) || cast) {
       if (++operators > kMaxHlslOperatorsPerStatement) {
-        errors += "error: a statement with more than " +
-                  std::to_string(kMaxHlslOperatorsPerStatement) + " operators\n";
+        errors += "error: a statement with more than " + std::to_string(kMaxHlslOperatorsPerStatement) +
+                  " operators\n";
         return false;
       }
     }
     if (token == "(" || token == "[" || token == "{") {
       if (++depth > kMaxHlslNesting) {
-        errors += "error: brackets nested deeper than " + std::to_string(kMaxHlslNesting) +
-                  " levels\n";
+        errors += "error: brackets nested deeper than " + std::to_string(kMaxHlslNesting) + " levels\n";
         return false;
       }
     } else if (token == ")" || token == "]" || token == "}") {

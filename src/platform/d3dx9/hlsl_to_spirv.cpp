@@ -32,8 +32,8 @@ void appendLog(std::string& errors, const char* log) {
   if (!errors.empty() && errors.back() != '\n') errors += '\n';
 }
 
-const auto kMessages = static_cast<EShMessages>(EShMsgReadHlsl | EShMsgHlslDX9Compatible |
-                                               EShMsgSpvRules | EShMsgHlslLegalization);
+const auto kMessages = static_cast<EShMessages>(EShMsgReadHlsl | EShMsgHlslDX9Compatible | EShMsgSpvRules |
+                                                EShMsgHlslLegalization);
 
 EShLanguage stageOf(const HlslOptions& options) {
   return options.profile.stage == shader_blob::kStageVertex ? EShLangVertex : EShLangFragment;
@@ -48,8 +48,7 @@ struct ShaderInput {
   std::unique_ptr<glslang::TShader> shader;
 };
 
-std::unique_ptr<ShaderInput> configuredShader(const std::string& source,
-                                              const std::string& preamble,
+std::unique_ptr<ShaderInput> configuredShader(const std::string& source, const std::string& preamble,
                                               const HlslOptions& options) {
   initializeOnce();
   const EShLanguage stage = stageOf(options);
@@ -84,16 +83,15 @@ bool preprocessHlsl(const std::string& source, const HlslOptions& options, std::
   auto input = configuredShader(source, preamble, options);
   glslang::TShader* shader = input->shader.get();
   glslang::TShader::ForbidIncluder includer;
-  if (!shader->preprocess(GetDefaultResources(), 100, ENoProfile, false, false, kMessages, &out,
-                          includer)) {
+  if (!shader->preprocess(GetDefaultResources(), 100, ENoProfile, false, false, kMessages, &out, includer)) {
     appendLog(errors, shader->getInfoLog());
     return false;
   }
   return true;
 }
 
-bool hlslToSpirv(const std::string& source, const HlslOptions& options,
-                 std::vector<std::uint32_t>& spirv, std::string& errors) {
+bool hlslToSpirv(const std::string& source, const HlslOptions& options, std::vector<std::uint32_t>& spirv,
+                 std::string& errors) {
   const EShLanguage stage = stageOf(options);
   const EShMessages messages = kMessages;
   const std::string preamble = preambleFor(options);

@@ -15,7 +15,7 @@ bool preprocessHlsl(const std::string& source, const HlslOptions& options, std::
                     std::string& errors);
 
 // False with glslang's messages in errors.
-bool hlslToSpirv(const std::string& source, const HlslOptions& options,
-                 std::vector<std::uint32_t>& spirv, std::string& errors);
+bool hlslToSpirv(const std::string& source, const HlslOptions& options, std::vector<std::uint32_t>& spirv,
+                 std::string& errors);
 
 }  // namespace d3dx9

@@ -192,7 +192,8 @@ bool serveIsolatedCalls(const std::function<void(const std::string& request, std
     reply.clear();
     answer(request, reply);
     lengthBytes(reply.size(), length);
-    if (!writeAll(STDOUT_FILENO, length, 8) || !writeAll(STDOUT_FILENO, reply.data(), reply.size())) return false;
+    if (!writeAll(STDOUT_FILENO, length, 8) || !writeAll(STDOUT_FILENO, reply.data(), reply.size()))
+      return false;
   }
   return true;
 }

@@ -31,7 +31,8 @@ void appendLength(std::string& out, std::uint64_t value) {
 bool readLength(const std::string& in, std::size_t& at, std::uint64_t& value) {
   if (in.size() - at < 8) return false;
   value = 0;
-  for (int i = 0; i < 8; ++i) value |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+  for (int i = 0; i < 8; ++i)
+    value |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
   at += 8;
   return true;
 }

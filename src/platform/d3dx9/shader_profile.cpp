@@ -48,12 +48,11 @@ bool parseVersion(const std::string& s, char separator, const KnownVersion* know
 }  // namespace
 
 bool parseCompileProfile(const std::string& name, ShaderProfile& out) {
-  static const KnownVersion vertex[] = {{"1_1", 1, 1}, {"2_0", 2, 0}, {"2_a", 2, 0},
+  static const KnownVersion vertex[] = {{"1_1", 1, 1},  {"2_0", 2, 0}, {"2_a", 2, 0},
                                         {"2_sw", 2, 0}, {"3_0", 3, 0}, {"3_sw", 3, 0}};
-  static const KnownVersion pixel[] = {{"1_1", 1, 1}, {"1_2", 1, 2}, {"1_3", 1, 3},
-                                       {"1_4", 1, 4}, {"2_0", 2, 0}, {"2_a", 2, 0},
-                                       {"2_b", 2, 0}, {"2_sw", 2, 0}, {"3_0", 3, 0},
-                                       {"3_sw", 3, 0}};
+  static const KnownVersion pixel[] = {{"1_1", 1, 1}, {"1_2", 1, 2}, {"1_3", 1, 3}, {"1_4", 1, 4},
+                                       {"2_0", 2, 0}, {"2_a", 2, 0}, {"2_b", 2, 0}, {"2_sw", 2, 0},
+                                       {"3_0", 3, 0}, {"3_sw", 3, 0}};
   // Compile profiles are written with underscores only and in lower case.
   for (char c : name) {
     if (c == '.' || (c >= 'A' && c <= 'Z')) return false;
@@ -62,13 +61,11 @@ bool parseCompileProfile(const std::string& name, ShaderProfile& out) {
 }
 
 bool parseAssemblyVersion(const std::string& token, ShaderProfile& out) {
-  static const KnownVersion vertex[] = {{"1_0", 1, 0}, {"1_1", 1, 1}, {"2_0", 2, 0},
-                                        {"2_x", 2, 0}, {"2_sw", 2, 0}, {"3_0", 3, 0},
-                                        {"3_sw", 3, 0}};
-  static const KnownVersion pixel[] = {{"1_0", 1, 0}, {"1_1", 1, 1}, {"1_2", 1, 2},
-                                       {"1_3", 1, 3}, {"1_4", 1, 4}, {"2_0", 2, 0},
-                                       {"2_x", 2, 0}, {"2_sw", 2, 0}, {"3_0", 3, 0},
-                                       {"3_sw", 3, 0}};
+  static const KnownVersion vertex[] = {{"1_0", 1, 0},  {"1_1", 1, 1}, {"2_0", 2, 0}, {"2_x", 2, 0},
+                                        {"2_sw", 2, 0}, {"3_0", 3, 0}, {"3_sw", 3, 0}};
+  static const KnownVersion pixel[] = {{"1_0", 1, 0}, {"1_1", 1, 1}, {"1_2", 1, 2}, {"1_3", 1, 3},
+                                       {"1_4", 1, 4}, {"2_0", 2, 0}, {"2_x", 2, 0}, {"2_sw", 2, 0},
+                                       {"3_0", 3, 0}, {"3_sw", 3, 0}};
   if (token.size() < 4) return false;
   char separator = token[2];
   if (separator != '.' && separator != '_') return false;

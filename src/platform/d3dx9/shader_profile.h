@@ -11,7 +11,7 @@ namespace d3dx9 {
 struct ShaderProfile {
   DWORD stage = 0;  // shader_blob::kStageVertex or kStagePixel
   int major = 0;
-  int minor = 0;    // 0 for the _a/_b/_sw/_x variants of shader model 2 and 3
+  int minor = 0;  // 0 for the _a/_b/_sw/_x variants of shader model 2 and 3
 };
 
 // A compile profile: vs_1_1, vs_2_0, vs_2_a, vs_2_sw, vs_3_0, vs_3_sw,

@@ -35,8 +35,11 @@ class CrossContext {
 class ContractPass {
  public:
   ContractPass(spvc_compiler compiler, const ShaderProfile& profile,
-             const std::map<std::string, UINT>& explicitRegisters, std::string& errors)
-      : compiler_(compiler), profile_(profile), explicitRegisters_(explicitRegisters), errors_(errors),
+               const std::map<std::string, UINT>& explicitRegisters, std::string& errors)
+      : compiler_(compiler),
+        profile_(profile),
+        explicitRegisters_(explicitRegisters),
+        errors_(errors),
         vertex_(profile.stage == shader_blob::kStageVertex) {}
 
   bool run(spvc_resources resources, ConstantTableData& table, GlslFixups& fixups);
@@ -46,8 +49,7 @@ class ContractPass {
     errors_ += "error: " + message + "\n";
     return false;
   }
-  const spvc_reflected_resource* list(spvc_resources resources, spvc_resource_type type,
-                                      size_t& count) {
+  const spvc_reflected_resource* list(spvc_resources resources, spvc_resource_type type, size_t& count) {
     const spvc_reflected_resource* items = nullptr;
     count = 0;
     spvc_resources_get_resource_list_for_type(resources, type, &items, &count);
@@ -63,9 +65,8 @@ class ContractPass {
   // An input or output ("what"): its semantic, the semantic's key (name and
   // index, once per direction) and its float width; false for a variable
   // without a semantic, a repeated key or a type that is not float.
-  bool readInterface(const spvc_reflected_resource& variable, const char* what,
-                     std::set<std::string>& seen, Semantic& semantic, std::string& key,
-                     int& components);
+  bool readInterface(const spvc_reflected_resource& variable, const char* what, std::set<std::string>& seen,
+                     Semantic& semantic, std::string& key, int& components);
 
   spvc_compiler compiler_;
   ShaderProfile profile_;
@@ -84,8 +85,7 @@ bool ContractPass::layoutGlobals(const spvc_reflected_resource& block, ConstantT
   if (blockName != "$Global") return fail("constant buffer '" + blockName + "' is not supported");
   spvc_type type = spvc_compiler_get_type_handle(compiler_, block.base_type_id);
   const unsigned memberCount = spvc_type_get_num_member_types(type);
-  const UINT limit = vertex_ ? shader_blob::kVertexConstantRegisters
-                             : shader_blob::kPixelConstantRegisters;
+  const UINT limit = vertex_ ? shader_blob::kVertexConstantRegisters : shader_blob::kPixelConstantRegisters;
 
   std::vector<ConstantInfo> globals;
   for (unsigned k = 0; k < memberCount; ++k) {
@@ -107,8 +107,8 @@ bool ContractPass::layoutGlobals(const spvc_reflected_resource& block, ConstantT
       // columns of C-vectors; RowMajor there is HLSL's column_major.
       info.rows = columns;
       info.columns = vecSize;
-      info.parameterClass = spvc_compiler_has_member_decoration(
-                                compiler_, block.base_type_id, k, SpvDecorationRowMajor)
+      info.parameterClass = spvc_compiler_has_member_decoration(compiler_, block.base_type_id, k,
+                                                                SpvDecorationRowMajor)
                                 ? D3DXPC_MATRIX_COLUMNS
                                 : D3DXPC_MATRIX_ROWS;
     } else {
@@ -154,8 +154,8 @@ bool ContractPass::layoutGlobals(const spvc_reflected_resource& block, ConstantT
     UINT start = 0;
     while (start < limit && !fits(start, globals[i].registerCount)) ++start;
     if (start >= limit) {
-      return fail("global '" + globals[i].name + "' does not fit into the " +
-                  std::to_string(limit) + " constant registers of the stage");
+      return fail("global '" + globals[i].name + "' does not fit into the " + std::to_string(limit) +
+                  " constant registers of the stage");
     }
     globals[i].registerIndex = start;
     occupy(globals[i]);
@@ -167,8 +167,7 @@ bool ContractPass::layoutGlobals(const spvc_reflected_resource& block, ConstantT
     spvc_compiler_set_member_decoration(compiler_, block.base_type_id, k, SpvDecorationOffset,
                                         16 * info.registerIndex);
     if (info.parameterClass == D3DXPC_MATRIX_ROWS || info.parameterClass == D3DXPC_MATRIX_COLUMNS) {
-      spvc_compiler_set_member_decoration(compiler_, block.base_type_id, k,
-                                          SpvDecorationMatrixStride, 16);
+      spvc_compiler_set_member_decoration(compiler_, block.base_type_id, k, SpvDecorationMatrixStride, 16);
     }
     if (spvc_type_get_num_array_dimensions(spvc_compiler_get_type_handle(compiler_, memberTypeId)) == 1) {
       spvc_compiler_set_decoration(compiler_, memberTypeId, SpvDecorationArrayStride,
@@ -179,8 +178,7 @@ bool ContractPass::layoutGlobals(const spvc_reflected_resource& block, ConstantT
   spvc_compiler_set_decoration(compiler_, block.id, SpvDecorationBinding,
                                vertex_ ? shader_blob::kVertexConstantBinding
                                        : shader_blob::kPixelConstantBinding);
-  spvc_compiler_set_name(compiler_, block.base_type_id,
-                         vertex_ ? "hd_VertexGlobals" : "hd_PixelGlobals");
+  spvc_compiler_set_name(compiler_, block.base_type_id, vertex_ ? "hd_VertexGlobals" : "hd_PixelGlobals");
   spvc_compiler_set_name(compiler_, block.id, "hd_globals");
   return true;
 }
@@ -235,11 +233,10 @@ int ContractPass::interfaceComponents(const spvc_reflected_resource& variable) {
   return static_cast<int>(spvc_type_get_vector_size(type));
 }
 
-bool ContractPass::readSemantic(const spvc_reflected_resource& variable, const char* what,
-                              Semantic& out) {
+bool ContractPass::readSemantic(const spvc_reflected_resource& variable, const char* what, Semantic& out) {
   const std::string name = variable.name != nullptr ? variable.name : "";
-  const char* text =
-      spvc_compiler_get_decoration_string(compiler_, variable.id, SpvDecorationHlslSemanticGOOGLE);
+  const char* text = spvc_compiler_get_decoration_string(compiler_, variable.id,
+                                                         SpvDecorationHlslSemanticGOOGLE);
   if (text == nullptr || !parseSemantic(text, out)) {
     return fail(std::string(what) + " '" + name + "' has no semantic");
   }
@@ -247,8 +244,8 @@ bool ContractPass::readSemantic(const spvc_reflected_resource& variable, const c
 }
 
 bool ContractPass::readInterface(const spvc_reflected_resource& variable, const char* what,
-                               std::set<std::string>& seen, Semantic& semantic, std::string& key,
-                               int& components) {
+                                 std::set<std::string>& seen, Semantic& semantic, std::string& key,
+                                 int& components) {
   if (!readSemantic(variable, what, semantic)) return false;
   key = semantic.name + std::to_string(semantic.index);
   if (!seen.insert(key).second) return fail(std::string(what) + " semantic " + key + " is used twice");
@@ -275,9 +272,8 @@ bool ContractPass::mapInput(const spvc_reflected_resource& input, GlslFixups& fi
   spvc_compiler_set_name(compiler_, input.id, name.c_str());
   if (semantic.name == "VPOS") {
     // Direct3D's pixel coordinates are the integer corner, not the centre.
-    fixups.before.push_back(
-        name + " = " + narrowVec4("(gl_FragCoord - vec4(0.5, 0.5, 0.0, 0.0))", components) +
-        ";");
+    fixups.before.push_back(name + " = " + narrowVec4("(gl_FragCoord - vec4(0.5, 0.5, 0.0, 0.0))", components) +
+                            ";");
   } else if (semantic.name == "VFACE") {
     if (components != 1) return fail("input VFACE must be a float");
     fixups.before.push_back(name + " = gl_FrontFacing ? 1.0 : -1.0;");
@@ -334,9 +330,8 @@ bool ContractPass::mapOutput(const spvc_reflected_resource& output, GlslFixups& 
 bool ContractPass::run(spvc_resources resources, ConstantTableData& table, GlslFixups& fixups) {
   size_t count = 0;
   static const spvc_resource_type unsupported[] = {
-      SPVC_RESOURCE_TYPE_STORAGE_BUFFER, SPVC_RESOURCE_TYPE_STORAGE_IMAGE,
-      SPVC_RESOURCE_TYPE_SEPARATE_IMAGE, SPVC_RESOURCE_TYPE_SEPARATE_SAMPLERS,
-      SPVC_RESOURCE_TYPE_PUSH_CONSTANT, SPVC_RESOURCE_TYPE_ATOMIC_COUNTER};
+      SPVC_RESOURCE_TYPE_STORAGE_BUFFER,    SPVC_RESOURCE_TYPE_STORAGE_IMAGE, SPVC_RESOURCE_TYPE_SEPARATE_IMAGE,
+      SPVC_RESOURCE_TYPE_SEPARATE_SAMPLERS, SPVC_RESOURCE_TYPE_PUSH_CONSTANT, SPVC_RESOURCE_TYPE_ATOMIC_COUNTER};
   for (spvc_resource_type type : unsupported) {
     const spvc_reflected_resource* items = list(resources, type, count);
     if (count > 0) {
@@ -349,8 +344,7 @@ bool ContractPass::run(spvc_resources resources, ConstantTableData& table, GlslF
   for (size_t i = 0; i < count; ++i) {
     if (!layoutGlobals(blocks[i], table)) return false;
   }
-  const spvc_reflected_resource* samplers =
-      list(resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, count);
+  const spvc_reflected_resource* samplers = list(resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, count);
   for (size_t i = 0; i < count; ++i) {
     if (!bindSampler(samplers[i], table)) return false;
   }
@@ -385,8 +379,8 @@ bool spirvToGlsl(const std::vector<std::uint32_t>& spirv, const ShaderProfile& p
   spvc_compiler compiler = nullptr;
   spvc_resources resources = nullptr;
   if (spvc_context_parse_spirv(context.get(), spirv.data(), spirv.size(), &ir) != SPVC_SUCCESS ||
-      spvc_context_create_compiler(context.get(), SPVC_BACKEND_GLSL, ir,
-                                   SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &compiler) != SPVC_SUCCESS ||
+      spvc_context_create_compiler(context.get(), SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
+                                   &compiler) != SPVC_SUCCESS ||
       spvc_compiler_create_shader_resources(compiler, &resources) != SPVC_SUCCESS) {
     return false;
   }
@@ -403,8 +397,7 @@ bool spirvToGlsl(const std::vector<std::uint32_t>& spirv, const ShaderProfile& p
   if (spvc_compiler_create_compiler_options(compiler, &options) != SPVC_SUCCESS) return false;
   spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 450);
   spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
-  spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_SEPARATE_SHADER_OBJECTS,
-                                 SPVC_TRUE);
+  spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_SEPARATE_SHADER_OBJECTS, SPVC_TRUE);
   spvc_compiler_install_compiler_options(compiler, options);
   const char* source = nullptr;
   if (spvc_compiler_compile(compiler, &source) != SPVC_SUCCESS || source == nullptr) return false;

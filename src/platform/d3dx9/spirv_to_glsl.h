@@ -13,7 +13,6 @@ namespace d3dx9 {
 
 // explicitRegisters: globals bound with register(cN), by name.
 bool spirvToGlsl(const std::vector<std::uint32_t>& spirv, const ShaderProfile& profile,
-                 const std::map<std::string, UINT>& explicitRegisters, CompiledShader& out,
-                 std::string& errors);
+                 const std::map<std::string, UINT>& explicitRegisters, CompiledShader& out, std::string& errors);
 
 }  // namespace d3dx9

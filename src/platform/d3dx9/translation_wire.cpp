@@ -29,7 +29,8 @@ class Reader {
   bool number(std::uint32_t& value) {
     if (bytes_.size() - at_ < 4) return ok_ = false;
     value = 0;
-    for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[at_ + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[at_ + i])) << (8 * i);
     at_ += 4;
     return ok_;
   }

@@ -26,8 +26,7 @@ bool offered(const DEVMODEA& wanted) {
         static_cast<DWORD>(mode.height) != wanted.dmPelsHeight) {
       continue;
     }
-    if ((wanted.dmFields & DM_BITSPERPEL) &&
-        static_cast<DWORD>(mode.bitsPerPixel) != wanted.dmBitsPerPel) {
+    if ((wanted.dmFields & DM_BITSPERPEL) && static_cast<DWORD>(mode.bitsPerPixel) != wanted.dmBitsPerPel) {
       continue;
     }
     if ((wanted.dmFields & DM_DISPLAYFREQUENCY) && wanted.dmDisplayFrequency > 1 &&

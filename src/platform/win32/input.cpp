@@ -7,10 +7,20 @@ namespace {
 // The left and right modifier codes read the one state kept for both.
 SHORT keyStateIn(const bool (&down)[256], int virtualKey) {
   switch (virtualKey) {
-    case VK_LSHIFT: case VK_RSHIFT: virtualKey = VK_SHIFT; break;
-    case VK_LCONTROL: case VK_RCONTROL: virtualKey = VK_CONTROL; break;
-    case VK_LMENU: case VK_RMENU: virtualKey = VK_MENU; break;
-    default: break;
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+      virtualKey = VK_SHIFT;
+      break;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+      virtualKey = VK_CONTROL;
+      break;
+    case VK_LMENU:
+    case VK_RMENU:
+      virtualKey = VK_MENU;
+      break;
+    default:
+      break;
   }
   if (virtualKey <= 0 || virtualKey >= 256) return 0;
   return down[virtualKey] ? static_cast<SHORT>(0x8000) : 0;
@@ -18,13 +28,9 @@ SHORT keyStateIn(const bool (&down)[256], int virtualKey) {
 
 }  // namespace
 
-SHORT GetAsyncKeyState(int virtualKey) {
-  return keyStateIn(win32::win32State().keyDown, virtualKey);
-}
+SHORT GetAsyncKeyState(int virtualKey) { return keyStateIn(win32::win32State().keyDown, virtualKey); }
 
-SHORT GetKeyState(int virtualKey) {
-  return keyStateIn(win32::win32State().keyDownAtMessage, virtualKey);
-}
+SHORT GetKeyState(int virtualKey) { return keyStateIn(win32::win32State().keyDownAtMessage, virtualKey); }
 
 int ShowCursor(BOOL show) {
   int& counter = win32::win32State().cursorCounter;

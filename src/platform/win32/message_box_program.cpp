@@ -205,11 +205,13 @@ class Box {
     background_ = namedColour(display, "gray85", WhitePixel(display, screen));
     foreground_ = BlackPixel(display, screen);
     iconColour_ = namedColour(display, options.error ? "firebrick" : "royal blue", foreground_);
-    window_ = XCreateSimpleWindow(display, root, x, y, layout_.width, layout_.height, 1, foreground_, background_);
+    window_ = XCreateSimpleWindow(display, root, x, y, layout_.width, layout_.height, 1, foreground_,
+                                  background_);
     gc_ = XCreateGC(display, window_, 0, nullptr);
     describe(root);
-    XSelectInput(display, window_, ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                                       ButtonReleaseMask | StructureNotifyMask);
+    XSelectInput(display, window_,
+                 ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                     StructureNotifyMask);
     XMapRaised(display, window_);
   }
   ~Box() {
@@ -271,8 +273,8 @@ class Box {
     size.min_width = size.max_width = layout_.width;
     size.min_height = size.max_height = layout_.height;
     XClassHint windowClass{const_cast<char*>("message_box"), const_cast<char*>("MessageBox")};
-    Xutf8SetWMProperties(display_, window_, options_.caption.c_str(), options_.caption.c_str(), nullptr, 0, &size,
-                         nullptr, &windowClass);
+    Xutf8SetWMProperties(display_, window_, options_.caption.c_str(), options_.caption.c_str(), nullptr, 0,
+                         &size, nullptr, &windowClass);
     XChangeProperty(display_, window_, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(options_.caption.data()),
                     static_cast<int>(options_.caption.size()));
@@ -296,7 +298,8 @@ class Box {
     XFillArc(display_, window_, gc_, kPad, kPad, kIcon, kIcon, 0, 360 * 64);
     XSetForeground(display_, gc_, background_);
     const std::string mark = options_.error ? "!" : "i";
-    font_.draw(window_, gc_, kPad + (kIcon - font_.width(mark)) / 2, kPad + (kIcon + font_.ascent()) / 2 - 1, mark);
+    font_.draw(window_, gc_, kPad + (kIcon - font_.width(mark)) / 2, kPad + (kIcon + font_.ascent()) / 2 - 1,
+               mark);
 
     XSetForeground(display_, gc_, foreground_);
     int baseline = layout_.textY + font_.ascent();
@@ -304,7 +307,8 @@ class Box {
       font_.draw(window_, gc_, layout_.textX, baseline, line);
       baseline += font_.height();
     }
-    XDrawRectangle(display_, window_, gc_, layout_.buttonX, layout_.buttonY, layout_.buttonW - 1, layout_.buttonH - 1);
+    XDrawRectangle(display_, window_, gc_, layout_.buttonX, layout_.buttonY, layout_.buttonW - 1,
+                   layout_.buttonH - 1);
     font_.draw(window_, gc_, layout_.buttonX + (layout_.buttonW - font_.width("OK")) / 2,
                layout_.buttonY + (layout_.buttonH + font_.ascent()) / 2 - 1, "OK");
   }

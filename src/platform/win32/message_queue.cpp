@@ -7,8 +7,8 @@
 #include "platform/win32/window_table.h"
 
 using win32::NativeEvent;
-using win32::WindowRecord;
 using win32::win32State;
+using win32::WindowRecord;
 
 namespace {
 
@@ -76,8 +76,7 @@ void translateKey(const NativeEvent& event, HWND window) {
   // Alt turns keys into system keys (Ctrl+Alt is AltGr and is not); F10 and
   // Alt itself always are.
   bool altOnly = event.alt && !event.ctrl;
-  bool system = altOnly || (!event.ctrl && (event.virtualKey == VK_F10 ||
-                                            event.virtualKey == VK_MENU));
+  bool system = altOnly || (!event.ctrl && (event.virtualKey == VK_F10 || event.virtualKey == VK_MENU));
   UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
   post(window, message, static_cast<WPARAM>(event.virtualKey), keyParam(event, down, altOnly));
 }
@@ -122,8 +121,7 @@ void translate(const NativeEvent& event) {
     case NativeEvent::Kind::Character: {
       bool altOnly = event.alt && !event.ctrl;
       LPARAM lParam = 1 | (altOnly ? (1 << 29) : 0);
-      post(window, altOnly ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(event.character & 0xFF),
-           lParam);
+      post(window, altOnly ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(event.character & 0xFF), lParam);
       return;
     }
     case NativeEvent::Kind::MouseMove:
@@ -138,8 +136,7 @@ void translate(const NativeEvent& event) {
       static const int kKeys[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
       int button = std::clamp(event.button, 0, 2);
       setKeyDown(kKeys[button], down);
-      post(window, down ? kDown[button] : kUp[button], mouseFlags(event),
-           MAKELPARAM(event.x, event.y));
+      post(window, down ? kDown[button] : kUp[button], mouseFlags(event), MAKELPARAM(event.x, event.y));
       return;
     }
     case NativeEvent::Kind::Moved:
@@ -196,24 +193,21 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
   win32::pumpNativeEvents();
   win32::Win32State& state = win32State();
   auto& queue = state.queue;
-  auto found = std::find_if(queue.begin(), queue.end(), [&](const MSG& queued) {
-    return matches(queued, window, filterMin, filterMax);
-  });
+  auto found = std::find_if(queue.begin(), queue.end(),
+                            [&](const MSG& queued) { return matches(queued, window, filterMin, filterMax); });
   if (found != queue.end()) {
     *msg = *found;
     if (removeMessage & PM_REMOVE) {
-      bool keyMessage = msg->message >= WM_KEYDOWN && msg->message <= WM_SYSKEYUP &&
-                        msg->message != WM_CHAR && msg->message != WM_SYSCHAR;
+      bool keyMessage = msg->message >= WM_KEYDOWN && msg->message <= WM_SYSKEYUP && msg->message != WM_CHAR &&
+                        msg->message != WM_SYSCHAR;
       if (keyMessage && msg->wParam < 256) {
-        state.keyDownAtMessage[msg->wParam] =
-            msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+        state.keyDownAtMessage[msg->wParam] = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
       }
       queue.erase(found);
     }
     return TRUE;
   }
-  bool quitWanted = (filterMin == 0 && filterMax == 0) ||
-                    (WM_QUIT >= filterMin && WM_QUIT <= filterMax);
+  bool quitWanted = (filterMin == 0 && filterMax == 0) || (WM_QUIT >= filterMin && WM_QUIT <= filterMax);
   if (state.quitPending && quitWanted) {
     *msg = makeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(state.quitCode), 0);
     if (removeMessage & PM_REMOVE) state.quitPending = false;
@@ -242,10 +236,18 @@ BOOL TranslateMessage(const MSG* msg) {
   bool ctrl = win32State().keyDownAtMessage[VK_CONTROL];
   int character = 0;
   switch (key) {
-    case VK_BACK: character = ctrl ? 127 : 8; break;
-    case VK_TAB: character = ctrl ? 0 : 9; break;
-    case VK_RETURN: character = ctrl ? 10 : 13; break;
-    case VK_ESCAPE: character = 27; break;
+    case VK_BACK:
+      character = ctrl ? 127 : 8;
+      break;
+    case VK_TAB:
+      character = ctrl ? 0 : 9;
+      break;
+    case VK_RETURN:
+      character = ctrl ? 10 : 13;
+      break;
+    case VK_ESCAPE:
+      character = 27;
+      break;
     default:
       if (ctrl && key >= 'A' && key <= 'Z') character = key - 'A' + 1;
       break;
@@ -253,8 +255,8 @@ BOOL TranslateMessage(const MSG* msg) {
   if (character == 0) return FALSE;
   // Delivered before anything that arrived after the key.
   auto& queue = win32State().queue;
-  queue.insert(queue.begin(), makeMessage(msg->hwnd, WM_CHAR, static_cast<WPARAM>(character),
-                                          msg->lParam & 0xFFFFFF));
+  queue.insert(queue.begin(),
+               makeMessage(msg->hwnd, WM_CHAR, static_cast<WPARAM>(character), msg->lParam & 0xFFFFFF));
   return TRUE;
 }
 
@@ -294,10 +296,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       }
       if (!(position->flags & SWP_NOMOVE)) {
         // WM_MOVE carries the client area's origin.
-      const WindowRecord* record = win32::findWindow(window);
-      int clientX = record ? record->x : position->x;
-      int clientY = record ? record->y : position->y;
-      win32::sendToWindow(window, WM_MOVE, 0, MAKELPARAM(clientX, clientY));
+        const WindowRecord* record = win32::findWindow(window);
+        int clientX = record ? record->x : position->x;
+        int clientY = record ? record->y : position->y;
+        win32::sendToWindow(window, WM_MOVE, 0, MAKELPARAM(clientX, clientY));
       }
       return 0;
     }

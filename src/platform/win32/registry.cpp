@@ -92,8 +92,8 @@ bool loadForWriting(const std::string& file, win32::RegistryHive& hive) {
       kept = file + ".malformed." + std::to_string(n);
     }
     if (::rename(file.c_str(), kept.c_str()) != 0) return false;
-    std::fprintf(stderr, "The settings file %s could not be read; it was kept as %s\n",
-                 file.c_str(), kept.c_str());
+    std::fprintf(stderr, "The settings file %s could not be read; it was kept as %s\n", file.c_str(),
+                 kept.c_str());
     hive.keys.clear();
   }
   return true;
@@ -138,8 +138,8 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY resul
   return ERROR_SUCCESS;
 }
 
-LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access,
-                        const SECURITY_ATTRIBUTES*, PHKEY result, DWORD* disposition) {
+LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access, const SECURITY_ATTRIBUTES*,
+                        PHKEY result, DWORD* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   std::string path;
@@ -164,8 +164,8 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM acc
   return ERROR_SUCCESS;
 }
 
-LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, DWORD* valueNameLength, DWORD*,
-                      DWORD* type, BYTE* data, DWORD* dataSize) {
+LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, DWORD* valueNameLength, DWORD*, DWORD* type,
+                      BYTE* data, DWORD* dataSize) {
   OpenKey* open = findOpen(key);
   if (!open) return ERROR_INVALID_HANDLE;
   if (!valueName || !valueNameLength) return ERROR_INVALID_PARAMETER;
@@ -178,18 +178,15 @@ LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, DWORD* valueNameLe
   return copyOut(value, type, data, dataSize);
 }
 
-LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD*, DWORD* type, BYTE* data,
-                         DWORD* dataSize) {
+LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD*, DWORD* type, BYTE* data, DWORD* dataSize) {
   OpenKey* open = findOpen(key);
   if (!open) return ERROR_INVALID_HANDLE;
-  const win32::RegistryValue* value =
-      win32::RegistryHive::findValue(open->snapshot, valueName ? valueName : "");
+  const win32::RegistryValue* value = win32::RegistryHive::findValue(open->snapshot, valueName ? valueName : "");
   if (!value) return ERROR_FILE_NOT_FOUND;
   return copyOut(*value, type, data, dataSize);
 }
 
-LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data,
-                       DWORD dataSize) {
+LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {
   OpenKey* open = findOpen(key);
   if (!open) return ERROR_INVALID_HANDLE;
   if (!open->writable) return ERROR_ACCESS_DENIED;
@@ -224,6 +221,5 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
 
 LSTATUS RegCloseKey(HKEY key) {
   if (rootName(key)) return ERROR_SUCCESS;
-  return openKeys().erase(reinterpret_cast<std::uintptr_t>(key)) ? ERROR_SUCCESS
-                                                                 : ERROR_INVALID_HANDLE;
+  return openKeys().erase(reinterpret_cast<std::uintptr_t>(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }

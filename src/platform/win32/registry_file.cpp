@@ -280,8 +280,7 @@ std::string formatRegistryText(const RegistryHive& hive) {
           out += number;
         }
         for (std::size_t i = 0; i < value.data.size(); ++i) {
-          std::snprintf(number, sizeof number, i ? ",%02x" : "%02x",
-                        static_cast<unsigned char>(value.data[i]));
+          std::snprintf(number, sizeof number, i ? ",%02x" : "%02x", static_cast<unsigned char>(value.data[i]));
           out += number;
         }
       }

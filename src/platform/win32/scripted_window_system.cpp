@@ -77,8 +77,7 @@ NativeEvent ScriptedWindowSystem::hidden(bool hidden) {
   return event;
 }
 
-NativeWindowId ScriptedWindowSystem::createWindow(const NativeWindowRequest& request,
-                                                  std::string& error) {
+NativeWindowId ScriptedWindowSystem::createWindow(const NativeWindowRequest& request, std::string& error) {
   if (!refuseWindowsWith.empty()) {
     error = refuseWindowsWith;
     return 0;
@@ -122,8 +121,7 @@ void ScriptedWindowSystem::placeWindow(NativeWindowId id, int x, int y, int widt
   w->height = height;
 }
 
-bool ScriptedWindowSystem::clientArea(NativeWindowId id, int& x, int& y, int& width,
-                                      int& height) {
+bool ScriptedWindowSystem::clientArea(NativeWindowId id, int& x, int& y, int& width, int& height) {
   Window* w = window(id);
   if (!w) return false;
   x = w->x;
@@ -155,8 +153,7 @@ void ScriptedWindowSystem::pollEvents(std::vector<NativeEvent>& events) {
   if (onPoll) onPoll(*this, events);
   for (std::size_t i = first; i < events.size(); ++i) {
     NativeEvent& event = events[i];
-    bool keyboard = event.kind == NativeEvent::Kind::KeyDown ||
-                    event.kind == NativeEvent::Kind::KeyUp ||
+    bool keyboard = event.kind == NativeEvent::Kind::KeyDown || event.kind == NativeEvent::Kind::KeyUp ||
                     event.kind == NativeEvent::Kind::Character;
     if (event.window == 0 && !keyboard && event.kind != NativeEvent::Kind::QuitRequested) {
       if (Window* w = newestLiveWindow()) event.window = w->id;
@@ -188,8 +185,7 @@ bool ScriptedWindowSystem::mousePosition(int& screenX, int& screenY) {
   return true;
 }
 
-bool ScriptedWindowSystem::showMessageBox(NativeWindowId, const char* caption, const char* text,
-                                          bool error) {
+bool ScriptedWindowSystem::showMessageBox(NativeWindowId, const char* caption, const char* text, bool error) {
   messageBoxes.push_back(MessageBox{caption, text, error});
   return true;
 }

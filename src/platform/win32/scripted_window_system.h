@@ -95,8 +95,7 @@ class ScriptedWindowSystem final : public WindowSystem {
   void showCursor(bool visible) override { cursorChanges.push_back(visible); }
   void warpMouse(int screenX, int screenY) override;
   bool mousePosition(int& screenX, int& screenY) override;
-  bool showMessageBox(NativeWindowId owner, const char* caption, const char* text,
-                      bool error) override;
+  bool showMessageBox(NativeWindowId owner, const char* caption, const char* text, bool error) override;
   bool setClipboardText(const char* text) override;
   bool screenSize(int& width, int& height) override;
   int displayModeCount() override { return static_cast<int>(modes.size()); }

@@ -27,72 +27,138 @@ unsigned long x11Window(SDL_Window* window) {
 
 int keypadOrNamedKey(SDL_Keycode key) {
   switch (key) {
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_CLEAR: return VK_CLEAR;
-    case SDLK_RETURN: return VK_RETURN;
-    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_BACKSPACE:
+      return VK_BACK;
+    case SDLK_TAB:
+      return VK_TAB;
+    case SDLK_CLEAR:
+      return VK_CLEAR;
+    case SDLK_RETURN:
+      return VK_RETURN;
+    case SDLK_KP_ENTER:
+      return VK_RETURN;
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_RSHIFT:
+      return VK_SHIFT;
     case SDLK_LCTRL:
-    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_RCTRL:
+      return VK_CONTROL;
     case SDLK_LALT:
-    case SDLK_RALT: return VK_MENU;
-    case SDLK_PAUSE: return VK_PAUSE;
-    case SDLK_CAPSLOCK: return VK_CAPITAL;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_END: return VK_END;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_LGUI: return VK_LWIN;
-    case SDLK_RGUI: return VK_RWIN;
-    case SDLK_APPLICATION: return VK_APPS;
-    case SDLK_KP_0: return VK_NUMPAD0;
-    case SDLK_KP_1: return VK_NUMPAD1;
-    case SDLK_KP_2: return VK_NUMPAD2;
-    case SDLK_KP_3: return VK_NUMPAD3;
-    case SDLK_KP_4: return VK_NUMPAD4;
-    case SDLK_KP_5: return VK_NUMPAD5;
-    case SDLK_KP_6: return VK_NUMPAD6;
-    case SDLK_KP_7: return VK_NUMPAD7;
-    case SDLK_KP_8: return VK_NUMPAD8;
-    case SDLK_KP_9: return VK_NUMPAD9;
-    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
-    case SDLK_KP_PLUS: return VK_ADD;
-    case SDLK_KP_MINUS: return VK_SUBTRACT;
-    case SDLK_KP_PERIOD: return VK_DECIMAL;
-    case SDLK_KP_DIVIDE: return VK_DIVIDE;
-    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
-    case SDLK_SCROLLLOCK: return VK_SCROLL;
-    case SDLK_SEMICOLON: return VK_OEM_1;
-    case SDLK_EQUALS: return VK_OEM_PLUS;
-    case SDLK_COMMA: return VK_OEM_COMMA;
-    case SDLK_MINUS: return VK_OEM_MINUS;
-    case SDLK_PERIOD: return VK_OEM_PERIOD;
-    case SDLK_SLASH: return VK_OEM_2;
-    case SDLK_BACKQUOTE: return VK_OEM_3;
-    case SDLK_LEFTBRACKET: return VK_OEM_4;
-    case SDLK_BACKSLASH: return VK_OEM_5;
-    case SDLK_RIGHTBRACKET: return VK_OEM_6;
-    case SDLK_QUOTE: return VK_OEM_7;
-    default: return 0;
+    case SDLK_RALT:
+      return VK_MENU;
+    case SDLK_PAUSE:
+      return VK_PAUSE;
+    case SDLK_CAPSLOCK:
+      return VK_CAPITAL;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE;
+    case SDLK_SPACE:
+      return VK_SPACE;
+    case SDLK_PAGEUP:
+      return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+      return VK_NEXT;
+    case SDLK_END:
+      return VK_END;
+    case SDLK_HOME:
+      return VK_HOME;
+    case SDLK_LEFT:
+      return VK_LEFT;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_RIGHT:
+      return VK_RIGHT;
+    case SDLK_DOWN:
+      return VK_DOWN;
+    case SDLK_PRINTSCREEN:
+      return VK_SNAPSHOT;
+    case SDLK_INSERT:
+      return VK_INSERT;
+    case SDLK_DELETE:
+      return VK_DELETE;
+    case SDLK_LGUI:
+      return VK_LWIN;
+    case SDLK_RGUI:
+      return VK_RWIN;
+    case SDLK_APPLICATION:
+      return VK_APPS;
+    case SDLK_KP_0:
+      return VK_NUMPAD0;
+    case SDLK_KP_1:
+      return VK_NUMPAD1;
+    case SDLK_KP_2:
+      return VK_NUMPAD2;
+    case SDLK_KP_3:
+      return VK_NUMPAD3;
+    case SDLK_KP_4:
+      return VK_NUMPAD4;
+    case SDLK_KP_5:
+      return VK_NUMPAD5;
+    case SDLK_KP_6:
+      return VK_NUMPAD6;
+    case SDLK_KP_7:
+      return VK_NUMPAD7;
+    case SDLK_KP_8:
+      return VK_NUMPAD8;
+    case SDLK_KP_9:
+      return VK_NUMPAD9;
+    case SDLK_KP_MULTIPLY:
+      return VK_MULTIPLY;
+    case SDLK_KP_PLUS:
+      return VK_ADD;
+    case SDLK_KP_MINUS:
+      return VK_SUBTRACT;
+    case SDLK_KP_PERIOD:
+      return VK_DECIMAL;
+    case SDLK_KP_DIVIDE:
+      return VK_DIVIDE;
+    case SDLK_NUMLOCKCLEAR:
+      return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK:
+      return VK_SCROLL;
+    case SDLK_SEMICOLON:
+      return VK_OEM_1;
+    case SDLK_EQUALS:
+      return VK_OEM_PLUS;
+    case SDLK_COMMA:
+      return VK_OEM_COMMA;
+    case SDLK_MINUS:
+      return VK_OEM_MINUS;
+    case SDLK_PERIOD:
+      return VK_OEM_PERIOD;
+    case SDLK_SLASH:
+      return VK_OEM_2;
+    case SDLK_BACKQUOTE:
+      return VK_OEM_3;
+    case SDLK_LEFTBRACKET:
+      return VK_OEM_4;
+    case SDLK_BACKSLASH:
+      return VK_OEM_5;
+    case SDLK_RIGHTBRACKET:
+      return VK_OEM_6;
+    case SDLK_QUOTE:
+      return VK_OEM_7;
+    default:
+      return 0;
   }
 }
 
 bool isExtendedKey(SDL_Keycode key) {
   switch (key) {
-    case SDLK_RCTRL: case SDLK_RALT: case SDLK_INSERT: case SDLK_DELETE: case SDLK_HOME:
-    case SDLK_END: case SDLK_PAGEUP: case SDLK_PAGEDOWN: case SDLK_LEFT: case SDLK_RIGHT:
-    case SDLK_UP: case SDLK_DOWN: case SDLK_KP_ENTER: case SDLK_KP_DIVIDE:
+    case SDLK_RCTRL:
+    case SDLK_RALT:
+    case SDLK_INSERT:
+    case SDLK_DELETE:
+    case SDLK_HOME:
+    case SDLK_END:
+    case SDLK_PAGEUP:
+    case SDLK_PAGEDOWN:
+    case SDLK_LEFT:
+    case SDLK_RIGHT:
+    case SDLK_UP:
+    case SDLK_DOWN:
+    case SDLK_KP_ENTER:
+    case SDLK_KP_DIVIDE:
       return true;
     default:
       return false;
@@ -248,8 +314,7 @@ class SdlWindowSystem final : public WindowSystem {
     return true;
   }
 
-  bool showMessageBox(NativeWindowId owner, const char* caption, const char* text,
-                      bool error) override {
+  bool showMessageBox(NativeWindowId owner, const char* caption, const char* text, bool error) override {
     return showMessageBoxProcess(x11Window(find(owner)), caption, text, error);
   }
 
@@ -339,7 +404,8 @@ class SdlWindowSystem final : public WindowSystem {
     std::string text;
     if (named.empty()) {
       text = "no display to show a window on";
-      if (fallbackDriver != nullptr) text += std::string(" (SDL offers only its \"") + fallbackDriver + "\" video driver)";
+      if (fallbackDriver != nullptr)
+        text += std::string(" (SDL offers only its \"") + fallbackDriver + "\" video driver)";
       text += ". Set DISPLAY for an X server, or WAYLAND_DISPLAY for a Wayland compositor";
     } else {
       text = named + " could not be opened (is its server running, and may this user connect to it?)";
@@ -348,9 +414,7 @@ class SdlWindowSystem final : public WindowSystem {
     return text + "; SDL_VIDEODRIVER names a driver explicitly.";
   }
 
-  SDL_Window* find(NativeWindowId id) const {
-    return started_ && id != 0 ? SDL_GetWindowFromID(id) : nullptr;
-  }
+  SDL_Window* find(NativeWindowId id) const { return started_ && id != 0 ? SDL_GetWindowFromID(id) : nullptr; }
 
   static NativeDisplayMode fromSdl(const SDL_DisplayMode& sdl) {
     NativeDisplayMode mode;
@@ -403,9 +467,7 @@ class SdlWindowSystem final : public WindowSystem {
         event.kind = sdl.type == SDL_MOUSEBUTTONDOWN ? NativeEvent::Kind::ButtonDown
                                                      : NativeEvent::Kind::ButtonUp;
         event.window = sdl.button.windowID;
-        event.button = sdl.button.button == SDL_BUTTON_LEFT    ? 0
-                       : sdl.button.button == SDL_BUTTON_RIGHT ? 1
-                                                               : 2;
+        event.button = sdl.button.button == SDL_BUTTON_LEFT ? 0 : sdl.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
         event.x = sdl.button.x;
         event.y = sdl.button.y;
         event.heldButtons = heldButtonsFrom(SDL_GetMouseState(nullptr, nullptr));

@@ -32,8 +32,7 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 DWORD GetTickCount() { return static_cast<DWORD>(monotonicNanoseconds() / 1000000); }
 
 void Sleep(DWORD milliseconds) {
-  timespec wait{static_cast<time_t>(milliseconds / 1000),
-                static_cast<long>(milliseconds % 1000) * 1000000L};
+  timespec wait{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
   while (nanosleep(&wait, &wait) != 0) {
   }
 }

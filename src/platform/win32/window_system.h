@@ -59,7 +59,7 @@ struct NativeEvent {
   bool alt = false;   // modifiers held with the event
   bool ctrl = false;
   bool shift = false;
-  int button = 0;  // buttons: 0 left, 1 right, 2 middle
+  int button = 0;            // buttons: 0 left, 1 right, 2 middle
   unsigned heldButtons = 0;  // mouse: bit 0 left, 1 right, 2 middle
   int x = 0;
   int y = 0;
@@ -106,8 +106,7 @@ class WindowSystem {
   virtual bool mousePosition(int& screenX, int& screenY) = 0;
 
   // Shows a modal box; false when it could not be shown.
-  virtual bool showMessageBox(NativeWindowId owner, const char* caption, const char* text,
-                              bool error) = 0;
+  virtual bool showMessageBox(NativeWindowId owner, const char* caption, const char* text, bool error) = 0;
   virtual bool setClipboardText(const char* text) = 0;
 
   virtual bool screenSize(int& width, int& height) = 0;

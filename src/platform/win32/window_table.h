@@ -50,7 +50,7 @@ struct Win32State {
   std::vector<MSG> queue;
   bool quitPending = false;
   int quitCode = 0;
-  bool keyDown[256] = {};         // as the native events last said (GetAsyncKeyState)
+  bool keyDown[256] = {};           // as the native events last said (GetAsyncKeyState)
   bool keyDownAtMessage[256] = {};  // as of the key message last taken (GetKeyState, TranslateMessage)
   int cursorCounter = 0;
   POINT lastMouse{0, 0};  // screen position from the latest mouse event

@@ -8,8 +8,8 @@
 #include "platform/win32/native_window.h"
 #include "platform/win32/window_table.h"
 
-using win32::WindowRecord;
 using win32::win32State;
+using win32::WindowRecord;
 
 namespace {
 
@@ -34,13 +34,9 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
   return moduleName ? nullptr : reinterpret_cast<HMODULE>(&self);
 }
 
-HICON LoadIconA(HINSTANCE, LPCSTR name) {
-  return reinterpret_cast<HICON>(const_cast<char*>(name));
-}
+HICON LoadIconA(HINSTANCE, LPCSTR name) { return reinterpret_cast<HICON>(const_cast<char*>(name)); }
 
-HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
-  return reinterpret_cast<HCURSOR>(const_cast<char*>(name));
-}
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) { return reinterpret_cast<HCURSOR>(const_cast<char*>(name)); }
 
 ATOM RegisterClassA(const WNDCLASSA* windowClass) {
   if (!windowClass || !windowClass->lpfnWndProc || !windowClass->lpszClassName ||
@@ -72,9 +68,8 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
   return TRUE;
 }
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                     LPVOID param) {
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   win32::ClassRecord* windowClass = findClass(className);
   if (!windowClass) {
     win32::setError(ERROR_CANNOT_FIND_WND_CLASS, "the window class is not registered");
@@ -175,8 +170,8 @@ BOOL DestroyWindow(HWND window) {
   }
   record->destroying = true;
   if (record->visible) {
-    win32::sendWindowPosChanged(window, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER |
-                                            SWP_NOACTIVATE);
+    win32::sendWindowPosChanged(window,
+                                SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   win32::sendToWindow(window, WM_DESTROY, 0, 0);
   record = win32::findWindow(window);
@@ -213,8 +208,8 @@ BOOL ShowWindow(HWND window, int command) {
   }
   win32::windowSystem().showWindow(record->native, show);
   win32::sendToWindow(window, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-  win32::sendWindowPosChanged(window, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER |
-                                          (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  win32::sendWindowPosChanged(window,
+                              SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
   return wasVisible ? TRUE : FALSE;
 }
 

@@ -69,9 +69,9 @@ TEST_F(DeviceTest, DepthComparisonsFollowTheFunction) {
     D3DCMPFUNC func;
     bool nearPasses, equalPasses, farPasses;
   } cases[] = {
-      {D3DCMP_NEVER, false, false, false},  {D3DCMP_LESS, true, false, false},
-      {D3DCMP_EQUAL, false, true, false},   {D3DCMP_LESSEQUAL, true, true, false},
-      {D3DCMP_GREATER, false, false, true}, {D3DCMP_NOTEQUAL, true, false, true},
+      {D3DCMP_NEVER, false, false, false},      {D3DCMP_LESS, true, false, false},
+      {D3DCMP_EQUAL, false, true, false},       {D3DCMP_LESSEQUAL, true, true, false},
+      {D3DCMP_GREATER, false, false, true},     {D3DCMP_NOTEQUAL, true, false, true},
       {D3DCMP_GREATEREQUAL, false, true, true}, {D3DCMP_ALWAYS, true, true, true},
   };
   for (const Case& c : cases) {
@@ -97,7 +97,7 @@ TEST_F(DeviceTest, DepthBiasIsAnOffsetInTheDepthRangeOnEveryFormat) {
     float z, bias;
     bool passes;  // LESS against a stored 0.5
   } cases[] = {
-      {0.6f, -0.09f, false}, {0.6f, -0.11f, true}, {0.4f, 0.09f, true},
+      {0.6f, -0.09f, false}, {0.6f, -0.11f, true},    {0.4f, 0.09f, true},
       {0.4f, 0.11f, false},  {0.515f, -0.01f, false}, {0.505f, -0.01f, true},
   };
   for (D3DFORMAT format : {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D32}) {
@@ -161,7 +161,7 @@ TEST_F(DeviceTest, CullModesFollowTheWindingOnScreen) {
   useVertexColor();
   // Left: clockwise on screen (y grows downwards); right: counter-clockwise.
   ScreenVertex triangles[6] = {
-      {0, 0, 0, 1, kRed, 0, 0},  {16, 0, 0, 1, kRed, 0, 0},  {0, 32, 0, 1, kRed, 0, 0},
+      {0, 0, 0, 1, kRed, 0, 0},    {16, 0, 0, 1, kRed, 0, 0},    {0, 32, 0, 1, kRed, 0, 0},
       {16, 0, 0, 1, kGreen, 0, 0}, {16, 32, 0, 1, kGreen, 0, 0}, {32, 0, 0, 1, kGreen, 0, 0},
   };
   struct Case {
@@ -182,7 +182,8 @@ TEST_F(DeviceTest, CullModesFollowTheWindingOnScreen) {
 
 TEST_F(DeviceTest, SetRenderTargetResetsTheViewportToTheWholeTarget) {
   IDirect3DTexture9* target = nullptr;
-  ASSERT_EQ(device->CreateTexture(8, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+  ASSERT_EQ(device->CreateTexture(8, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                  nullptr),
             D3D_OK);
   IDirect3DSurface9* surface = nullptr;
   ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);

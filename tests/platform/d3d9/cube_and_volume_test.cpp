@@ -14,12 +14,18 @@ Direction texelDirection(int face, int j, int i, int a) {
   float u = 1.0f - (2.0f * j + 1.0f) / a;  // +1 at the left edge
   float v = 1.0f - (2.0f * i + 1.0f) / a;  // +1 at the top edge
   switch (face) {
-    case 0: return {1, v, u};
-    case 1: return {-1, v, -u};
-    case 2: return {-u, 1, -v};
-    case 3: return {-u, -1, v};
-    case 4: return {-u, v, 1};
-    default: return {u, v, -1};
+    case 0:
+      return {1, v, u};
+    case 1:
+      return {-1, v, -u};
+    case 2:
+      return {-u, 1, -v};
+    case 3:
+      return {-u, -1, v};
+    case 4:
+      return {-u, v, 1};
+    default:
+      return {u, v, -1};
   }
 }
 
@@ -55,7 +61,8 @@ TEST_F(CubeTest, CubeMapsAreSampledWithDirect3DsFaceOrientation) {
     ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0), D3D_OK);
     for (int i = 0; i < 2; ++i)
       for (int j = 0; j < 2; ++j)
-        reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + i * locked.Pitch)[j] = texelColor(face, j, i);
+        reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + i * locked.Pitch)[j] = texelColor(face, j,
+                                                                                                      i);
     ASSERT_EQ(cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0), D3D_OK);
   }
   device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
@@ -154,11 +161,13 @@ TEST_F(CubeTest, EachFaceOfACubeRenderTargetSharesOneDepthBufferAndReadsBackThro
 
 TEST_F(CubeTest, VolumeTexturesAreSampledAlongWWithWrapAndClamp) {
   IDirect3DVolumeTexture9* volume = nullptr;
-  ASSERT_EQ(device->CreateVolumeTexture(1, 1, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume, nullptr), D3D_OK);
+  ASSERT_EQ(device->CreateVolumeTexture(1, 1, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume, nullptr),
+            D3D_OK);
   const D3DCOLOR slices[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
   D3DLOCKED_BOX box;
   ASSERT_EQ(volume->LockBox(0, &box, nullptr, 0), D3D_OK);
-  for (int s = 0; s < 4; ++s) *reinterpret_cast<DWORD*>(static_cast<BYTE*>(box.pBits) + s * box.SlicePitch) = slices[s];
+  for (int s = 0; s < 4; ++s)
+    *reinterpret_cast<DWORD*>(static_cast<BYTE*>(box.pBits) + s * box.SlicePitch) = slices[s];
   ASSERT_EQ(volume->UnlockBox(0), D3D_OK);
 
   device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
@@ -168,9 +177,9 @@ TEST_F(CubeTest, VolumeTexturesAreSampledAlongWWithWrapAndClamp) {
     DWORD address;
     int slice;
   } cases[] = {
-      {0.125f, D3DTADDRESS_WRAP, 0},   {0.375f, D3DTADDRESS_WRAP, 1},  {0.625f, D3DTADDRESS_WRAP, 2},
-      {0.875f, D3DTADDRESS_WRAP, 3},   {1.125f, D3DTADDRESS_WRAP, 0},  {-0.125f, D3DTADDRESS_WRAP, 3},
-      {1.125f, D3DTADDRESS_CLAMP, 3},  {-0.125f, D3DTADDRESS_CLAMP, 0}, {1.375f, D3DTADDRESS_WRAP, 1},
+      {0.125f, D3DTADDRESS_WRAP, 0},  {0.375f, D3DTADDRESS_WRAP, 1},   {0.625f, D3DTADDRESS_WRAP, 2},
+      {0.875f, D3DTADDRESS_WRAP, 3},  {1.125f, D3DTADDRESS_WRAP, 0},   {-0.125f, D3DTADDRESS_WRAP, 3},
+      {1.125f, D3DTADDRESS_CLAMP, 3}, {-0.125f, D3DTADDRESS_CLAMP, 0}, {1.375f, D3DTADDRESS_WRAP, 1},
   };
   ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
   int cell = 0;

@@ -26,7 +26,8 @@ IDirect3DTexture9* solidTexture(IDirect3DDevice9* device, D3DCOLOR color) {
   D3DLOCKED_RECT locked;
   EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 2; ++x) reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = color;
+    for (int x = 0; x < 2; ++x)
+      reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = color;
   texture->UnlockRect(0);
   return texture;
 }
@@ -59,7 +60,8 @@ TEST_F(DeviceTest, FixedFunctionFansMultiplyVertexColourByTextureOrTakeWhite) {
   ASSERT_EQ(device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1), D3D_OK);
   ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, text, sizeof(TextVertex)), D3D_OK);
   // The right half: no vertex colour, so white.
-  PlainVertex plain[4] = {{0.5f, 0.0f, 0, 0, 0}, {1.0f, 0.0f, 0, 1, 0}, {1.0f, 1.0f, 0, 1, 1}, {0.5f, 1.0f, 0, 0, 1}};
+  PlainVertex plain[4] = {
+      {0.5f, 0.0f, 0, 0, 0}, {1.0f, 0.0f, 0, 1, 0}, {1.0f, 1.0f, 0, 1, 1}, {0.5f, 1.0f, 0, 0, 1}};
   ASSERT_EQ(device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1), D3D_OK);
   ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, plain, sizeof(PlainVertex)), D3D_OK);
 
@@ -90,8 +92,8 @@ TEST_F(DeviceTest, GetFrontBufferDataReturnsThePresentedFrameAtItsScreenPosition
   POINT origin{0, 0};
   ASSERT_TRUE(ClientToScreen(window, &origin));
   IDirect3DSurface9* screen = nullptr;
-  ASSERT_EQ(device->CreateOffscreenPlainSurface(screenWidth, screenHeight, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &screen,
-                                                nullptr),
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(screenWidth, screenHeight, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
+                                                &screen, nullptr),
             D3D_OK);
   ASSERT_EQ(device->GetFrontBufferData(0, screen), D3D_OK);
   D3DLOCKED_RECT locked;
@@ -111,7 +113,8 @@ TEST_F(DeviceTest, GetFrontBufferDataReturnsThePresentedFrameAtItsScreenPosition
   screen->UnlockRect();
   // Only a 32-bit surface in system memory takes the copy.
   IDirect3DSurface9* small = nullptr;
-  ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 8, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &small, nullptr), D3D_OK);
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 8, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &small, nullptr),
+            D3D_OK);
   EXPECT_EQ(device->GetFrontBufferData(0, small), D3DERR_INVALIDCALL);
   small->Release();
   screen->Release();
@@ -125,8 +128,8 @@ TEST_F(DeviceTest, TheFrontBufferIsTheLastPresentedFrameThroughPresentsAndResets
   ASSERT_TRUE(ClientToScreen(window, &origin));
   int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
   IDirect3DSurface9* screen = nullptr;
-  ASSERT_EQ(device->CreateOffscreenPlainSurface(screenWidth, screenHeight, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &screen,
-                                                nullptr),
+  ASSERT_EQ(device->CreateOffscreenPlainSurface(screenWidth, screenHeight, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
+                                                &screen, nullptr),
             D3D_OK);
   auto frontPixel = [&](int x, int y) {
     EXPECT_EQ(device->GetFrontBufferData(0, screen), D3D_OK);
@@ -192,7 +195,8 @@ TEST_F(DeviceTest, ResetToANewSizeKeepsManagedTexturesAndBuffers) {
 
   // A default-pool object alive blocks the reset.
   IDirect3DTexture9* target = nullptr;
-  ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                  nullptr),
             D3D_OK);
   D3DPRESENT_PARAMETERS pp = presentParameters(48, 40);
   EXPECT_EQ(device->Reset(&pp), D3DERR_INVALIDCALL);

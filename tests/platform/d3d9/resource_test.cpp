@@ -174,7 +174,9 @@ TEST_F(DeviceTest, FvfCodesGiveDirect3DsVertexLayout) {
   identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
   device->SetTransform(D3DTS_PROJECTION, &identity);
   device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-  TextVertex fan[4] = {{-1, 1, 0, 0xFF10E030, 0, 0}, {1, 1, 0, 0xFF10E030, 0, 0}, {1, -1, 0, 0xFF10E030, 0, 0},
+  TextVertex fan[4] = {{-1, 1, 0, 0xFF10E030, 0, 0},
+                       {1, 1, 0, 0xFF10E030, 0, 0},
+                       {1, -1, 0, 0xFF10E030, 0, 0},
                        {-1, -1, 0, 0xFF10E030, 0, 0}};
   ASSERT_EQ(device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1), D3D_OK);
   ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(TextVertex)), D3D_OK);
@@ -191,11 +193,12 @@ namespace {
 TEST_F(DeviceTest, ObjectsOfOneDeviceAreRefusedByAnother) {
   IDirect3DDevice9* other = nullptr;
   D3DPRESENT_PARAMETERS pp = presentParameters(8, 8);
-  ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                   &pp, &other),
+  ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                   D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &other),
             D3D_OK);
   IDirect3DTexture9* texture = nullptr;
-  ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
+                                  nullptr),
             D3D_OK);
   IDirect3DSurface9* level = nullptr;
   ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
@@ -256,10 +259,11 @@ TEST_F(DeviceTest, CreateCallsWithoutAnOutputPointerCreateNothing) {
       {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
       D3DDECL_END(),
   };
-  std::vector<DWORD> vertexBlob = shader_blob::encode(
-      shader_blob::kStageVertex, "#version 450\nvoid main() { gl_Position = vec4(0.0); }\n");
-  std::vector<DWORD> pixelBlob = shader_blob::encode(
-      shader_blob::kStagePixel, "#version 450\nlayout(location = 0) out vec4 c;\nvoid main() { c = vec4(1.0); }\n");
+  std::vector<DWORD> vertexBlob =
+      shader_blob::encode(shader_blob::kStageVertex, "#version 450\nvoid main() { gl_Position = vec4(0.0); }\n");
+  std::vector<DWORD> pixelBlob =
+      shader_blob::encode(shader_blob::kStagePixel,
+                          "#version 450\nlayout(location = 0) out vec4 c;\nvoid main() { c = vec4(1.0); }\n");
   const struct {
     const char* call;
     std::function<HRESULT()> create;
@@ -269,13 +273,16 @@ TEST_F(DeviceTest, CreateCallsWithoutAnOutputPointerCreateNothing) {
       {"CreateCubeTexture",
        [&] { return device->CreateCubeTexture(4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr, nullptr); }},
       {"CreateVolumeTexture",
-       [&] { return device->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr, nullptr); }},
+       [&] {
+         return device->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, nullptr, nullptr);
+       }},
       {"render target texture",
        [&] {
          return device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, nullptr,
                                       nullptr);
        }},
-      {"CreateVertexBuffer", [&] { return device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, nullptr, nullptr); }},
+      {"CreateVertexBuffer",
+       [&] { return device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, nullptr, nullptr); }},
       {"CreateIndexBuffer",
        [&] { return device->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, nullptr, nullptr); }},
       {"CreateDepthStencilSurface",

@@ -158,7 +158,8 @@ TEST_F(DeviceTest, ShadersComeOnlyFromWellFormedBlobsOfTheirStage) {
   std::vector<DWORD> pixelBlob = shader_blob::encode(shader_blob::kStagePixel, kConstantPixelShader);
   EXPECT_EQ(device->CreateVertexShader(pixelBlob.data(), &vs), D3DERR_INVALIDCALL);
   EXPECT_EQ(vs, nullptr);
-  std::vector<DWORD> broken = shader_blob::encode(shader_blob::kStagePixel, "#version 450\nvoid main() { nonsense; }\n");
+  std::vector<DWORD> broken = shader_blob::encode(shader_blob::kStagePixel,
+                                                  "#version 450\nvoid main() { nonsense; }\n");
   EXPECT_EQ(device->CreatePixelShader(broken.data(), &ps), D3DERR_INVALIDCALL);
   EXPECT_EQ(ps, nullptr);
   DWORD notABlob[4] = {1, 2, 3, 4};

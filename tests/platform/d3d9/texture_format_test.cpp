@@ -47,47 +47,117 @@ std::vector<FormatCase> formatCases() {
   std::vector<BYTE> redBlue = colorBlock(0xF800, 0x001F, 0x00, 0x55, 0xAA, 0xFF);
 
   return {
-      {"L8 as grey", D3DFMT_L8, 2, {0x00, 0x40, 0x80, 0xFF}, {0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF}, 0},
-      {"A8R8G8B8 from B, G, R, A bytes", D3DFMT_A8R8G8B8, 2,
+      {"L8 as grey",
+       D3DFMT_L8,
+       2,
+       {0x00, 0x40, 0x80, 0xFF},
+       {0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF},
+       0},
+      {"A8R8G8B8 from B, G, R, A bytes",
+       D3DFMT_A8R8G8B8,
+       2,
        {0x10, 0x20, 0x30, 0x40, 0xFF, 0, 0, 0xFF, 0, 0xFF, 0, 0x80, 0, 0, 0xFF, 0xFF},
-       {0x40302010, 0xFF0000FF, 0x8000FF00, 0xFFFF0000}, 0},
-      {"X8R8G8B8 with opaque alpha", D3DFMT_X8R8G8B8, 2,
+       {0x40302010, 0xFF0000FF, 0x8000FF00, 0xFFFF0000},
+       0},
+      {"X8R8G8B8 with opaque alpha",
+       D3DFMT_X8R8G8B8,
+       2,
        {0x10, 0x20, 0x30, 0x40, 0xFF, 0, 0, 0x00, 0, 0xFF, 0, 0x80, 0, 0, 0xFF, 0xFF},
-       {0xFF302010, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000}, 0},
-      {"R5G6B5", D3DFMT_R5G6B5, 2, bytesOf<WORD>({0xF800, 0x07E0, 0x001F, 0xFFFF}),
-       {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}, 0},
-      {"A1R5G5B5", D3DFMT_A1R5G5B5, 2, bytesOf<WORD>({0x7C00, 0x83E0, 0x801F, 0xFFFF}),
-       {0x00FF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}, 0},
-      {"A4R4G4B4", D3DFMT_A4R4G4B4, 2, bytesOf<WORD>({0x8F00, 0xF0F0, 0x000F, 0xFFFF}),
-       {0x88FF0000, 0xFF00FF00, 0x000000FF, 0xFFFFFFFF}, 0},
-      {"A8 as alpha", D3DFMT_A8, 2, {0x00, 0x40, 0x80, 0xFF}, {0x00000000, 0x40000000, 0x80000000, 0xFF000000}, 0},
-      {"A8L8", D3DFMT_A8L8, 2, {0x40, 0xFF, 0x80, 0x80, 0xFF, 0x00, 0x00, 0xFF},
-       {0xFF404040, 0x80808080, 0x00FFFFFF, 0xFF000000}, 0},
-      {"L16 as grey", D3DFMT_L16, 2, bytesOf<WORD>({0x0000, 0x4000, 0x8080, 0xFFFF}),
-       {0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF}, 1},
-      {"G16R16 with blue and alpha 1", D3DFMT_G16R16, 2, bytesOf<WORD>({0xFFFF, 0, 0, 0xFFFF, 0x8080, 0x8080, 0, 0}),
-       {0xFFFF00FF, 0xFF00FFFF, 0xFF8080FF, 0xFF0000FF}, 1},
-      {"A16B16G16R16", D3DFMT_A16B16G16R16, 2,
-       bytesOf<WORD>({0xFFFF, 0, 0, 0xFFFF, 0, 0xFFFF, 0, 0x8080, 0, 0, 0xFFFF, 0, 0x8080, 0x8080, 0x8080, 0xFFFF}),
-       {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFF808080}, 1},
-      {"R16F with green, blue and alpha 1", D3DFMT_R16F, 2, bytesOf<WORD>({kHalfOne, kHalfHalf, 0, kHalfQuarter}),
-       {0xFFFFFFFF, 0xFF80FFFF, 0xFF00FFFF, 0xFF40FFFF}, 1},
-      {"G16R16F", D3DFMT_G16R16F, 2, bytesOf<WORD>({kHalfOne, 0, 0, kHalfOne, kHalfHalf, kHalfQuarter, 0, 0}),
-       {0xFFFF00FF, 0xFF00FFFF, 0xFF8040FF, 0xFF0000FF}, 1},
-      {"A16B16G16R16F", D3DFMT_A16B16G16R16F, 2,
+       {0xFF302010, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000},
+       0},
+      {"R5G6B5",
+       D3DFMT_R5G6B5,
+       2,
+       bytesOf<WORD>({0xF800, 0x07E0, 0x001F, 0xFFFF}),
+       {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF},
+       0},
+      {"A1R5G5B5",
+       D3DFMT_A1R5G5B5,
+       2,
+       bytesOf<WORD>({0x7C00, 0x83E0, 0x801F, 0xFFFF}),
+       {0x00FF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF},
+       0},
+      {"A4R4G4B4",
+       D3DFMT_A4R4G4B4,
+       2,
+       bytesOf<WORD>({0x8F00, 0xF0F0, 0x000F, 0xFFFF}),
+       {0x88FF0000, 0xFF00FF00, 0x000000FF, 0xFFFFFFFF},
+       0},
+      {"A8 as alpha",
+       D3DFMT_A8,
+       2,
+       {0x00, 0x40, 0x80, 0xFF},
+       {0x00000000, 0x40000000, 0x80000000, 0xFF000000},
+       0},
+      {"A8L8",
+       D3DFMT_A8L8,
+       2,
+       {0x40, 0xFF, 0x80, 0x80, 0xFF, 0x00, 0x00, 0xFF},
+       {0xFF404040, 0x80808080, 0x00FFFFFF, 0xFF000000},
+       0},
+      {"L16 as grey",
+       D3DFMT_L16,
+       2,
+       bytesOf<WORD>({0x0000, 0x4000, 0x8080, 0xFFFF}),
+       {0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF},
+       1},
+      {"G16R16 with blue and alpha 1",
+       D3DFMT_G16R16,
+       2,
+       bytesOf<WORD>({0xFFFF, 0, 0, 0xFFFF, 0x8080, 0x8080, 0, 0}),
+       {0xFFFF00FF, 0xFF00FFFF, 0xFF8080FF, 0xFF0000FF},
+       1},
+      {"A16B16G16R16",
+       D3DFMT_A16B16G16R16,
+       2,
+       bytesOf<WORD>(
+           {0xFFFF, 0, 0, 0xFFFF, 0, 0xFFFF, 0, 0x8080, 0, 0, 0xFFFF, 0, 0x8080, 0x8080, 0x8080, 0xFFFF}),
+       {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFF808080},
+       1},
+      {"R16F with green, blue and alpha 1",
+       D3DFMT_R16F,
+       2,
+       bytesOf<WORD>({kHalfOne, kHalfHalf, 0, kHalfQuarter}),
+       {0xFFFFFFFF, 0xFF80FFFF, 0xFF00FFFF, 0xFF40FFFF},
+       1},
+      {"G16R16F",
+       D3DFMT_G16R16F,
+       2,
+       bytesOf<WORD>({kHalfOne, 0, 0, kHalfOne, kHalfHalf, kHalfQuarter, 0, 0}),
+       {0xFFFF00FF, 0xFF00FFFF, 0xFF8040FF, 0xFF0000FF},
+       1},
+      {"A16B16G16R16F",
+       D3DFMT_A16B16G16R16F,
+       2,
        bytesOf<WORD>({kHalfOne, 0, 0, kHalfOne, 0, kHalfOne, 0, kHalfHalf, 0, 0, kHalfOne, 0, kHalfQuarter,
                       kHalfHalf, kHalfOne, kHalfOne}),
-       {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFF4080FF}, 1},
-      {"R32F", D3DFMT_R32F, 2, bytesOf<float>({1.0f, 0.5f, 0.0f, 0.25f}),
-       {0xFFFFFFFF, 0xFF80FFFF, 0xFF00FFFF, 0xFF40FFFF}, 1},
-      {"G32R32F", D3DFMT_G32R32F, 2, bytesOf<float>({1, 0, 0, 1, 0.5f, 0.25f, 0, 0}),
-       {0xFFFF00FF, 0xFF00FFFF, 0xFF8040FF, 0xFF0000FF}, 1},
-      {"A32B32G32R32F", D3DFMT_A32B32G32R32F, 2,
+       {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFF4080FF},
+       1},
+      {"R32F",
+       D3DFMT_R32F,
+       2,
+       bytesOf<float>({1.0f, 0.5f, 0.0f, 0.25f}),
+       {0xFFFFFFFF, 0xFF80FFFF, 0xFF00FFFF, 0xFF40FFFF},
+       1},
+      {"G32R32F",
+       D3DFMT_G32R32F,
+       2,
+       bytesOf<float>({1, 0, 0, 1, 0.5f, 0.25f, 0, 0}),
+       {0xFFFF00FF, 0xFF00FFFF, 0xFF8040FF, 0xFF0000FF},
+       1},
+      {"A32B32G32R32F",
+       D3DFMT_A32B32G32R32F,
+       2,
        bytesOf<float>({1, 0, 0, 1, 0, 1, 0, 0.5f, 0, 0, 1, 0, 0.25f, 0.5f, 1, 1}),
-       {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFF4080FF}, 1},
+       {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFF4080FF},
+       1},
       {"DXT1", D3DFMT_DXT1, 4, redBlue, {0xFFFF0000, 0xFF0000FF, 0xFFAA0055, 0xFF5500AA}, 8},
-      {"DXT1 with transparent texels", D3DFMT_DXT1, 4, colorBlock(0x001F, 0xF800, 0x00, 0x55, 0xAA, 0xFF),
-       {0xFF0000FF, 0xFFFF0000, 0xFF800080, 0x00000000}, 8},
+      {"DXT1 with transparent texels",
+       D3DFMT_DXT1,
+       4,
+       colorBlock(0x001F, 0xF800, 0x00, 0x55, 0xAA, 0xFF),
+       {0xFF0000FF, 0xFFFF0000, 0xFF800080, 0x00000000},
+       8},
       {"DXT3", D3DFMT_DXT3, 4, concat(dxt3Alpha, redBlue), {0xFFFF0000, 0x880000FF, 0x00AA0055, 0xFF5500AA}, 8},
       {"DXT5", D3DFMT_DXT5, 4, concat(dxt5Alpha, redBlue), {0xFFFF0000, 0x000000FF, 0xFFAA0055, 0x005500AA}, 8},
   };
@@ -130,13 +200,15 @@ TEST_F(DeviceTest, UnsupportedOrOversizedResourcesAreRefused) {
     EXPECT_EQ(texture, nullptr);
   }
   // Render targets need a format the device can draw into.
-  EXPECT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_DXT1, D3DPOOL_DEFAULT, &texture, nullptr),
+  EXPECT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_DXT1, D3DPOOL_DEFAULT, &texture,
+                                  nullptr),
             D3DERR_INVALIDCALL);
   EXPECT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
                                   nullptr),
             D3DERR_INVALIDCALL);
   // Sizes beyond the device's, or storage no driver should be asked for.
-  EXPECT_EQ(device->CreateTexture(16385, 4, 1, 0, D3DFMT_L8, D3DPOOL_MANAGED, &texture, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->CreateTexture(16385, 4, 1, 0, D3DFMT_L8, D3DPOOL_MANAGED, &texture, nullptr),
+            D3DERR_INVALIDCALL);
   EXPECT_EQ(device->CreateTexture(16384, 16384, 1, 0, D3DFMT_A32B32G32R32F, D3DPOOL_MANAGED, &texture, nullptr),
             D3DERR_INVALIDCALL);
   EXPECT_EQ(device->CreateTexture(8, 8, 5, 0, D3DFMT_L8, D3DPOOL_MANAGED, &texture, nullptr), D3DERR_INVALIDCALL)
@@ -147,7 +219,8 @@ TEST_F(DeviceTest, UnsupportedOrOversizedResourcesAreRefused) {
             D3DERR_INVALIDCALL);
   EXPECT_EQ(volume, nullptr);
   IDirect3DVertexBuffer9* buffer = nullptr;
-  EXPECT_EQ(device->CreateVertexBuffer(0xFFFFFFFF, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(device->CreateVertexBuffer(0xFFFFFFFF, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr),
+            D3DERR_OUTOFVIDEOMEMORY);
   EXPECT_EQ(device->CreateVertexBuffer(0, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3DERR_INVALIDCALL);
   EXPECT_EQ(buffer, nullptr);
 }
@@ -175,7 +248,8 @@ TEST_F(DeviceTest, LocksHandOutTheLevelWithItsPitches) {
   dxt->Release();
 
   IDirect3DVolumeTexture9* volume = nullptr;
-  ASSERT_EQ(device->CreateVolumeTexture(4, 2, 3, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume, nullptr), D3D_OK);
+  ASSERT_EQ(device->CreateVolumeTexture(4, 2, 3, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume, nullptr),
+            D3D_OK);
   D3DLOCKED_BOX box;
   ASSERT_EQ(volume->LockBox(0, &box, nullptr, 0), D3D_OK);
   EXPECT_EQ(box.RowPitch, 16);
@@ -187,7 +261,8 @@ TEST_F(DeviceTest, LocksHandOutTheLevelWithItsPitches) {
 
   // Render targets live in the device only.
   IDirect3DTexture9* target = nullptr;
-  ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+  ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                  nullptr),
             D3D_OK);
   EXPECT_EQ(target->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL);
   target->Release();

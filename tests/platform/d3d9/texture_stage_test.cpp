@@ -19,7 +19,8 @@ float channel(D3DCOLOR c, int shift) { return ((c >> shift) & 0xFF) / 255.0f; }
 D3DCOLOR expected(const std::function<float(float, float, float)>& f) {
   D3DCOLOR out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
-    float v = std::clamp(f(channel(kFactor, shift), channel(kTexel, shift), channel(kDiffuse, shift)), 0.0f, 1.0f);
+    float v = std::clamp(f(channel(kFactor, shift), channel(kTexel, shift), channel(kDiffuse, shift)), 0.0f,
+                         1.0f);
     out |= static_cast<D3DCOLOR>(std::lround(v * 255.0f)) << shift;
   }
   return out;
@@ -27,7 +28,8 @@ D3DCOLOR expected(const std::function<float(float, float, float)>& f) {
 
 D3DCOLOR dot3() {
   float d = 0;
-  for (int shift = 0; shift < 24; shift += 8) d += (channel(kFactor, shift) - 0.5f) * (channel(kTexel, shift) - 0.5f);
+  for (int shift = 0; shift < 24; shift += 8)
+    d += (channel(kFactor, shift) - 0.5f) * (channel(kTexel, shift) - 0.5f);
   DWORD v = static_cast<DWORD>(std::lround(std::clamp(4.0f * d, 0.0f, 1.0f) * 255.0f));
   return v << 24 | v << 16 | v << 8 | v;
 }
@@ -74,9 +76,11 @@ TEST_F(DeviceTest, TextureStageOperationsCombineTheirArguments) {
   device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (auto [op, a1, a2, a0] : {std::tuple{D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_COLORARG0},
-                                  std::tuple{D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, D3DTSS_ALPHAARG0}}) {
-      device->SetTextureStageState(1, op, c.op == D3DTOP_DOTPRODUCT3 && op == D3DTSS_ALPHAOP ? D3DTOP_SELECTARG1 : c.op);
+    for (auto [op, a1, a2, a0] :
+         {std::tuple{D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_COLORARG0},
+          std::tuple{D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, D3DTSS_ALPHAARG0}}) {
+      device->SetTextureStageState(
+          1, op, c.op == D3DTOP_DOTPRODUCT3 && op == D3DTSS_ALPHAOP ? D3DTOP_SELECTARG1 : c.op);
       device->SetTextureStageState(1, a1, c.arg1);
       device->SetTextureStageState(1, a2, c.arg2);
       device->SetTextureStageState(1, a0, c.arg0);

@@ -60,7 +60,8 @@ TEST(Assemble, EverySpellingAndVersionGivesValidGlsl) {
       {"vs.1.1\ndcl_position v0\nm4x4 oPos, v0, c0\nmov oD0, c4\n", shader_blob::kStageVertex},
       {"vs_1_1\ndcl_position v0\nm4x4 oPos, v0, c0\n", shader_blob::kStageVertex},
       {"vs.2.0\ndcl_position v0\ndcl_texcoord0 v1\nmova a0.x, c8.x\n"
-       "m4x4 oPos, v0, c0\nmov oT0, c[a0.x + 4]\n", shader_blob::kStageVertex},
+       "m4x4 oPos, v0, c0\nmov oT0, c[a0.x + 4]\n",
+       shader_blob::kStageVertex},
       {"vs_2_0\ndcl_position v0\nmov oPos, v0\nexp r0, v0.x\nlog r1, v0.y\nmov oT3, r0\n",
        shader_blob::kStageVertex},
       {"vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_texcoord2 o1\nmov o0, v0\nmov o1, v0\n",

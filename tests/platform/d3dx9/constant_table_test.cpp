@@ -24,8 +24,7 @@ const char* const kVertexGlobals = R"(
     return r;
   })";
 
-std::vector<float> registers(const RegisterFileDevice& device, UINT first, UINT count,
-                             bool pixel = false) {
+std::vector<float> registers(const RegisterFileDevice& device, UINT first, UINT count, bool pixel = false) {
   const float* base = pixel ? device.pixelRegister(first) : device.vertexRegister(first);
   return std::vector<float>(base, base + 4 * count);
 }
@@ -76,8 +75,7 @@ TEST_F(ConstantTableTest, MatricesFollowTheirDeclaredPacking) {
             (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
   // float4x3: the top-left 4 rows x 3 columns, three column registers.
   ASSERT_EQ(out.table->SetMatrix(&device, handle("tallMatrix"), &m), S_OK);
-  EXPECT_EQ(registers(device, 10, 3),
-            (std::vector<float>{1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15}));
+  EXPECT_EQ(registers(device, 10, 3), (std::vector<float>{1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15}));
   EXPECT_EQ(registers(device, 13, 1), (std::vector<float>{-7, -7, -7, -7}));
 
   ASSERT_EQ(out.table->SetMatrixTranspose(&device, handle("view_proj_matrix"), &m), S_OK);
@@ -88,12 +86,10 @@ TEST_F(ConstantTableTest, MatricesFollowTheirDeclaredPacking) {
 TEST_F(ConstantTableTest, ArraysTakeOneRegisterPerElementAndStopAtTheirEnd) {
   const float values[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   ASSERT_EQ(out.table->SetFloatArray(&device, handle("offsets"), values, 10), S_OK);
-  EXPECT_EQ(registers(device, 13, 4),
-            (std::vector<float>{1, 2, 0, 0, 3, 4, 0, 0, 5, 6, 0, 0, -7, -7, -7, -7}));
+  EXPECT_EQ(registers(device, 13, 4), (std::vector<float>{1, 2, 0, 0, 3, 4, 0, 0, 5, 6, 0, 0, -7, -7, -7, -7}));
   const D3DXVECTOR4 vectors[2] = {{9, 8, 7, 6}, {5, 4, 3, 2}};
   ASSERT_EQ(out.table->SetVectorArray(&device, handle("offsets"), vectors, 2), S_OK);
-  EXPECT_EQ(registers(device, 13, 3),
-            (std::vector<float>{9, 8, 0, 0, 5, 4, 0, 0, 5, 6, 0, 0}));
+  EXPECT_EQ(registers(device, 13, 3), (std::vector<float>{9, 8, 0, 0, 5, 4, 0, 0, 5, 6, 0, 0}));
 }
 
 TEST_F(ConstantTableTest, MisusedHandlesFailWithoutWriting) {
@@ -109,15 +105,15 @@ TEST_F(ConstantTableTest, MisusedHandlesFailWithoutWriting) {
 
 TEST(ConstantTable, PixelTablesWriteThePixelRegisters) {
   CompileOutcome out;
-  d3dx9_test::compile("float ambient;\nfloat3 tint;\nsampler2D tex;\n"
-                      "float4 main(float2 t : TEXCOORD0) : COLOR {\n"
-                      "  return float4(tint, ambient) * tex2D(tex, t); }",
-                      "ps_2_0", out);
+  d3dx9_test::compile(
+      "float ambient;\nfloat3 tint;\nsampler2D tex;\n"
+      "float4 main(float2 t : TEXCOORD0) : COLOR {\n"
+      "  return float4(tint, ambient) * tex2D(tex, t); }",
+      "ps_2_0", out);
   ASSERT_EQ(out.hr, S_OK) << out.errors;
   RegisterFileDevice device;
   const D3DXVECTOR4 v(0.25f, 0.5f, 0.75f, 1);
-  ASSERT_EQ(out.table->SetVector(&device, out.table->GetConstantByName(nullptr, "tint"), &v),
-            S_OK);
+  ASSERT_EQ(out.table->SetVector(&device, out.table->GetConstantByName(nullptr, "tint"), &v), S_OK);
   EXPECT_EQ(registers(device, 1, 1, true), (std::vector<float>{0.25f, 0.5f, 0.75f, 0}));
   EXPECT_EQ(registers(device, 1, 1, false), (std::vector<float>{-7, -7, -7, -7}));
   // A sampler takes no float values.

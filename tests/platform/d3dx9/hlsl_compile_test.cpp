@@ -8,8 +8,8 @@
 
 namespace {
 
-using d3dx9_test::CompileOutcome;
 using d3dx9_test::compile;
+using d3dx9_test::CompileOutcome;
 using d3dx9_test::reflectGlsl;
 
 std::set<int> locations(const std::map<int, std::string>& m) {
@@ -77,8 +77,8 @@ TEST(HlslCompile, PixelProgramFollowsTheDeviceContract) {
   EXPECT_EQ(locations(glsl.outputs), (std::set<int>{0}));
   EXPECT_EQ(glsl.blockBindings.at("hd_PixelGlobals"), shader_blob::kPixelConstantBinding);
   EXPECT_EQ(glsl.blockBindings.count("hd_DeviceState"), 0u);
-  const std::map<std::string, int> units = {{"Base", 0}, {"Bump", 1}, {"HorizonLookup", 2},
-                                            {"HorizonMap", 3}, {"DistanceCube", 4}};
+  const std::map<std::string, int> units = {
+      {"Base", 0}, {"Bump", 1}, {"HorizonLookup", 2}, {"HorizonMap", 3}, {"DistanceCube", 4}};
   EXPECT_EQ(glsl.samplerBindings, units);
   expectOffsetsMatchTable(out.table, glsl, "hd_PixelGlobals");
 }
@@ -204,19 +204,21 @@ TEST(HlslCompile, ExplicitConstantRegistersAreKeptAndOthersFillTheGaps) {
   expectOffsetsMatchTable(out.table, glsl, "hd_VertexGlobals");
 
   CompileOutcome overlapping;
-  compile("float4x4 m : register(c0);\nfloat4 v : register(c3);\n"
-          "float4 main(float4 p : POSITION) : POSITION { return mul(m, p) + v; }",
-          "vs_2_0", overlapping);
+  compile(
+      "float4x4 m : register(c0);\nfloat4 v : register(c3);\n"
+      "float4 main(float4 p : POSITION) : POSITION { return mul(m, p) + v; }",
+      "vs_2_0", overlapping);
   EXPECT_TRUE(FAILED(overlapping.hr));
   EXPECT_NE(overlapping.errors.find("'v' at register c3 overlaps"), std::string::npos) << overlapping.errors;
 }
 
 TEST(HlslCompile, NamesThatAreGlslKeywordsStillWork) {
   CompileOutcome out;
-  compile("float smooth;\nfloat3 flat : register(c4);\nsampler2D sample;\n"
-          "float4 main(float2 input : TEXCOORD0) : COLOR {\n"
-          "  return tex2D(sample, input) * smooth + flat.xyzz; }",
-          "ps_2_0", out);
+  compile(
+      "float smooth;\nfloat3 flat : register(c4);\nsampler2D sample;\n"
+      "float4 main(float2 input : TEXCOORD0) : COLOR {\n"
+      "  return tex2D(sample, input) * smooth + flat.xyzz; }",
+      "ps_2_0", out);
   ASSERT_EQ(out.hr, S_OK) << out.errors;
   EXPECT_EQ(describe(out.table, "smooth").RegisterIndex, 0u);
   EXPECT_EQ(describe(out.table, "flat").RegisterIndex, 4u);
@@ -262,8 +264,10 @@ TEST(HlslCompile, FailuresReturnTheirMessageText) {
       {"ps_2_0", "int count;\nfloat4 main() : COLOR { return count; }", "count"},
       {"ps_2_0", "float4 entry() : COLOR { return 1; }", "main"},
       {"vs_2_0", "float4 main(float4 p : POSITION) : TEXCOORD0 { return p; }", "POSITION"},
-      {"vs_2_0", "void main(float4 p : POSITION, out float4 o : POSITION, out float4 n : NORMAL)"
-                 " { o = p; n = p; }", "NORMAL0"},
+      {"vs_2_0",
+       "void main(float4 p : POSITION, out float4 o : POSITION, out float4 n : NORMAL)"
+       " { o = p; n = p; }",
+       "NORMAL0"},
       {"vs_2_0", "float4 main(float4 p : BLENDINDICES) : POSITION { return p; }", "BLENDINDICES"},
       {"vs_3_0", "sampler2D s;\nfloat4 main(float4 p : POSITION) : POSITION { return tex2Dlod(s, p); }",
        "vertex texture samplers are not supported"},
@@ -330,8 +334,8 @@ TEST(HlslCompile, RefusesProgramsNestedTooDeeply) {
       {head + repeat("-", 100000) + "x; }", "more than 1024 operators"},
       {head + repeat("x+", 200000) + "x; }", "more than 1024 operators"},
       {head + repeat("(float4)", 50000) + "x; }", "more than 1024 operators"},
-      {"#define A x+x+x+x+x+x+x+x\n#define B A+A+A+A+A+A+A+A\n#define C B+B+B+B+B+B+B+B\n" +
-           head + "C+C+C; }", "more than 1024 operators"},
+      {"#define A x+x+x+x+x+x+x+x\n#define B A+A+A+A+A+A+A+A\n#define C B+B+B+B+B+B+B+B\n" + head + "C+C+C; }",
+       "more than 1024 operators"},
   };
   for (const Case& c : cases) {
     CompileOutcome out;
@@ -341,8 +345,7 @@ TEST(HlslCompile, RefusesProgramsNestedTooDeeply) {
   }
   // Deep but ordinary programs still compile.
   CompileOutcome ordinary;
-  compile(head + repeat("(", 60) + repeat("x*x+", 200) + "x" + repeat(")", 60) + "; }", "ps_3_0",
-          ordinary);
+  compile(head + repeat("(", 60) + repeat("x*x+", 200) + "x" + repeat(")", 60) + "; }", "ps_3_0", ordinary);
   EXPECT_EQ(ordinary.hr, S_OK) << ordinary.errors.substr(0, 200);
 }
 
@@ -403,19 +406,18 @@ TEST(HlslCompile, RefusesMissingArgumentsAndIncludeHandlers) {
   LPD3DXBUFFER errors = nullptr;
   const char* text = "float4 main() : COLOR { return 1; }";
   UINT length = static_cast<UINT>(std::strlen(text));
-  EXPECT_TRUE(FAILED(D3DXCompileShader(nullptr, 0, nullptr, nullptr, "main", "ps_2_0", 0, &code,
-                                       &errors, nullptr)));
-  EXPECT_TRUE(FAILED(D3DXCompileShader(text, length, nullptr, nullptr, nullptr, "ps_2_0", 0,
-                                       &code, &errors, nullptr)));
-  EXPECT_TRUE(FAILED(D3DXCompileShader(text, length, nullptr, reinterpret_cast<LPD3DXINCLUDE>(8),
-                                       "main", "ps_2_0", 0, &code, &errors, nullptr)));
+  EXPECT_TRUE(
+      FAILED(D3DXCompileShader(nullptr, 0, nullptr, nullptr, "main", "ps_2_0", 0, &code, &errors, nullptr)));
+  EXPECT_TRUE(
+      FAILED(D3DXCompileShader(text, length, nullptr, nullptr, nullptr, "ps_2_0", 0, &code, &errors, nullptr)));
+  EXPECT_TRUE(FAILED(D3DXCompileShader(text, length, nullptr, reinterpret_cast<LPD3DXINCLUDE>(8), "main",
+                                       "ps_2_0", 0, &code, &errors, nullptr)));
   if (errors != nullptr) errors->Release();
   EXPECT_EQ(code, nullptr);
   // The length bounds the text: a cut program does not compile.
-  EXPECT_TRUE(FAILED(D3DXCompileShader(text, length - 3, nullptr, nullptr, "main", "ps_2_0", 0,
-                                       &code, nullptr, nullptr)));
-  ASSERT_EQ(D3DXCompileShader(text, length, nullptr, nullptr, "main", "ps_2_0", 0, &code,
-                              nullptr, nullptr),
+  EXPECT_TRUE(FAILED(
+      D3DXCompileShader(text, length - 3, nullptr, nullptr, "main", "ps_2_0", 0, &code, nullptr, nullptr)));
+  ASSERT_EQ(D3DXCompileShader(text, length, nullptr, nullptr, "main", "ps_2_0", 0, &code, nullptr, nullptr),
             S_OK);
   code->Release();
 }

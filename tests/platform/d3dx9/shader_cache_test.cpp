@@ -127,7 +127,10 @@ TEST_F(ShaderCacheTest, AnyChangeOfSourceOptionsFlagsOrTranslatorMisses) {
     cases.push_back(c);
   };
   add("source", [](Case& c) { c.source += " "; });
-  add("profile", [](Case& c) { c.options.profile.minor = 0; c.options.profile.major = 2; });
+  add("profile", [](Case& c) {
+    c.options.profile.minor = 0;
+    c.options.profile.major = 2;
+  });
   add("entry point", [](Case& c) { c.options.entryPoint = "vertexMain"; });
   add("flags", [](Case& c) { c.options.flags = D3DXSHADER_DEBUG; });
   add("row-major packing", [](Case& c) { c.options.rowMajorMatrices = true; });

@@ -43,12 +43,12 @@ class ShaderRenderTest : public DeviceTest {
     LPD3DXBUFFER code = nullptr;
     LPD3DXBUFFER errors = nullptr;
     HRESULT hr = profile == nullptr
-                     ? D3DXAssembleShader(text.c_str(), static_cast<UINT>(text.size()), nullptr,
-                                          nullptr, D3DXSHADER_DEBUG, &code, &errors)
-                     : D3DXCompileShader(text.c_str(), static_cast<UINT>(text.size()), nullptr,
-                                         nullptr, "main", profile, D3DXSHADER_DEBUG, &code,
-                                         &errors, table);
-    EXPECT_EQ(hr, S_OK) << text << (errors != nullptr ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+                     ? D3DXAssembleShader(text.c_str(), static_cast<UINT>(text.size()), nullptr, nullptr,
+                                          D3DXSHADER_DEBUG, &code, &errors)
+                     : D3DXCompileShader(text.c_str(), static_cast<UINT>(text.size()), nullptr, nullptr, "main",
+                                         profile, D3DXSHADER_DEBUG, &code, &errors, table);
+    EXPECT_EQ(hr, S_OK) << text
+                        << (errors != nullptr ? static_cast<const char*>(errors->GetBufferPointer()) : "");
     if (errors != nullptr) errors->Release();
     return code;
   }
@@ -58,11 +58,9 @@ class ShaderRenderTest : public DeviceTest {
     if (vertexConstants != nullptr) vertexConstants->Release();
     vertexProgram = nullptr;
     vertexConstants = nullptr;
-    LPD3DXBUFFER code = build(text, assembly ? nullptr : D3DXGetVertexShaderProfile(device),
-                              &vertexConstants);
+    LPD3DXBUFFER code = build(text, assembly ? nullptr : D3DXGetVertexShaderProfile(device), &vertexConstants);
     ASSERT_NE(code, nullptr);
-    EXPECT_EQ(device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()),
-                                         &vertexProgram),
+    EXPECT_EQ(device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &vertexProgram),
               D3D_OK);
     code->Release();
     ASSERT_NE(vertexProgram, nullptr);
@@ -74,11 +72,9 @@ class ShaderRenderTest : public DeviceTest {
     if (pixelConstants != nullptr) pixelConstants->Release();
     pixelProgram = nullptr;
     pixelConstants = nullptr;
-    LPD3DXBUFFER code = build(text, assembly ? nullptr : D3DXGetPixelShaderProfile(device),
-                              &pixelConstants);
+    LPD3DXBUFFER code = build(text, assembly ? nullptr : D3DXGetPixelShaderProfile(device), &pixelConstants);
     ASSERT_NE(code, nullptr);
-    EXPECT_EQ(device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()),
-                                        &pixelProgram),
+    EXPECT_EQ(device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &pixelProgram),
               D3D_OK);
     code->Release();
     ASSERT_NE(pixelProgram, nullptr);
@@ -88,8 +84,8 @@ class ShaderRenderTest : public DeviceTest {
   // A rectangle in the program's input space, texture coordinates (0, 0)
   // at (x1, y1) to (1, 1) at (x2, y2).
   void drawQuad(float x1, float y1, float x2, float y2) {
-    const QuadVertex quad[4] = {{x1, y1, 0.5f, 0, 0}, {x2, y1, 0.5f, 1, 0},
-                                {x2, y2, 0.5f, 1, 1}, {x1, y2, 0.5f, 0, 1}};
+    const QuadVertex quad[4] = {
+        {x1, y1, 0.5f, 0, 0}, {x2, y1, 0.5f, 1, 0}, {x2, y2, 0.5f, 1, 1}, {x1, y2, 0.5f, 0, 1}};
     ASSERT_EQ(device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1), D3D_OK);
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(QuadVertex)), D3D_OK);
   }
@@ -166,22 +162,25 @@ TEST_F(ShaderRenderTest, HlslConstantsSetByNameReachThePrograms) {
     float4 main(float4 pos : POSITION, float2 uv : TEXCOORD0, out float2 oUv : TEXCOORD0) : POSITION {
       oUv = uv;
       return mul(view_proj_matrix, pos);
-    })", false);
+    })",
+                   false);
   usePixelProgram(R"(
     float brightness;
     float3 tint;
-    float4 main(float2 uv : TEXCOORD0) : COLOR { return float4(tint * brightness, 1); })", false);
+    float4 main(float2 uv : TEXCOORD0) : COLOR { return float4(tint * brightness, 1); })",
+                  false);
 
   // Stored row after row and applied to column vectors: x moves right by
   // 1 (the fourth column) and y halves.
-  D3DXMATRIX m(1, 0, 0, 1,
-               0, 0.5f, 0, 0,
-               0, 0, 1, 0,
-               0, 0, 0, 1);
-  ASSERT_EQ(vertexConstants->SetMatrix(device, vertexConstants->GetConstantByName(nullptr, "view_proj_matrix"), &m), S_OK);
+  D3DXMATRIX m(1, 0, 0, 1, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+  ASSERT_EQ(vertexConstants->SetMatrix(device, vertexConstants->GetConstantByName(nullptr, "view_proj_matrix"),
+                                       &m),
+            S_OK);
   const D3DXVECTOR4 brightness(0.8f, 0.8f, 0.8f, 0.8f);
   const D3DXVECTOR4 tint(1.0f, 0.5f, 0.25f, 1.0f);
-  ASSERT_EQ(pixelConstants->SetVector(device, pixelConstants->GetConstantByName(nullptr, "brightness"), &brightness), S_OK);
+  ASSERT_EQ(pixelConstants->SetVector(device, pixelConstants->GetConstantByName(nullptr, "brightness"),
+                                      &brightness),
+            S_OK);
   ASSERT_EQ(pixelConstants->SetVector(device, pixelConstants->GetConstantByName(nullptr, "tint"), &tint), S_OK);
 
   // The object-space quad x in [-1, 0], y in [-1, 1] lands on the right
@@ -204,17 +203,19 @@ TEST_F(ShaderRenderTest, AssemblyVertexProgramsFeedThePixelStage) {
   const Case cases[] = {
       {"vs.1.1\ndcl_position v0\nm4x4 oPos, v0, c0\nmov oD0, c4\n", colorOf(0.2f, 0.4f, 0.6f, 0.8f)},
       {"vs_2_0\ndcl_position v0\ndef c8, 2, 0, 0, 0\nmova a0.x, c8.x\n"
-       "m4x4 oPos, v0, c0\nmov oD0, c[a0.x + 3]\n", colorOf(0.9f, 0.1f, 0.3f, 1.0f)},
+       "m4x4 oPos, v0, c0\nmov oD0, c[a0.x + 3]\n",
+       colorOf(0.9f, 0.1f, 0.3f, 1.0f)},
       {"vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_color0 o1\n"
        "dp4 o0.x, v0, c0\ndp4 o0.y, v0, c1\ndp4 o0.z, v0, c2\ndp4 o0.w, v0, c3\n"
-       "mul o1, c4, c4.y\n", colorOf(0.08f, 0.16f, 0.24f, 0.32f)},
+       "mul o1, c4, c4.y\n",
+       colorOf(0.08f, 0.16f, 0.24f, 0.32f)},
   };
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   const float colors[8] = {0.2f, 0.4f, 0.6f, 0.8f, 0.9f, 0.1f, 0.3f, 1.0f};
   for (const Case& c : cases) {
     useVertexProgram(c.vertexProgram, true);
     usePixelProgram(std::string(c.vertexProgram).rfind("vs_3_0", 0) == 0 ? "ps_3_0\ndcl_color0 v0\nmov oC0, v0\n"
-                                                                       : "ps.1.1\nmov r0, v0\n",
+                                                                         : "ps.1.1\nmov r0, v0\n",
                     true);
     device->SetVertexShaderConstantF(0, identity, 4);
     device->SetVertexShaderConstantF(4, colors, 2);
@@ -329,17 +330,22 @@ TEST_F(ShaderRenderTest, VertexColoursBelowModelThreeAreClamped) {
       {"vs_2_0\ndcl_position v0\ndef c0, 2, -1, 0.5, 1.5\nmov oPos, v0\nmov oD0, c0\n", nullptr, clamped},
       {"vs.1.1\ndcl_position v0\ndef c0, 0, 0, 0, 0\nmov oPos, v0\nrcp oD0, c0.x\n", nullptr,
        colorOf(0.5f, 1, 0.5f, 0.5f)},
-      {"float4 main(float4 p : POSITION, out float4 c : COLOR0) : POSITION { c = float4(2, -1, 0.5, 1.5); return p; }",
+      {"float4 main(float4 p : POSITION, out float4 c : COLOR0) : POSITION { c = float4(2, -1, 0.5, 1.5); "
+       "return p; }",
        "vs_2_0", clamped},
-      {"float4 main(float4 p : POSITION, out float4 c : COLOR0) : POSITION { c = float4(2, -1, 0.5, 1.5); return p; }",
+      {"float4 main(float4 p : POSITION, out float4 c : COLOR0) : POSITION { c = float4(2, -1, 0.5, 1.5); "
+       "return p; }",
        "vs_1_1", clamped},
       {"vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_color0 o1\ndef c0, 2, -1, 0.5, 1.5\nmov o0, v0\n"
-       "mov o1, c0\n", nullptr, unclamped},
-      {"float4 main(float4 p : POSITION, out float4 c : COLOR0) : POSITION { c = float4(2, -1, 0.5, 1.5); return p; }",
+       "mov o1, c0\n",
+       nullptr, unclamped},
+      {"float4 main(float4 p : POSITION, out float4 c : COLOR0) : POSITION { c = float4(2, -1, 0.5, 1.5); "
+       "return p; }",
        "vs_3_0", unclamped},
   };
   for (const Case& c : cases) {
-    const bool modelThree = std::string(c.profile ? c.profile : c.vertexProgram).find("3_0") != std::string::npos;
+    const bool modelThree = std::string(c.profile ? c.profile : c.vertexProgram).find("3_0") !=
+                            std::string::npos;
     usePixelProgram(modelThree ? "ps_3_0\ndcl_color0 v0\ndef c0, 0.5, 0.5, 0.5, 0.5\ndef c1, 0, 0.5, 0, 0\n"
                                  "mad oC0, v0, c0, c1\n"
                                : "ps_2_0\ndcl v0\ndef c0, 0.5, 0.5, 0.5, 0.5\ndef c1, 0, 0.5, 0, 0\n"
@@ -361,7 +367,8 @@ TEST_F(ShaderRenderTest, VertexColoursBelowModelThreeAreClamped) {
 
 TEST_F(ShaderRenderTest, TexkillDiscardsPixelsWithANegativeComponent) {
   useVertexProgram("vs.1.1\ndcl_position v0\nmov oPos, v0\n", true);
-  usePixelProgram("ps_2_0\ndef c0, 1, 1, -1, 1\ndef c1, 1, 0, 0, 1\nmov r1, c0\ntexkill r1\nmov oC0, c1\n", true);
+  usePixelProgram("ps_2_0\ndef c0, 1, 1, -1, 1\ndef c1, 1, 0, 0, 1\nmov r1, c0\ntexkill r1\nmov oC0, c1\n",
+                  true);
   EXPECT_TRUE(colorNear(at(drawFrame(-1, -1, 1, 1), kWidth, 16, 16), kClearColor, 0));
   usePixelProgram("ps_2_0\ndef c0, 1, 1, 0, 1\ndef c1, 1, 0, 0, 1\nmov r1, c0\ntexkill r1\nmov oC0, c1\n", true);
   EXPECT_TRUE(colorNear(at(drawFrame(-1, -1, 1, 1), kWidth, 16, 16), 0xFFFF0000, 0));
@@ -372,7 +379,8 @@ TEST_F(ShaderRenderTest, PixelProgramSamples2DCubeAndVolumeTexturesOnUnitsZeroTo
     float4 main(float4 pos : POSITION, float2 uv : TEXCOORD0, out float2 oUv : TEXCOORD0) : POSITION {
       oUv = uv;
       return pos;
-    })", false);
+    })",
+                   false);
   // Eight columns of four pixels, each showing one lookup.
   usePixelProgram(R"(
     sampler2D Base : register(s0);
@@ -390,7 +398,8 @@ TEST_F(ShaderRenderTest, PixelProgramSamples2DCubeAndVolumeTexturesOnUnitsZeroTo
       if (column == 5) return tex3D(Horizon, float3(0.5, 0.5, 0.25));
       if (column == 6) return tex3D(Horizon, float3(0.5, 0.5, 0.75));
       return texCUBE(Dist, float3(0, 0, -1));
-    })", false);
+    })",
+                  false);
 
   const D3DCOLOR lookupFaces[6] = {0xFF00FF00, 0xFF000001, 0xFF000002, 0xFFFF00FF, 0xFF000004, 0xFF000005};
   const D3DCOLOR distFaces[6] = {0xFF000010, 0xFF000011, 0xFF000012, 0xFF000013, 0xFF000014, 0xFF80FF80};
@@ -426,11 +435,13 @@ TEST_F(ShaderRenderTest, MeshVertexDeclarationFeedsEveryInputOfACompiledProgram)
       o.color = float4(normal.x, tangent.y, binormal.z, uv.x);
       o.uv = uv.yx;
       return o;
-    })", false);
+    })",
+                   false);
   usePixelProgram(R"(
     float4 main(float4 color : COLOR0, float2 uv : TEXCOORD5) : COLOR {
       return float4(color.rgb, color.a * uv.y / 0.8);
-    })", false);
+    })",
+                  false);
 
   struct MeshVertex {
     float position[3], normal[3], uv[2], tangent[3], binormal[3];
@@ -438,8 +449,11 @@ TEST_F(ShaderRenderTest, MeshVertexDeclarationFeedsEveryInputOfACompiledProgram)
   MeshVertex quad[4];
   const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   for (int i = 0; i < 4; ++i) {
-    quad[i] = {{corners[i][0], corners[i][1], 0.5f}, {0.2f, 0.9f, 0.9f}, {0.8f, 0.1f},
-               {0.9f, 0.4f, 0.9f}, {0.9f, 0.9f, 0.6f}};
+    quad[i] = {{corners[i][0], corners[i][1], 0.5f},
+               {0.2f, 0.9f, 0.9f},
+               {0.8f, 0.1f},
+               {0.9f, 0.4f, 0.9f},
+               {0.9f, 0.9f, 0.6f}};
   }
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColor, 1.0f, 0);
   device->BeginScene();
@@ -461,8 +475,9 @@ TEST_F(ShaderRenderTest, VertexProgramsKeepDirect3DPixelCentres) {
   bind(0, texture2D(kWidth, stripes));
   device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
   device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-  const char* const samplingProgram = "sampler2D s : register(s0);\n"
-                                      "float4 main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s, uv); }";
+  const char* const samplingProgram =
+      "sampler2D s : register(s0);\n"
+      "float4 main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s, uv); }";
   const char* const vertexPrograms[] = {
       "float4 main(float4 p : POSITION, float2 uv : TEXCOORD0, out float2 o : TEXCOORD0) : POSITION"
       " { o = uv; return p; }",
@@ -473,8 +488,10 @@ TEST_F(ShaderRenderTest, VertexProgramsKeepDirect3DPixelCentres) {
     useVertexProgram(program, program[0] == 'v');
     usePixelProgram(samplingProgram, false);
     // Texture v runs downwards while clip-space y runs upwards.
-    const QuadVertex quad[4] = {{-1 - half, 1 + half, 0.5f, 0, 0}, {1 - half, 1 + half, 0.5f, 1, 0},
-                                {1 - half, -1 + half, 0.5f, 1, 1}, {-1 - half, -1 + half, 0.5f, 0, 1}};
+    const QuadVertex quad[4] = {{-1 - half, 1 + half, 0.5f, 0, 0},
+                                {1 - half, 1 + half, 0.5f, 1, 0},
+                                {1 - half, -1 + half, 0.5f, 1, 1},
+                                {-1 - half, -1 + half, 0.5f, 0, 1}};
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColor, 1.0f, 0);
     device->BeginScene();
     device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);

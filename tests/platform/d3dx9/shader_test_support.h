@@ -25,8 +25,8 @@ struct CompileOutcome {
 
 inline void takeBuffers(LPD3DXBUFFER code, LPD3DXBUFFER errors, CompileOutcome& out) {
   if (code != nullptr) {
-    shader_blob::decode(static_cast<const DWORD*>(code->GetBufferPointer()),
-                        code->GetBufferSize(), out.stage, out.glsl);
+    shader_blob::decode(static_cast<const DWORD*>(code->GetBufferPointer()), code->GetBufferSize(), out.stage,
+                        out.glsl);
     code->Release();
   }
   if (errors != nullptr) {
@@ -39,8 +39,8 @@ inline void compile(const std::string& source, const char* profile, CompileOutco
                     DWORD flags = D3DXSHADER_DEBUG, const D3DXMACRO* defines = nullptr) {
   LPD3DXBUFFER code = nullptr;
   LPD3DXBUFFER errors = nullptr;
-  out.hr = D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), defines, nullptr,
-                             "main", profile, flags, &code, &errors, &out.table);
+  out.hr = D3DXCompileShader(source.c_str(), static_cast<UINT>(source.size()), defines, nullptr, "main", profile,
+                             flags, &code, &errors, &out.table);
   takeBuffers(code, errors, out);
 }
 

@@ -35,7 +35,8 @@ BoxRun runBoxProgram(std::vector<std::string> words) {
   BoxRun run;
   pid_t child = 0;
   int status = 0;
-  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 && waitpid(child, &status, 0) == child)
+  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+      waitpid(child, &status, 0) == child)
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   posix_spawn_file_actions_destroy(&actions);
   run.errors = readWholeFile(errors);

@@ -34,8 +34,7 @@ TEST_F(MessageQueueTest, CreationSendsCreateThenSizeAndMoveBeforeReturning) {
 }
 
 TEST_F(MessageQueueTest, NoWindowWithoutClassOrNativeWindow) {
-  EXPECT_EQ(CreateWindowExA(0, "Unknown", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
-            nullptr);
+  EXPECT_EQ(CreateWindowExA(0, "Unknown", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
   system.refuseWindowsWith = "no display";
   EXPECT_EQ(makeWindow(), nullptr);
   EXPECT_STREQ(win32LastErrorText(), "no display");
@@ -59,14 +58,11 @@ TEST_F(MessageQueueTest, KeysBecomeKeyMessagesWithWin32Layouts) {
       {"plain key", ScriptedWindowSystem::key('A', true), WM_KEYDOWN, 'A', 0x00000001},
       {"auto-repeat", repeat(ScriptedWindowSystem::key('A', true)), WM_KEYDOWN, 'A', 0x40000001},
       {"release", ScriptedWindowSystem::key(VK_UP, false), WM_KEYUP, VK_UP, 0xC0000001},
-      {"Alt+Enter", ScriptedWindowSystem::key(VK_RETURN, true, true), WM_SYSKEYDOWN, VK_RETURN,
-       0x20000001},
+      {"Alt+Enter", ScriptedWindowSystem::key(VK_RETURN, true, true), WM_SYSKEYDOWN, VK_RETURN, 0x20000001},
       {"Alt+X", ScriptedWindowSystem::key('X', true, true), WM_SYSKEYDOWN, 'X', 0x20000001},
       {"F10", ScriptedWindowSystem::key(VK_F10, true), WM_SYSKEYDOWN, VK_F10, 0x00000001},
-      {"AltGr is not Alt", ScriptedWindowSystem::key('Q', true, true, true), WM_KEYDOWN, 'Q',
-       0x00000001},
-      {"release with Alt", ScriptedWindowSystem::key('X', false, true), WM_SYSKEYUP, 'X',
-       0xE0000001},
+      {"AltGr is not Alt", ScriptedWindowSystem::key('Q', true, true, true), WM_KEYDOWN, 'Q', 0x00000001},
+      {"release with Alt", ScriptedWindowSystem::key('X', false, true), WM_SYSKEYUP, 'X', 0xE0000001},
   };
   makeWindow();
   for (const KeyCase& c : cases) {
@@ -81,17 +77,15 @@ TEST_F(MessageQueueTest, KeysBecomeKeyMessagesWithWin32Layouts) {
 
 TEST_F(MessageQueueTest, CharactersAndTranslatedControlCharacters) {
   makeWindow();
-  system.batches.push_back({ScriptedWindowSystem::character('h'),
-                            ScriptedWindowSystem::key(VK_RETURN, true),
+  system.batches.push_back({ScriptedWindowSystem::character('h'), ScriptedWindowSystem::key(VK_RETURN, true),
                             ScriptedWindowSystem::character(0xE9),
                             ScriptedWindowSystem::key(VK_CONTROL, true, false, true),
                             ScriptedWindowSystem::key('C', true, false, true)});
   std::vector<std::pair<UINT, WPARAM>> got;
   for (const MSG& msg : pump()) got.emplace_back(msg.message, msg.wParam);
-  std::vector<std::pair<UINT, WPARAM>> expected = {
-      {WM_CHAR, 'h'},          {WM_KEYDOWN, VK_RETURN}, {WM_CHAR, 13},
-      {WM_CHAR, 0xE9},         {WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'C'},
-      {WM_CHAR, 3}};
+  std::vector<std::pair<UINT, WPARAM>> expected = {{WM_CHAR, 'h'},  {WM_KEYDOWN, VK_RETURN},  {WM_CHAR, 13},
+                                                   {WM_CHAR, 0xE9}, {WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'C'},
+                                                   {WM_CHAR, 3}};
   EXPECT_EQ(got, expected);
   EXPECT_TRUE(GetAsyncKeyState(VK_CONTROL) & 0x8000);
   EXPECT_TRUE(GetAsyncKeyState(VK_LCONTROL) & 0x8000);
@@ -120,9 +114,8 @@ TEST_F(MessageQueueTest, KeysNamingNoWindowGoToTheProgramsWindow) {
   HWND current = makeWindow();
   win32::NativeEvent elsewhere = ScriptedWindowSystem::key('B', true);
   elsewhere.window = 99;  // a window that is not the program's
-  system.batches.push_back({ScriptedWindowSystem::key(VK_TAB, true),
-                            ScriptedWindowSystem::character('p'), elsewhere,
-                            ScriptedWindowSystem::key(VK_F9, true)});
+  system.batches.push_back({ScriptedWindowSystem::key(VK_TAB, true), ScriptedWindowSystem::character('p'),
+                            elsewhere, ScriptedWindowSystem::key(VK_F9, true)});
   std::vector<std::pair<UINT, WPARAM>> got;
   for (const MSG& msg : pump()) {
     EXPECT_EQ(msg.hwnd, current);
@@ -137,8 +130,7 @@ TEST_F(MessageQueueTest, KeyStateIsTheOneOfTheMessageTakenLast) {
   makeWindow();
   system.batches.push_back({ScriptedWindowSystem::key(VK_CONTROL, true, false, true),
                             ScriptedWindowSystem::key('A', true, false, true),
-                            ScriptedWindowSystem::key(VK_CONTROL, false),
-                            ScriptedWindowSystem::key('B', true)});
+                            ScriptedWindowSystem::key(VK_CONTROL, false), ScriptedWindowSystem::key('B', true)});
   std::vector<bool> ctrlAtMessage;
   MSG msg;
   while (PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE)) {
@@ -156,8 +148,8 @@ TEST_F(MessageQueueTest, MouseMessagesCarryClientCoordinatesAndButtons) {
   makeWindow();
   win32::NativeEvent move = ScriptedWindowSystem::mouseMove(40, 70);
   move.heldButtons = 1;
-  system.batches.push_back({move, ScriptedWindowSystem::button(1, true, 3, 4),
-                            ScriptedWindowSystem::button(0, false, 5, 6)});
+  system.batches.push_back(
+      {move, ScriptedWindowSystem::button(1, true, 3, 4), ScriptedWindowSystem::button(0, false, 5, 6)});
   std::vector<MSG> taken = pump();
   ASSERT_EQ(taken.size(), 3u);
   EXPECT_EQ(taken[0].message, static_cast<UINT>(WM_MOUSEMOVE));
@@ -174,8 +166,8 @@ TEST_F(MessageQueueTest, MouseMessagesCarryClientCoordinatesAndButtons) {
 // that warp's late echo, not the user's motion.
 TEST_F(MessageQueueTest, TheEchoOfAnEarlierWarpIsDroppedAndEveryOtherMoveKept) {
   makeWindow(WS_OVERLAPPEDWINDOW, 10, 20, 300, 200);
-  SetCursorPos(110, 120);  // client (100, 100)
-  SetCursorPos(210, 220);  // client (200, 200)
+  SetCursorPos(110, 120);                                                 // client (100, 100)
+  SetCursorPos(210, 220);                                                 // client (200, 200)
   system.batches.push_back({ScriptedWindowSystem::mouseMove(100, 100),    // the first warp's echo: dropped
                             ScriptedWindowSystem::mouseMove(150, 150),    // the user's
                             ScriptedWindowSystem::mouseMove(200, 200),    // the latest warp's echo
@@ -191,8 +183,7 @@ TEST_F(MessageQueueTest, ResizeAndMoveAreSentAsWindowPosChanged) {
   HWND window = makeWindow(WS_OVERLAPPEDWINDOW, 10, 20, 300, 200);
   received().clear();
   system.batches.push_back({ScriptedWindowSystem::resized(300, 200),  // unchanged: nothing
-                            ScriptedWindowSystem::resized(640, 480),
-                            ScriptedWindowSystem::moved(50, 60)});
+                            ScriptedWindowSystem::resized(640, 480), ScriptedWindowSystem::moved(50, 60)});
   EXPECT_TRUE(pump().empty()) << "sent messages never appear in the queue";
   std::vector<UINT> expected = {WM_WINDOWPOSCHANGED, WM_SIZE, WM_WINDOWPOSCHANGED, WM_MOVE};
   ASSERT_EQ(receivedMessages(), expected);
@@ -252,8 +243,7 @@ TEST_F(MessageQueueTest, QuitComesLastAndAFailedPeekKeepsTheMessage) {
 TEST_F(MessageQueueTest, CloseBoxPostsCloseAndDefaultCloseDestroys) {
   HWND window = makeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   received().clear();
-  system.batches.push_back({ScriptedWindowSystem::close(),
-                            ScriptedWindowSystem::key('A', true)});
+  system.batches.push_back({ScriptedWindowSystem::close(), ScriptedWindowSystem::key('A', true)});
   std::vector<MSG> taken = pump();
   ASSERT_EQ(taken.size(), 1u) << "the key queued behind the close dies with the window";
   EXPECT_EQ(taken[0].message, static_cast<UINT>(WM_CLOSE));

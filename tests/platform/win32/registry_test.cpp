@@ -39,16 +39,14 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheFileAndNamesIgnoreCase) {
   EXPECT_EQ(setDword(written, "MouseSpeed", 5), ERROR_SUCCESS);
   EXPECT_EQ(setDword(written, "WindowedLeft", static_cast<DWORD>(-40)), ERROR_SUCCESS);
   const char title[] = "a \"quoted\" \\ name";
-  EXPECT_EQ(RegSetValueExA(written, "Title", 0, REG_SZ, reinterpret_cast<const BYTE*>(title),
-                           sizeof title),
+  EXPECT_EQ(RegSetValueExA(written, "Title", 0, REG_SZ, reinterpret_cast<const BYTE*>(title), sizeof title),
             ERROR_SUCCESS);
   EXPECT_EQ(setDword(written, "mousespeed", 7), ERROR_SUCCESS) << "same value, other case";
   EXPECT_EQ(RegCloseKey(written), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(written), ERROR_INVALID_HANDLE);
 
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\TARSEL", 0, KEY_READ, &key),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\TARSEL", 0, KEY_READ, &key), ERROR_SUCCESS);
   std::vector<std::pair<std::string, DWORD>> found;
   for (DWORD index = 0;; ++index) {
     char name[256];
@@ -60,34 +58,30 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheFileAndNamesIgnoreCase) {
     EXPECT_EQ(length, std::strlen(name));
     found.emplace_back(name, type);
   }
-  std::vector<std::pair<std::string, DWORD>> expected = {
-      {"MouseSpeed", REG_DWORD}, {"WindowedLeft", REG_DWORD}, {"Title", REG_SZ}};
+  std::vector<std::pair<std::string, DWORD>> expected = {{"MouseSpeed", REG_DWORD},
+                                                         {"WindowedLeft", REG_DWORD},
+                                                         {"Title", REG_SZ}};
   EXPECT_EQ(found, expected);
 
   DWORD value = 0, size = 4, type = 0;
-  ASSERT_EQ(RegQueryValueExA(key, "MOUSESPEED", nullptr, &type,
-                             reinterpret_cast<BYTE*>(&value), &size),
+  ASSERT_EQ(RegQueryValueExA(key, "MOUSESPEED", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
             ERROR_SUCCESS);
   EXPECT_EQ(value, 7u);
-  ASSERT_EQ(RegQueryValueExA(key, "WindowedLeft", nullptr, &type,
-                             reinterpret_cast<BYTE*>(&value), &size),
+  ASSERT_EQ(RegQueryValueExA(key, "WindowedLeft", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
             ERROR_SUCCESS);
   EXPECT_EQ(static_cast<LONG>(value), -40);
   char text[8];
   DWORD textSize = sizeof text;
-  EXPECT_EQ(RegQueryValueExA(key, "Title", nullptr, &type, reinterpret_cast<BYTE*>(text),
-                             &textSize),
+  EXPECT_EQ(RegQueryValueExA(key, "Title", nullptr, &type, reinterpret_cast<BYTE*>(text), &textSize),
             ERROR_MORE_DATA);
   EXPECT_EQ(textSize, sizeof title);
-  EXPECT_EQ(RegQueryValueExA(key, "Missing", nullptr, &type, nullptr, nullptr),
-            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExA(key, "Missing", nullptr, &type, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
   RegCloseKey(key);
 
   std::string stored = readWholeFile(file());
   EXPECT_EQ(stored.rfind("REGEDIT4\n", 0), 0u);
   EXPECT_NE(stored.find("\"MouseSpeed\"=dword:00000007\n"), std::string::npos) << stored;
-  EXPECT_NE(stored.find("\"Title\"=\"a \\\"quoted\\\" \\\\ name\"\n"), std::string::npos)
-      << stored;
+  EXPECT_NE(stored.find("\"Title\"=\"a \\\"quoted\\\" \\\\ name\"\n"), std::string::npos) << stored;
 }
 
 TEST_F(RegistryTest, MissingKeyAndReadOnlyHandles) {
@@ -116,8 +110,7 @@ TEST_F(RegistryTest, MalformedOrUnreadableFilesReadAsMissingKeyAndAreKept) {
   for (const char* text : damaged) {
     writeWholeFile(file(), text);
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSubKey, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND)
-        << text;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSubKey, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND) << text;
   }
 
   // Replacing a damaged file keeps it beside the new one.
@@ -155,8 +148,8 @@ TEST_F(RegistryTest, UnwritableFolderRefusesToCreateTheKey) {
   // A file where the folder should be: no folder can be made, whoever runs.
   writeWholeFile(folder.path() + "/horizon-demo", "in the way");
   HKEY key = nullptr;
-  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_WRITE, nullptr, &key, nullptr),
+  EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                            &key, nullptr),
             ERROR_ACCESS_DENIED);
   EXPECT_EQ(key, nullptr);
 }
@@ -202,8 +195,7 @@ TEST_F(RegistryTest, InterruptedWriteLeavesTheOldFileWhole) {
 
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSubKey, 0, KEY_READ, &key), ERROR_SUCCESS);
   DWORD value = 0, size = 4;
-  EXPECT_EQ(RegQueryValueExA(key, "Width", nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
-                             &size),
+  EXPECT_EQ(RegQueryValueExA(key, "Width", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
             ERROR_SUCCESS);
   EXPECT_EQ(value, 1024u);
   RegCloseKey(key);

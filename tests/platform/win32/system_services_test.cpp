@@ -85,8 +85,8 @@ TEST(NoDisplayTest, WindowCreationFailsWithTheNativeReason) {
   windowClass.lpfnWndProc = DefWindowProcA;
   windowClass.lpszClassName = "Demo";
   ASSERT_NE(RegisterClassA(&windowClass), 0);
-  EXPECT_EQ(CreateWindowExA(0, "Demo", "Title", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
-                            nullptr, nullptr, nullptr),
+  EXPECT_EQ(CreateWindowExA(0, "Demo", "Title", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr, nullptr,
+                            nullptr),
             nullptr);
   EXPECT_STRNE(win32LastErrorText(), "");
   UnregisterClassA("Demo", nullptr);
@@ -103,15 +103,15 @@ TEST(VideoDriverTest, HeadlessDriversOnlyWhenAskedForByName) {
     bool acceptable;
   };
   const Case cases[] = {
-      {"x11", nullptr, true},           {"wayland", nullptr, true},
-      {"offscreen", nullptr, false},    {"dummy", nullptr, false},
-      {"evdev", nullptr, false},        {"offscreen", "x11", false},
-      {"offscreen", "offscreen", true}, {"dummy", "x11,DUMMY", true},
-      {"offscreen", "offscreenx", false}, {nullptr, nullptr, false},
+      {"x11", nullptr, true},           {"wayland", nullptr, true},   {"offscreen", nullptr, false},
+      {"dummy", nullptr, false},        {"evdev", nullptr, false},    {"offscreen", "x11", false},
+      {"offscreen", "offscreen", true}, {"dummy", "x11,DUMMY", true}, {"offscreen", "offscreenx", false},
+      {nullptr, nullptr, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(win32::videoDriverAcceptable(c.driver, c.requested), c.acceptable)
-        << (c.driver ? c.driver : "(none)") << " with SDL_VIDEODRIVER=" << (c.requested ? c.requested : "(unset)");
+        << (c.driver ? c.driver : "(none)")
+        << " with SDL_VIDEODRIVER=" << (c.requested ? c.requested : "(unset)");
   }
 }
 

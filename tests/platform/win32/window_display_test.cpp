@@ -77,8 +77,8 @@ class RealWindowTest : public ::testing::Test {
     windowClass.lpfnWndProc = procedure;
     windowClass.lpszClassName = "Demo";
     ASSERT_NE(RegisterClassA(&windowClass), 0);
-    window = CreateWindowExA(0, "Demo", "Title", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0, 320,
-                             240, nullptr, nullptr, nullptr, nullptr);
+    window = CreateWindowExA(0, "Demo", "Title", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 0, 0, 320, 240, nullptr,
+                             nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr) << win32LastErrorText();
     pumpMessagesUntil([&] { return !(xid = findWindowId("320x240")).empty(); }, 60s, nullptr, 50ms);
     ASSERT_FALSE(xid.empty()) << runCommand("xwininfo -root -tree");
@@ -93,8 +93,9 @@ class RealWindowTest : public ::testing::Test {
   // Runs an X command while the window keeps answering its messages, then
   // pumps until what it caused has arrived (arrived() holds; false when it
   // did not within the deadline).
-  bool runPumping(const std::string& command, std::string* output = nullptr,
-                  const std::function<bool()>& arrived = [] { return true; }) {
+  bool runPumping(
+      const std::string& command, std::string* output = nullptr,
+      const std::function<bool()>& arrived = [] { return true; }) {
     std::string said;
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -139,12 +140,12 @@ TEST_F(RealWindowTest, TypedKeysArriveAsVirtualKeysAndCharacters) {
     return result;
   };
   std::vector<std::pair<UINT, WPARAM>> expected = {
-      {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'H'},       {WM_KEYDOWN, 'I'},
-      {WM_KEYDOWN, VK_SPACE}, {WM_KEYDOWN, '7'},       {WM_KEYDOWN, VK_TAB},
-      {WM_KEYDOWN, VK_F1},    {WM_KEYDOWN, VK_UP},     {WM_KEYDOWN, VK_CONTROL},
-      {WM_KEYDOWN, 'C'},      {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, VK_RETURN}};
-  runPumping("xdotool windowfocus --sync " + xid + " && xdotool type --delay 30 'Hi 7' && "
-             "xdotool key --delay 30 Tab F1 Up ctrl+c alt+Return",
+      {WM_KEYDOWN, VK_SHIFT},   {WM_KEYDOWN, 'H'},    {WM_KEYDOWN, 'I'},        {WM_KEYDOWN, VK_SPACE},
+      {WM_KEYDOWN, '7'},        {WM_KEYDOWN, VK_TAB}, {WM_KEYDOWN, VK_F1},      {WM_KEYDOWN, VK_UP},
+      {WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'C'},    {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, VK_RETURN}};
+  runPumping("xdotool windowfocus --sync " + xid +
+                 " && xdotool type --delay 30 'Hi 7' && "
+                 "xdotool key --delay 30 Tab F1 Up ctrl+c alt+Return",
              nullptr, [&] { return downs().size() >= expected.size(); });
   EXPECT_EQ(seen.characters, std::string("Hi 7\t\x03"));
   EXPECT_EQ(downs(), expected);
@@ -197,7 +198,8 @@ pid_t firstChild(pid_t thread) {
 // allocating: it is quiet whenever the box could be started.
 class BoxUser {
  public:
-  explicit BoxUser(const std::string& caption) : asker_(static_cast<pid_t>(syscall(SYS_gettid))), caption_(caption) {
+  explicit BoxUser(const std::string& caption)
+      : asker_(static_cast<pid_t>(syscall(SYS_gettid))), caption_(caption) {
     thread_ = std::thread([this] { run(); });
     waitUntil([&] { return listening_.load(); }, 60s);
   }
@@ -280,8 +282,8 @@ TEST(RealDisplayTest, ModesAreListedWithWindowsDepthsAndAPopupGoesFullscreen) {
   windowClass.lpfnWndProc = DefWindowProcA;
   windowClass.lpszClassName = "Popup";
   ASSERT_NE(RegisterClassA(&windowClass), 0);
-  HWND popup = CreateWindowExA(0, "Popup", "Title", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
-                               nullptr, nullptr, nullptr);
+  HWND popup = CreateWindowExA(0, "Popup", "Title", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
+                               nullptr, nullptr);
   ASSERT_NE(popup, nullptr) << win32LastErrorText();
   RECT client{};
   pumpMessagesUntil(

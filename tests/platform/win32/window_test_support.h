@@ -24,8 +24,7 @@ class ScriptedWindowTest : public ::testing::Test {
     return messages;
   }
 
-  static LRESULT CALLBACK recordingProcedure(HWND window, UINT message, WPARAM wParam,
-                                             LPARAM lParam) {
+  static LRESULT CALLBACK recordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     RecordedMessage record{window, message, wParam, lParam, {}};
     if (message == WM_WINDOWPOSCHANGED) {
       record.position = *reinterpret_cast<const WINDOWPOS*>(lParam);
@@ -55,10 +54,9 @@ class ScriptedWindowTest : public ::testing::Test {
     win32::setWindowSystem(nullptr);
   }
 
-  HWND makeWindow(DWORD style = WS_OVERLAPPEDWINDOW, int x = 10, int y = 20, int width = 300,
-                  int height = 200) {
-    HWND window = CreateWindowExA(0, "ScriptedTest", "Title", style, x, y, width, height, nullptr,
-                                  nullptr, nullptr, nullptr);
+  HWND makeWindow(DWORD style = WS_OVERLAPPEDWINDOW, int x = 10, int y = 20, int width = 300, int height = 200) {
+    HWND window = CreateWindowExA(0, "ScriptedTest", "Title", style, x, y, width, height, nullptr, nullptr,
+                                  nullptr, nullptr);
     if (window) windows.push_back(window);
     return window;
   }
