@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/demo_session.h"
+#include "support/windowed_rectangle_values.h"
 
 namespace {
 
@@ -165,12 +166,7 @@ TEST_P(SavedWindow, OpensWhollyOnTheScreen) {
   const PlacementCase& c = GetParam();
   DemoSession demo;
   std::filesystem::create_directories(demo.configFolder() / "horizon-demo");
-  char values[256];
-  std::snprintf(values, sizeof values,
-                "\"WindowedLeft\"=dword:%08x\n\"WindowedTop\"=dword:%08x\n\"WindowedRight\"=dword:%08x\n"
-                "\"WindowedBottom\"=dword:%08x\n",
-                static_cast<unsigned>(c.left), static_cast<unsigned>(c.top), static_cast<unsigned>(c.right),
-                static_cast<unsigned>(c.bottom));
+  const std::string values = windowedRectangleValues(c.left, c.top, c.right, c.bottom);
   std::ofstream(demo.configFolder() / "horizon-demo" / "registry.reg")
       << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarsel]\n"
       << values;

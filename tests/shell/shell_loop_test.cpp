@@ -11,6 +11,7 @@
 #include "support/file_contents.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
+#include "support/windowed_rectangle_values.h"
 #include "platform/win32/windows.h"
 #include "lifecycle_recording_application.h"
 #include "shell/shell.h"
@@ -270,12 +271,7 @@ class SavedRectangle : public ShellTest, public testing::WithParamInterface<Rect
 
 TEST_P(SavedRectangle, IsFittedToTheScreen) {
   const RectangleCase& c = GetParam();
-  char values[256];
-  std::snprintf(values, sizeof values,
-                "\"WindowedLeft\"=dword:%08x\n\"WindowedTop\"=dword:%08x\n\"WindowedRight\"=dword:%08x\n"
-                "\"WindowedBottom\"=dword:%08x\n",
-                static_cast<unsigned>(c.left), static_cast<unsigned>(c.top), static_cast<unsigned>(c.right),
-                static_cast<unsigned>(c.bottom));
+  const std::string values = windowedRectangleValues(c.left, c.top, c.right, c.bottom);
   seedRegistry(values);
   app->onFrame = [this](LifecycleRecordingApplication&, int) { deliver({ScriptedWindowSystem::close()}); };
   EXPECT_EQ(run(), 0);
