@@ -14,7 +14,7 @@
 #include "support/picture_checks.h"
 #include "image/image_buffer.h"
 #include "tools/offscreen/offscreen_demo.h"
-#include "tools/private_run_tree.h"
+#include "tools/offscreen_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -36,30 +36,12 @@ double difference(const ImageBuffer& a, const ImageBuffer& b, const Region& r) {
   return meanDifference(a, b, r.left, r.top, r.right, r.bottom);
 }
 
-class OffscreenFrames : public ::testing::Test {
+class OffscreenFrames : public OffscreenFixture {
  protected:
-  void SetUp() override {
-    root = makePrivateRunTree("offscreen-demo");
-    ASSERT_FALSE(root.empty());
-  }
-  void TearDown() override {
-    offscreen.reset();
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
+  OffscreenFrames() : OffscreenFixture("offscreen-demo") {}
 
   // The demo with the light stopped where its path is at `time`.
-  void open(bool movingLight = false, float time = kTime) {
-    FrameSettings settings;
-    settings.demoFolder = (root / "Demo").string();
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.movingLight = movingLight;
-    offscreen = std::make_unique<OffscreenDemo>();
-    std::string error;
-    ASSERT_TRUE(offscreen->open(settings, error)) << error;
-    offscreen->warmUp(2, time);
-  }
+  void open(bool movingLight = false, float time = kTime) { openDemo(kWidth, kHeight, movingLight, time); }
 
   void frame(ImageBuffer& image, float time = kTime, double* passSeconds = nullptr) {
     offscreen->drawFrame(time, kStep, passSeconds);
@@ -67,17 +49,6 @@ class OffscreenFrames : public ::testing::Test {
     ASSERT_EQ(image.width, kWidth);
     ASSERT_EQ(image.height, kHeight);
   }
-
-  ShadowDemo& demo() { return offscreen->demo(); }
-  // Switches one of the demo's options.
-  void setOption(bool DemoOptions::*option, bool on) {
-    DemoOptions options = demo().options();
-    options.*option = on;
-    demo().setOptions(options);
-  }
-
-  fs::path root;
-  std::unique_ptr<OffscreenDemo> offscreen;
 };
 
 // The start view with the light where its path begins: the data files and

@@ -18,7 +18,7 @@
 #include "demo/mesh.h"
 #include "image/image_buffer.h"
 #include "tools/offscreen/offscreen_demo.h"
-#include "tools/private_run_tree.h"
+#include "tools/offscreen_fixture.h"
 
 namespace self_shadow_test {
 
@@ -27,45 +27,16 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 320, kHeight = 240;
 constexpr float kStep = 1.0f / 60;
 
-class SelfShadowViews : public ::testing::Test {
+class SelfShadowViews : public OffscreenFixture {
  protected:
-  void SetUp() override {
-    root = makePrivateRunTree("self-shadow-views");
-    ASSERT_FALSE(root.empty());
-  }
-  void TearDown() override {
-    offscreen.reset();
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
+  SelfShadowViews() : OffscreenFixture("self-shadow-views") {}
 
-  void open(int width = kWidth, int height = kHeight, float time = 0) {
-    FrameSettings settings;
-    settings.demoFolder = (root / "Demo").string();
-    settings.width = width;
-    settings.height = height;
-    settings.movingLight = false;
-    offscreen = std::make_unique<OffscreenDemo>();
-    std::string error;
-    ASSERT_TRUE(offscreen->open(settings, error)) << error;
-    offscreen->warmUp(2, time);
-  }
+  void open(int width = kWidth, int height = kHeight, float time = 0) { openDemo(width, height, false, time); }
 
   void frame(ImageBuffer& image, float time = 0) {
     offscreen->drawFrame(time, kStep);
     ASSERT_TRUE(offscreen->capture(image));
   }
-
-  ShadowDemo& demo() { return offscreen->demo(); }
-  // Switches one of the demo's options.
-  void setOption(bool DemoOptions::*option, bool on) {
-    DemoOptions options = demo().options();
-    options.*option = on;
-    demo().setOptions(options);
-  }
-
-  fs::path root;
-  std::unique_ptr<OffscreenDemo> offscreen;
 };
 
 // A model of three quads, one per material, kQuadSpacing apart along x, each
