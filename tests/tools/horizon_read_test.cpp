@@ -69,7 +69,7 @@ TEST_F(QuadViews, TheHorizonMapsShadowOfASpikeLiesWhereTheExactMarchPutsIt) {
     const double exact = shadowCentre(middle - 10, middle + 10, [&](int i) {
       int x, y;
       pixelAt(i, x, y);
-      return exactSelfShadowTerm(spike.field, x + kShiftX, y + kShiftY, lightAt(0, x, y), scale);
+      return exactSelfShadowTerm(spike.field, x + kSampleX, y + kSampleY, lightAt(0, x, y), scale);
     });
     ASSERT_GT(exact, 0) << c.what << ": the exact march shadows the line";
     ASSERT_GT(shown, 0) << c.what << ": the horizon map shadows the line";

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "image/volume_buffer.h"
@@ -22,65 +23,70 @@ using namespace self_shadow_test;
 // The self-shadow view's term at pixel (x, y) of a frame, 0 ... 255.
 int termAt(const ImageBuffer& image, int x, int y) { return image.pixels[3 * (y * kQuadPixels + x)]; }
 
-// For the start's near reach, each material and each light direction of
-// the table (16 azimuths between the horizon map's slices, at a low, a
-// middle and a high elevation), the self-shadow view in the near mode
-// against the same view with the horizon map alone, at every fourth pixel of every fourth row.
-// The near mode's horizon is the larger of the map's and the near field's,
-// so its term is the smaller of the map's term and the near field's: the
-// CPU march with the near reach gives the latter, on the light's elevation
-// sine as the lookup cube holds it (truncated to 1/255, and filtered). A
-// pixel whose term is not within 3 of that range must be a ray that passes
-// a texel corner so closely that moving its start by 1/100 texel explains
-// it.
+// Each mode that marches the near field, at its start reach (near 4,
+// near_far 8), for each material and each light direction of the table
+// (16 azimuths between the horizon map's slices, at a low, a middle and a
+// high elevation): the self-shadow view against the same view with the
+// horizon map alone, at every fourth pixel of every fourth row. near_far
+// reads its far-only caches, here the full maps' bytes, so both modes
+// stand over the same map. The mode's horizon is the larger of the map's
+// and the near field's, so its term is the smaller of the map's term and
+// the near field's: the CPU march with the mode's reach gives the latter,
+// on the light's elevation sine as the lookup cube holds it (truncated to
+// 1/255, and filtered): every pixel's term is within 3 of that range.
 TEST_F(QuadViews, TheNearFieldMarchMatchesTheCpuMarch) {
+  for (int m = 0; m < kMaterialCount; m++)
+    writeFileBytes((root / "Demo" / farHorizonCacheName(m, kFarOnlyNearReach)).string(),
+                   readFileBytes((root / "Demo" / ("hzMap" + std::to_string(m) + ".dds")).string()));
   demo().setView(DemoView::SelfShadow);
   setOption(&DemoOptions::offsetMapping, false);
   const double pi = 3.14159265358979;
-  const int reach = kNearReach;
-  for (int m = 0; m < kMaterialCount; m++) {
-    HeightMap heights;
-    ASSERT_TRUE(heights.image.load((fs::path(HD_RUN_DIR) / "Textures" / kHeightMaps[m]).c_str(), true, 0));
-    const HeightField field = heights.field();
-    const double scale = materialHeightScale(m);
-    long probes = 0, darkened = 0, unexplained = 0;
-    for (double elevation : {0.12, 0.35, 0.9}) {
-      for (int step = 0; step < 16; step++) {
-        aim(m, tangentDirection(2 * pi * (step + 0.5) / 16, elevation));
-        ImageBuffer mapOnly, nearField;
-        ASSERT_TRUE(demo().setShadowMode(SelfShadowMode::Horizon));
-        ASSERT_NO_FATAL_FAILURE(frame(mapOnly));
-        ASSERT_TRUE(demo().setShadowMode(SelfShadowMode::Near));
-        ASSERT_NO_FATAL_FAILURE(frame(nearField));
-        for (int y = 1; y < kQuadPixels; y += 4) {
-          for (int x = 1 + y % 3; x < kQuadPixels; x += 4) {
-            const Vector3 light = lightAt(m, x, y);
-            const double sine = lightElevationSine(light);
-            const int map = termAt(mapOnly, x, y), shown = termAt(nearField, x, y);
-            probes++;
-            darkened += shown < map - 50;
-            auto explains = [&](double px, double py) {
-              const double slope = exactHorizonSlope(field, px, py, light.x, light.y, scale, reach);
+  const struct {
+    SelfShadowMode mode;
+    int reach;
+  } marches[] = {{SelfShadowMode::Near, kNearReach}, {SelfShadowMode::NearFar, kFarOnlyNearReach}};
+  for (const auto& march : marches) {
+    const int reach = march.reach;
+    const char* name = selfShadowModeName(march.mode);
+    for (int m = 0; m < kMaterialCount; m++) {
+      HeightMap heights;
+      ASSERT_TRUE(heights.image.load((fs::path(HD_RUN_DIR) / "Textures" / kHeightMaps[m]).c_str(), true, 0));
+      const HeightField field = heights.field();
+      const double scale = materialHeightScale(m);
+      long probes = 0, darkened = 0, unexplained = 0;
+      for (double elevation : {0.12, 0.35, 0.9}) {
+        for (int step = 0; step < 16; step++) {
+          aim(m, tangentDirection(2 * pi * (step + 0.5) / 16, elevation));
+          ImageBuffer mapOnly, nearField;
+          ASSERT_TRUE(demo().setShadowMode(SelfShadowMode::Horizon));
+          ASSERT_NO_FATAL_FAILURE(frame(mapOnly));
+          ASSERT_TRUE(demo().setShadowMode(march.mode));
+          ASSERT_NO_FATAL_FAILURE(frame(nearField));
+          for (int y = 1; y < kQuadPixels; y += 4) {
+            for (int x = 1 + y % 3; x < kQuadPixels; x += 4) {
+              const Vector3 light = lightAt(m, x, y);
+              const double sine = lightElevationSine(light);
+              const int map = termAt(mapOnly, x, y), shown = termAt(nearField, x, y);
+              probes++;
+              darkened += shown < map - 50;
+              const double slope = exactHorizonSlope(field, x + kSampleX, y + kSampleY, light.x, light.y, scale,
+                                                     reach);
               const double horizon = slope / std::sqrt(1 + slope * slope);
               const double low = 255 * selfShadowSoftEdge(sine - 1.5 / 255, horizon);
               const double high = 255 * selfShadowSoftEdge(sine + 0.5 / 255, horizon);
-              return shown >= std::min<double>(map, low) - 3 && shown <= std::min<double>(map, high) + 3;
-            };
-            const double px = x + kShiftX, py = y + kShiftY, nudge = 0.01;
-            if (explains(px, py) || explains(px + nudge, py) || explains(px - nudge, py) ||
-                explains(px, py + nudge) || explains(px, py - nudge))
-              continue;
-            if (++unexplained <= 5)
-              ADD_FAILURE() << "reach " << reach << ", material " << m << ", elevation " << elevation
-                            << ", azimuth step " << step << ", pixel " << x << "," << y << ": " << shown
-                            << " with the map's " << map;
+              if (shown >= std::min<double>(map, low) - 3 && shown <= std::min<double>(map, high) + 3) continue;
+              if (++unexplained <= 5)
+                ADD_FAILURE() << name << ", reach " << reach << ", material " << m << ", elevation " << elevation
+                              << ", azimuth step " << step << ", pixel " << x << "," << y << ": " << shown
+                              << " with the map's " << map;
+            }
           }
         }
       }
+      EXPECT_EQ(unexplained, 0) << name << ", reach " << reach << ", material " << m << ", of " << probes;
+      // The march is not idle: it shadows a fair share that the map lights.
+      EXPECT_GT(darkened, probes / 50) << name << ", reach " << reach << ", material " << m << ", of " << probes;
     }
-    EXPECT_EQ(unexplained, 0) << "reach " << reach << ", material " << m << ", of " << probes;
-    // The march is not idle: it shadows a fair share that the map lights.
-    EXPECT_GT(darkened, probes / 50) << "reach " << reach << ", material " << m << ", of " << probes;
   }
 }
 

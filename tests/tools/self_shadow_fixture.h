@@ -45,11 +45,17 @@ class SelfShadowViews : public OffscreenFixture {
 // (x, y) at texture coordinate (x, y) / size on a quad that fills the
 // frame, so with the texture shifted pixel (x, y) sees the height map's
 // position (x + 0.3, y + 0.45): never on a texel's edge, nor (with
-// different shifts) on a diagonal through texel corners.
+// different shifts) on a diagonal through texel corners. The device moves
+// the geometry down by half a pixel less one subpixel step (1/256, for the
+// rasterizer's tie rule), so it samples each row 1/256 of a texel further
+// on: at (x + kSampleX, y + kSampleY). A ray that passes a texel corner
+// within a few hundredths of a texel crosses its texels in another order
+// from a start that far off.
 constexpr int kQuadPixels = 256;
 constexpr float kQuadDistance = 100;
 constexpr float kQuadSpacing = 1000;
 constexpr double kShiftX = 0.3, kShiftY = 0.45;
+constexpr double kSampleX = kShiftX, kSampleY = kShiftY + 1.0 / 256;
 constexpr double kLightDistance = 1e6;
 
 struct QuadVertex {

@@ -173,9 +173,7 @@ TEST_F(SelfShadowViews, HalvingTheExactMarchsReachChangesTheFigure) {
 // a middle and a high elevation), the device's exact term at every fourth
 // pixel of every fourth row against the CPU march at the same position and
 // light. They match within 3 of 255 (the soft edge multiplies the sines'
-// float rounding by 6 * 255). The few others must lie in the soft edge, or be a ray that
-// passes a texel corner so closely that moving its start by 1/100 texel
-// gives the device's answer.
+// float rounding by 6 * 255). The few others must lie in the soft edge.
 TEST_F(QuadViews, TheDevicesExactMarchMatchesTheCpuMarch) {
   demo().setView(DemoView::ExactSelfShadow);
   setOption(&DemoOptions::offsetMapping, false);
@@ -195,7 +193,7 @@ TEST_F(QuadViews, TheDevicesExactMarchMatchesTheCpuMarch) {
         for (int y = 1; y < kQuadPixels; y += 4) {
           for (int x = 1 + y % 3; x < kQuadPixels; x += 4) {
             const Vector3 light = lightAt(m, x, y);
-            const double px = x + kShiftX, py = y + kShiftY;
+            const double px = x + kSampleX, py = y + kSampleY;
             const int shown = image.pixels[3 * (y * kQuadPixels + x)];
             auto near = [&](double term) { return std::fabs(shown - term * 255) <= 3; };
             const double term = exactSelfShadowTerm(field, px, py, light, scale);
@@ -205,12 +203,7 @@ TEST_F(QuadViews, TheDevicesExactMarchMatchesTheCpuMarch) {
               continue;
             }
             const bool inEdge = (term > 0 && term < 1) || (shown > 0 && shown < 255);
-            const double nudge = 0.01;
-            const bool cornerPassed = near(exactSelfShadowTerm(field, px + nudge, py, light, scale)) ||
-                                      near(exactSelfShadowTerm(field, px - nudge, py, light, scale)) ||
-                                      near(exactSelfShadowTerm(field, px, py + nudge, light, scale)) ||
-                                      near(exactSelfShadowTerm(field, px, py - nudge, light, scale));
-            if (!inEdge && !cornerPassed && ++unexplained <= 5)
+            if (!inEdge && ++unexplained <= 5)
               ADD_FAILURE() << "material " << m << ", elevation " << elevation << ", azimuth step " << step
                             << ", pixel " << x << "," << y << ": " << shown << " against " << term * 255;
           }
