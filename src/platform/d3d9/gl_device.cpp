@@ -128,6 +128,7 @@ HRESULT GlDevice::initialize(HWND window, D3DPRESENT_PARAMETERS& parameters) {
   glBindVertexArray(vertexArray_);
   glCreateProgramPipelines(1, &pipeline_);
   glBindProgramPipeline(pipeline_);
+  presentProgram_.create();
   glCreateSamplers(kMaxSamplers, samplers_);
   for (int i = 0; i < kMaxSamplers; ++i) glBindSampler(static_cast<GLuint>(i), samplers_[i]);
 
@@ -221,6 +222,7 @@ GlDevice::~GlDevice() {
     glDeleteVertexArrays(1, &vertexArray_);
     glDeleteFramebuffers(1, &framebuffer_);
     glDeleteFramebuffers(1, &presentFramebuffer_);
+    presentProgram_.destroy();
     glDeleteFramebuffers(1, &probeFramebuffer_);
     glDeleteTextures(1, &probeTexture_);
     front_.reset();
@@ -294,14 +296,22 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   int dw = 0, dh = 0;
   if (!windowFramebufferUsable(dw, dh) || !windowFramebufferSized(dw, dh)) return D3DERR_DEVICELOST;
   UINT w = backBuffer_->width(), h = backBuffer_->height();
-  glNamedFramebufferTexture(presentFramebuffer_, GL_COLOR_ATTACHMENT0, backBuffer_->texture(), 0);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl_.invalidate(GlStateCache::kRenderStates);  // the colour mask is the apply step's
-  // The window's framebuffer has row 0 at the bottom.
-  GLenum filter = (static_cast<int>(w) == dw && static_cast<int>(h) == dh) ? GL_NEAREST : GL_LINEAR;
-  glBlitNamedFramebuffer(presentFramebuffer_, 0, 0, 0, static_cast<GLint>(w), static_cast<GLint>(h), 0, dh, dw,
-                         0, GL_COLOR_BUFFER_BIT, filter);
+  bool sameSize = static_cast<int>(w) == dw && static_cast<int>(h) == dh;
+  if (sameSize && presentProgram_.usable()) {
+    presentProgram_.draw(backBuffer_->texture(), dw, dh);
+    glBindVertexArray(vertexArray_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    gl_.boundTextures[0] = 0;
+    gl_.invalidate(GlStateCache::kDeviceBlock);  // the viewport; the render states are invalidated above
+  } else {
+    // The window's framebuffer has row 0 at the bottom.
+    glNamedFramebufferTexture(presentFramebuffer_, GL_COLOR_ATTACHMENT0, backBuffer_->texture(), 0);
+    glBlitNamedFramebuffer(presentFramebuffer_, 0, 0, 0, static_cast<GLint>(w), static_cast<GLint>(h), 0, dh, dw,
+                           0, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+  }
   SDL_GL_SwapWindow(window_);
   // The presented frame becomes the front; the old front is drawn next.
   if (frontMatchesBackBuffer()) {

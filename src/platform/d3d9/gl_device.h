@@ -43,6 +43,7 @@
 #include "platform/d3d9/fixed_function.h"
 #include "platform/d3d9/gl_resources.h"
 #include "platform/d3d9/gl_state_cache.h"
+#include "platform/d3d9/present_program.h"
 #include "platform/d3d9/ref_counted.h"
 #include "platform/d3d9/fence_twins.h"
 
@@ -244,7 +245,8 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
   GlStateCache gl_;
   GLintptr userBufferOffset_ = 0;  // where DrawPrimitiveUP writes next
   GLuint framebuffer_ = 0;
-  GLuint presentFramebuffer_ = 0;
+  GLuint presentFramebuffer_ = 0;  // for a blit to a window of another size
+  PresentProgram presentProgram_;  // for one of the back buffer's size
   GLuint vertexArray_ = 0;
   GLuint pipeline_ = 0;
   GLuint samplers_[kMaxSamplers] = {};

@@ -178,6 +178,54 @@ TEST_F(DeviceTest, PresentShowsTheFrameUprightInTheWindow) {
   EXPECT_EQ(bottom(), 0x0000FFu);
 }
 
+// Present draws the frame into the window with OpenGL state of its own; the
+// window must show every pixel as it is, and the device state set before
+// it must hold after it.
+TEST_F(DeviceTest, PresentShowsEveryPixelAsDrawnAndKeepsTheDeviceState) {
+  IDirect3DTexture9* pattern = nullptr;
+  ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pattern, nullptr),
+            D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(pattern->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (DWORD y = 0; y < kHeight; ++y)
+    for (DWORD x = 0; x < kWidth; ++x)
+      reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] =
+          (x * 8 + 4) << 24 | (x * 8) << 16 | (y * 8) << 8 | ((x + y) * 4 & 0xFF);
+  pattern->UnlockRect(0);
+
+  useTexturePointSampled(pattern);
+  const D3DVIEWPORT9 part{4, 6, 20, 18, 0.0f, 1.0f};
+  ASSERT_EQ(device->SetViewport(&part), D3D_OK);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  auto drawFrame = [&] {
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(drawRect(0, 0, kWidth, kHeight, 0xFFFFFFFF), D3D_OK);
+    return readBackBuffer();
+  };
+  std::vector<DWORD> first = drawFrame();
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  POINT origin{0, 0};
+  ASSERT_TRUE(ClientToScreen(window, &origin));
+  auto shown = [&] {
+    std::vector<unsigned long> screen = xScreenPixels(origin.x, origin.y, kWidth, kHeight);
+    if (screen.size() != first.size()) return false;
+    for (std::size_t i = 0; i < first.size(); ++i)
+      if (screen[i] != (first[i] & 0xFFFFFF)) return false;
+    return true;
+  };
+  EXPECT_TRUE(untilTheScreenShows(shown)) << "the window shows another picture than the frame";
+
+  std::vector<DWORD> second = drawFrame();
+  for (DWORD y = part.Y; y < part.Y + part.Height; ++y)
+    for (DWORD x = part.X; x < part.X + part.Width; ++x)
+      ASSERT_EQ(at(second, kWidth, x, y), at(first, kWidth, x, y)) << "at " << x << ", " << y;
+  pattern->Release();
+}
+
 TEST_F(DeviceTest, ResetToANewSizeKeepsManagedTexturesAndBuffers) {
   IDirect3DTexture9* texture = solidTexture(device, 0xFF20C040);
   IDirect3DVertexBuffer9* buffer = nullptr;

@@ -21,6 +21,21 @@ unsigned long xScreenPixel(int x, int y) {
   return pixel;
 }
 
+std::vector<unsigned long> xScreenPixels(int x, int y, int w, int h) {
+  std::vector<unsigned long> pixels;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return pixels;
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(w),
+                            static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  if (image != nullptr) {
+    for (int row = 0; row < h; ++row)
+      for (int column = 0; column < w; ++column) pixels.push_back(XGetPixel(image, column, row) & 0xFFFFFF);
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return pixels;
+}
+
 bool untilTheScreenShows(const std::function<bool()>& shows) {
   return waitUntil(shows, std::chrono::seconds(20), std::chrono::milliseconds(20));
 }

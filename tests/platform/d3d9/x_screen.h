@@ -2,12 +2,16 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/win32/win32_types.h"
 
 // The pixel at screen position (x, y) as 0xRRGGBB; 0xFFFFFFFF when the
 // display or the position can't be read.
 unsigned long xScreenPixel(int x, int y);
+// The w x h pixels from screen position (x, y), row after row, as
+// 0xRRGGBB; empty when they can't be read.
+std::vector<unsigned long> xScreenPixels(int x, int y, int w, int h);
 
 // Polls what the screen shows until shows() holds (true) or twenty seconds
 // pass (false): a swap reaches the server through the window's own
