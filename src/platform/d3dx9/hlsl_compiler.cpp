@@ -1,7 +1,6 @@
 #include "platform/d3dx9/hlsl_compiler.h"
 
 #include <dlfcn.h>
-#include <limits.h>
 #include <spirv_cross/spirv_cross_c.h>
 #include <unistd.h>
 
@@ -14,26 +13,13 @@
 #include "platform/d3dx9/isolated_call.h"
 #include "platform/d3dx9/shader_cache.h"
 #include "platform/d3dx9/translate_hlsl.h"
+#include "util/helper_program.h"
 
 namespace d3dx9 {
 namespace {
 
-constexpr const char* kTranslatorName = "shader_translator";
-
-// Beside the running program (the run tree), then in the installed
-// layout's libexec folder, then where the build made it.
 const std::string& translatorProgram() {
-  static const std::string program = [] {
-    char self[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-      std::string folder(self, static_cast<std::size_t>(n));
-      folder = folder.substr(0, folder.rfind('/') + 1);
-      for (std::string path : {folder + kTranslatorName, folder + "../libexec/horizon-demo/" + kTranslatorName})
-        if (::access(path.c_str(), X_OK) == 0) return path;
-    }
-    return std::string(HD_SHADER_TRANSLATOR);
-  }();
+  static const std::string program = helperProgram("shader_translator", HD_SHADER_TRANSLATOR);
   return program;
 }
 

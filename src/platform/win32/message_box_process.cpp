@@ -8,26 +8,16 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "platform/win32/quit_signals.h"
+#include "util/helper_program.h"
 
 extern char** environ;
 
 namespace win32 {
 
-std::string messageBoxProgram() {
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    for (const char* relative : {"message_box", HD_MESSAGE_BOX_INSTALLED}) {
-      std::filesystem::path candidate = self.parent_path() / relative;
-      if (access(candidate.c_str(), X_OK) == 0) return candidate.lexically_normal().string();
-    }
-  }
-  return HD_MESSAGE_BOX_PROGRAM;
-}
+std::string messageBoxProgram() { return helperProgram("message_box", HD_MESSAGE_BOX_PROGRAM); }
 
 bool showMessageBoxProcess(unsigned long owner, const char* caption, const char* text, bool error) {
   std::string program = messageBoxProgram();

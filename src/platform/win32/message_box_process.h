@@ -8,9 +8,7 @@
 
 namespace win32 {
 
-// The box program: the one beside the running executable (the run tree),
-// else the installed one (libexec/horizon-demo beside the executable's
-// bin), else the one the build made.
+// The box program, found as every helper program is (helperProgram).
 std::string messageBoxProgram();
 
 // Shows the box over the X window owner (0: none) and waits until it is
