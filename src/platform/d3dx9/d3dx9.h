@@ -215,7 +215,9 @@ HRESULT D3DXCompileShader(LPCSTR pSrcData, UINT srcDataLen, const D3DXMACRO* pDe
 // Not a D3DX call: D3DXCompileShader keeps what it translates in folder
 // (made when missing) and reads a program translated before from it; null
 // or empty stops that. A folder that cannot be written is said once on
-// standard error and then left alone.
+// standard error and then left alone. Turning it on prunes the folder:
+// programs not read back for 30 days go, and beyond 8 MB the least
+// recently used.
 void d3dx9UseShaderCache(const char* folder);
 
 HRESULT D3DXAssembleShader(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,

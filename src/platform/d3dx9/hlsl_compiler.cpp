@@ -106,5 +106,8 @@ bool compileHlsl(const std::string& source, const HlslOptions& options, Compiled
 void d3dx9UseShaderCache(const char* folder) {
   std::lock_guard<std::mutex> lock(d3dx9::cacheMutex);
   if (folder == nullptr || *folder == '\0') d3dx9::cache.reset();
-  else d3dx9::cache = std::make_unique<d3dx9::ShaderCache>(folder, d3dx9::translatorVersion());
+  else {
+    d3dx9::cache = std::make_unique<d3dx9::ShaderCache>(folder, d3dx9::translatorVersion());
+    d3dx9::cache->prune();
+  }
 }

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -10,11 +12,22 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace d3dx9 {
 namespace {
 
 constexpr char kMagic[8] = {'H', 'D', 'S', 'H', 'C', 'A', '0', '1'};
+constexpr char kPrefix[] = "shader-";
+constexpr char kSuffix[] = ".cache";
+constexpr char kTemporary[] = ".tmp.";
+constexpr std::size_t kEntryNameLength = sizeof kPrefix - 1 + 32 + sizeof kSuffix - 1;
+// A used entry's time is renewed once it is this old, so that reading the
+// cache seldom writes to the folder.
+constexpr std::chrono::hours kRenewAfter{24};
+// No writer takes this long: a temporary this old was left by one that
+// ended before it could rename it.
+constexpr std::chrono::hours kAbandonedAfter{1};
 
 std::uint64_t fnv1a(const std::string& bytes, std::uint64_t hash = 0xcbf29ce484222325ull) {
   for (unsigned char c : bytes) {
@@ -35,6 +48,25 @@ bool readLength(const std::string& in, std::size_t& at, std::uint64_t& value) {
     value |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
   at += 8;
   return true;
+}
+
+// The file names this cache writes: "shader-", 32 hexadecimal digits and
+// ".cache"; a temporary has ".tmp." and more after that.
+bool startsWithEntryName(const std::string& name) {
+  if (name.size() < kEntryNameLength || name.compare(0, sizeof kPrefix - 1, kPrefix) != 0 ||
+      name.compare(kEntryNameLength - (sizeof kSuffix - 1), sizeof kSuffix - 1, kSuffix) != 0)
+    return false;
+  for (std::size_t i = sizeof kPrefix - 1; i < kEntryNameLength - (sizeof kSuffix - 1); ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+bool isEntryName(const std::string& name) {
+  return name.size() == kEntryNameLength && startsWithEntryName(name);
+}
+
+bool isTemporaryName(const std::string& name) {
+  return startsWithEntryName(name) && name.compare(kEntryNameLength, sizeof kTemporary - 1, kTemporary) == 0;
 }
 
 }  // namespace
@@ -74,7 +106,13 @@ bool ShaderCache::load(const std::string& key, TranslationOutcome& outcome) cons
     return false;
   at += keyLength;
   if (!readLength(entry, at, outcomeLength) || outcomeLength != entry.size() - 8 - at) return false;
-  return decodeOutcome(entry.substr(at, outcomeLength), outcome) && outcome.compiled;
+  if (!decodeOutcome(entry.substr(at, outcomeLength), outcome) || !outcome.compiled) return false;
+  // Marked as used; a folder that cannot be written keeps the old time.
+  std::error_code error;
+  auto now = std::filesystem::file_time_type::clock::now();
+  auto written = std::filesystem::last_write_time(entryPath(key), error);
+  if (!error && now - written > kRenewAfter) std::filesystem::last_write_time(entryPath(key), now, error);
+  return true;
 }
 
 bool ShaderCache::store(const std::string& key, const TranslationOutcome& outcome, std::string& reason) const {
@@ -111,6 +149,42 @@ bool ShaderCache::store(const std::string& key, const TranslationOutcome& outcom
   std::remove(temporary.c_str());
   reason = std::strerror(writeError);
   return false;
+}
+
+void ShaderCache::prune(const ShaderCacheLimits& limits) const {
+  namespace fs = std::filesystem;
+  struct Entry {
+    fs::path path;
+    fs::file_time_type used;
+    std::uintmax_t bytes;
+  };
+  std::vector<Entry> entries;
+  std::uintmax_t total = 0;
+  const auto now = fs::file_time_type::clock::now();
+  std::error_code error;
+  for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    bool temporary = isTemporaryName(name);
+    if (!temporary && !isEntryName(name)) continue;
+    std::error_code statError;
+    if (!it->is_regular_file(statError)) continue;
+    Entry entry{it->path(), it->last_write_time(statError), it->file_size(statError)};
+    if (statError) continue;
+    std::error_code removeError;
+    if (now - entry.used > (temporary ? kAbandonedAfter : limits.unusedFor)) {
+      fs::remove(entry.path, removeError);
+    } else if (!temporary) {
+      total += entry.bytes;
+      entries.push_back(entry);
+    }
+  }
+  if (total <= limits.totalBytes) return;
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+  for (const Entry& entry : entries) {
+    if (total <= limits.totalBytes) break;
+    std::error_code removeError;
+    if (fs::remove(entry.path, removeError)) total -= entry.bytes;
+  }
 }
 
 }  // namespace d3dx9

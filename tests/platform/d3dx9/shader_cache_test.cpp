@@ -1,11 +1,13 @@
 // The translated-shader cache: what it keeps comes back as it was, any
 // change of the key misses, a damaged entry is translated again and
-// replaced, and a folder that cannot be written is said once.
+// replaced, a folder that cannot be written is said once, and pruning
+// keeps what is used and nothing else of its own.
 #include "platform/d3dx9/shader_cache.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -204,6 +206,63 @@ TEST_F(ShaderCacheTest, AFolderThatCannotBeWrittenStillTranslatesAndIsSaidOnce) 
   std::size_t at = said.find(message);
   ASSERT_NE(at, std::string::npos) << said;
   EXPECT_EQ(said.find("cannot be written", at + message.size()), std::string::npos) << "said once: " << said;
+}
+
+// An entry for the n-th program of a cache, holding about `bytes` of GLSL,
+// last used `daysAgo` days ago.
+fs::path storeEntry(const ShaderCache& cache, int n, std::size_t bytes, int daysAgo) {
+  TranslationOutcome outcome;
+  outcome.compiled = true;
+  outcome.shader.glsl = std::string(bytes, 'x');
+  const std::string key = d3dx9::encodeRequest(kSource + std::to_string(n), vertexOptions());
+  std::string reason;
+  EXPECT_TRUE(cache.store(key, outcome, reason)) << reason;
+  fs::path path = cache.entryPath(key);
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24 * daysAgo));
+  return path;
+}
+
+TEST_F(ShaderCacheTest, PruningRemovesLongUnusedEntriesThenTheLeastRecentlyUsedPastTheBound) {
+  ShaderCache cache(folder.string(), "translator A");
+  ShaderCache older(folder.string(), "translator B");
+  fs::path unused = storeEntry(older, 0, 1000, 40);
+  fs::path leastRecent = storeEntry(cache, 1, 1000, 10);
+  fs::path recent = storeEntry(cache, 2, 1000, 5);
+  fs::path newest = storeEntry(cache, 3, 1000, 0);
+  // What the cache did not write stays, however old; a temporary goes only
+  // once no writer can still be busy with it.
+  fs::path texture = folder / "hzMap0.dds", lookalike = folder / "shader-notes.cache";
+  fs::path abandoned = leastRecent.string() + ".tmp.123.0", writing = recent.string() + ".tmp.456.1";
+  for (const fs::path& path : {texture, lookalike, abandoned, writing}) writeFile(path, "bytes");
+  for (const fs::path& path : {texture, lookalike, abandoned})
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24 * 40));
+
+  d3dx9::ShaderCacheLimits limits;
+  limits.unusedFor = std::chrono::hours(24 * 30);
+  limits.totalBytes = fs::file_size(recent) + fs::file_size(newest);
+  cache.prune(limits);
+  EXPECT_FALSE(fs::exists(unused)) << "unused for 40 days, written by another translator";
+  EXPECT_FALSE(fs::exists(leastRecent)) << "the least recently used, past the bound";
+  EXPECT_FALSE(fs::exists(abandoned));
+  for (const fs::path& path : {recent, newest, texture, lookalike, writing})
+    EXPECT_TRUE(fs::exists(path)) << path;
+}
+
+TEST_F(ShaderCacheTest, AnEntryReadBackIsUsedAndOutlastsPruningWhenTheCacheIsTurnedOn) {
+  ShaderCache cache(folder.string(), d3dx9::translatorVersion());
+  fs::path forgotten = storeEntry(cache, 0, 100, 40);
+  d3dx9UseShaderCache(folder.c_str());
+  compile();
+  d3dx9UseShaderCache(nullptr);
+  fs::path kept = cache.entryPath(d3dx9::encodeRequest(kSource, vertexOptions()));
+  ASSERT_TRUE(fs::exists(kept));
+  EXPECT_FALSE(fs::exists(forgotten)) << "turning the cache on prunes it";
+
+  fs::last_write_time(kept, fs::file_time_type::clock::now() - std::chrono::hours(24 * 40));
+  TranslationOutcome found;
+  ASSERT_TRUE(cache.load(d3dx9::encodeRequest(kSource, vertexOptions()), found));
+  cache.prune();
+  EXPECT_TRUE(fs::exists(kept)) << "read back just now";
 }
 
 }  // namespace
