@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "demo/installed_data.h"
+#include "image/volume_buffer.h"
 #include "platform/win32/windows.h"
 
 namespace {
@@ -65,6 +66,16 @@ void reportCacheNotWritten(const std::string& path) {
 }
 
 std::string cacheWritePath(const char* name) { return cacheFolder() + name; }
+
+bool loadCacheFile(VolumeBuffer& volume, const char* path, int width, int height, int depth) {
+  if (!volume.loadDDS(path)) return false;
+  if (volume.width == width && volume.height == height && volume.depth == depth && volume.format == FORMAT_I8 &&
+      volume.mipLevelCount == 1) {
+    return true;
+  }
+  volume.release();
+  return false;
+}
 
 std::string cacheFolderFor(const std::string& runFolder) {
   if (!isInstalledRun() && access(runFolder.c_str(), W_OK | X_OK) == 0) return runFolder;

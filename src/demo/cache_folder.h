@@ -6,6 +6,8 @@
 
 #include <string>
 
+class VolumeBuffer;
+
 // The folder cache files are written to, as a prefix for their names: empty
 // for the working folder, else a path ending in '/'. Chosen on the first
 // call; the first call that chooses the user's cache folder makes it, and
@@ -23,6 +25,12 @@ void reportCacheNotWritten(const std::string& path);
 
 // The path a cache file of this name is written to.
 std::string cacheWritePath(const char* name);
+
+// Reads the cache file at path into volume. A cache is used only when it is
+// exactly what would be computed: one byte per texel in one level of the
+// given size; any other (a hand-made file, an older program's) is refused,
+// as a damaged one is, and computed again.
+bool loadCacheFile(VolumeBuffer& volume, const char* path, int width, int height, int depth);
 
 // The folder a run in runFolder keeps its caches in, neither made nor said
 // (for --help): an installed program's the user's cache folder,

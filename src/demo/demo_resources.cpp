@@ -13,6 +13,8 @@
 #include "demo/material_table.h"
 #include "demo/missing_data.h"
 #include "demo/noise_volume.h"
+#include "demo/resource_files.h"
+#include "demo/resource_prefetch.h"
 #include "demo/terminal_progress.h"
 #include "framework/error_log.h"
 #include "image/image.h"
@@ -25,8 +27,6 @@
 
 namespace {
 
-const char kNoiseCache[] = "nMap.dds";
-const char kParticleTexture[] = "../Textures/Particle.png";
 const char kInsetShader[] = "viewDistanceCube.shd";
 
 // The notice says where the textures really go: the demo's directory, the
@@ -54,7 +54,6 @@ void saveCache(VolumeBuffer& volume, const char* name) {
 // Horizon maps: 64 x 64 texels, 16 directions.
 constexpr int kHorizonSize = 64;
 constexpr int kHorizonDirections = 16;
-constexpr int kLookupCubeSize = 256;
 constexpr int kDistanceCubeSize = 256;
 
 // The far-only maps: the grid, directions and height scale of the full
@@ -69,31 +68,12 @@ HorizonMapSettings farHorizonSettings(int m, int nearReach) {
   return settings;
 }
 
-int highestHeight(const ImageBuffer& heights) {
-  const unsigned char* p = heights.getLevelPixels(0);
-  const std::size_t count = std::size_t(heights.getWidth(0)) * heights.getHeight(0);
-  return count > 0 ? *std::max_element(p, p + count) : 0;
-}
-
-// A cache is used only when it is exactly what would be computed: one byte
-// per texel in one level of the given size. Any other (a hand-made file, an
-// older program's) is computed again, as a damaged one is.
-bool loadCacheFrom(VolumeBuffer& volume, const char* path, int width, int height, int depth) {
-  if (!volume.loadDDS(path)) return false;
-  if (volume.width == width && volume.height == height && volume.depth == depth && volume.format == FORMAT_I8 &&
-      volume.mipLevelCount == 1) {
-    return true;
-  }
-  volume.release();
-  return false;
-}
-
 // The working folder first (not an installed program's data folder); then
 // where the caches are written, if elsewhere.
 bool loadCache(VolumeBuffer& volume, const char* name, int width, int height, int depth) {
-  if (!isInstalledRun() && loadCacheFrom(volume, name, width, height, depth)) return true;
+  if (!isInstalledRun() && loadCacheFile(volume, name, width, height, depth)) return true;
   std::string written = cacheWritePath(name);
-  return written != name && loadCacheFrom(volume, written.c_str(), width, height, depth);
+  return written != name && loadCacheFile(volume, written.c_str(), width, height, depth);
 }
 
 // Logs the text, the file's name and a closing quote as one line.
@@ -104,11 +84,16 @@ void logNamedFailure(const char* text, const char* path) {
   logError(message.getData());
 }
 
-// The direction lookup cube's six faces with edge a, handed to the renderer.
-TextureHandle createHorizonLookupCube(RenderBackend* renderer, int a) {
+// The direction lookup cube's six faces, computed here unless the prefetch
+// did, handed to the renderer.
+TextureHandle createHorizonLookupCube(RenderBackend* renderer, PrefetchedResources* ready) {
   ImageBuffer* faces[6];
-  for (ImageBuffer*& face : faces) face = new ImageBuffer();
-  computeHorizonLookupFaces(faces, a);
+  if (ready != nullptr && ready->lookupFaces[0]) {
+    for (int f = 0; f < 6; f++) faces[f] = ready->lookupFaces[f].release();
+  } else {
+    for (ImageBuffer*& face : faces) face = new ImageBuffer();
+    computeHorizonLookupFaces(faces, kLookupCubeSize);
+  }
   TextureHandle cube = renderer->addCubemap(faces);
   if (cube == TEXTURE_NONE) {
     for (ImageBuffer* face : faces) delete face;
@@ -117,6 +102,20 @@ TextureHandle createHorizonLookupCube(RenderBackend* renderer, int a) {
 }
 
 }  // namespace
+
+void DemoResources::startPrefetch(bool rgbOrder) {
+  // An installed run's caches are in the user's cache folder, which the
+  // load itself finds (and says, where it must).
+  prefetching = prefetchResources(rgbOrder, !isInstalledRun());
+}
+
+std::unique_ptr<PrefetchedResources> DemoResources::takePrefetched(const RenderBackend& renderer) {
+  if (!prefetching.valid()) return nullptr;
+  std::unique_ptr<PrefetchedResources> ready = prefetching.get();
+  // Images read for another channel order would show wrong colours.
+  if (ready && ready->rgbOrder != renderer.rgbOrder) ready.reset();
+  return ready;
+}
 
 std::string farHorizonCacheName(int m, int reach) {
   return "hzFar" + std::to_string(reach) + "_" + std::to_string(m) + ".dds";
@@ -128,20 +127,32 @@ void DemoResources::showPrecomputeNotice() {
   noticeShown = true;
 }
 
-bool DemoResources::loadMaterial(RenderBackend* renderer, LitPass& litPass, int m) {
+bool DemoResources::loadMaterial(RenderBackend* renderer, LitPass& litPass, int m, PrefetchedMaterial* ready) {
   const Material& material = kMaterials[m];
   LitMaterial& lit = litPass.materials[m];
 
-  // The height image is ours until the renderer takes it as a normal map.
-  std::unique_ptr<ImageBuffer> height(new ImageBuffer());
-  if (!height->load(material.heightMap, true, 0)) {
+  // The height image is ours until the renderer takes it as a normal map;
+  // where the prefetch made the normal map, the heights are read only to
+  // compute a missing horizon map.
+  std::unique_ptr<ImageBuffer> normalMap;
+  int highest = 0;
+  if (ready != nullptr && ready->normalMap) {
+    normalMap = std::move(ready->normalMap);
+    highest = ready->highestHeight;
+  }
+  std::unique_ptr<ImageBuffer> height;
+  auto readHeights = [&] {
+    height = std::make_unique<ImageBuffer>();
+    if (height->load(material.heightMap, true, 0)) return true;
     // Without its height map a material has neither horizons nor bumps.
     logCouldNotLoad(material.heightMap);
     return false;
-  }
+  };
+  if (!normalMap && !readHeights()) return false;
 
   std::unique_ptr<VolumeBuffer> horizons(new VolumeBuffer());
   if (!loadCache(*horizons, material.horizonCache, kHorizonSize, kHorizonSize, kHorizonDirections)) {
+    if (!height && !readHeights()) return false;
     showPrecomputeNotice();
     TerminalProgress progress(material.horizonCache);
     if (!computeHorizonMap(*horizons, *height, kHorizonSize, kHorizonSize, kHorizonDirections,
@@ -154,11 +165,17 @@ bool DemoResources::loadMaterial(RenderBackend* renderer, LitPass& litPass, int 
   lit.horizonMap = renderer->addVolumeTexture(horizons.release(), TEX_KEEP_MIPMAPS);
   if (lit.horizonMap == TEXTURE_NONE) return false;
 
-  lit.colorMap = renderer->loadTexture(material.colorMap, 0);
+  lit.colorMap = ready != nullptr && ready->colorMap ? renderer->addTexture(ready->colorMap.release(), TEX_PLAIN)
+                                                     : renderer->loadTexture(material.colorMap, 0);
   if (lit.colorMap == TEXTURE_NONE) return false;
 
-  lit.highestHeight = highestHeight(*height);
-  lit.normalMap = renderer->addTexture(height.release(), TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA);
+  if (normalMap) {
+    lit.highestHeight = highest;
+    lit.normalMap = renderer->addTexture(normalMap.release(), TEX_PLAIN);
+  } else {
+    lit.highestHeight = highestHeight(*height);
+    lit.normalMap = renderer->addTexture(height.release(), TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA);
+  }
   return lit.normalMap != TEXTURE_NONE;
 }
 
@@ -240,15 +257,16 @@ bool DemoResources::replaceMaterialHeights(RenderBackend* renderer, LitPass& lit
   return true;
 }
 
-void DemoResources::loadNoiseVolume(RenderBackend* renderer) {
-  VolumeBuffer* noise = new VolumeBuffer();
-  if (!loadCache(*noise, kNoiseCache, NOISE_VOLUME_SIZE, NOISE_VOLUME_SIZE, NOISE_VOLUME_SIZE)) {
+void DemoResources::loadNoiseVolume(RenderBackend* renderer, std::unique_ptr<VolumeBuffer> ready) {
+  VolumeBuffer* noise = ready ? ready.release() : new VolumeBuffer();
+  if (noise->getLevelPixels(0) == nullptr &&
+      !loadCache(*noise, kNoiseCacheFile, NOISE_VOLUME_SIZE, NOISE_VOLUME_SIZE, NOISE_VOLUME_SIZE)) {
     showPrecomputeNotice();
     {
-      TerminalProgress progress(kNoiseCache);
+      TerminalProgress progress(kNoiseCacheFile);
       computeNoiseVolume(*noise);
     }
-    saveCache(*noise, kNoiseCache);
+    saveCache(*noise, kNoiseCacheFile);
   }
   // Stored without a test, as the lookup cube is: the sky is not essential.
   noiseVolume = renderer->addVolumeTexture(noise, TEX_KEEP_MIPMAPS);
@@ -282,20 +300,23 @@ bool DemoResources::load(RenderBackend* renderer, HWND window, LitPass& litPass,
   insetShader = SHADER_NONE;
   insetTried = false;
 
+  std::unique_ptr<PrefetchedResources> ready = takePrefetched(*renderer);
+  tookPrefetched_ = ready != nullptr;
   for (int m = 0; m < kMaterialCount; m++) {
     // The far-only maps are loaded again once their mode is used.
     litPass.materials[m].farHorizonMap = TEXTURE_NONE;
-    if (!loadMaterial(renderer, litPass, m)) return false;
+    if (!loadMaterial(renderer, litPass, m, ready ? &ready->materials[m] : nullptr)) return false;
     if (farHorizonMaps && !loadFarHorizonMap(renderer, litPass, m)) return false;
   }
 
-  particleTexture = renderer->loadTexture(kParticleTexture, 0);
+  particleTexture = ready && ready->particle ? renderer->addTexture(ready->particle.release(), TEX_PLAIN)
+                                             : renderer->loadTexture(kParticleTextureFile, 0);
   if (particleTexture == TEXTURE_NONE) return false;
 
-  litPass.lookupCube = createHorizonLookupCube(renderer, kLookupCubeSize);
+  litPass.lookupCube = createHorizonLookupCube(renderer, ready.get());
 
   initNoise();
-  loadNoiseVolume(renderer);
+  loadNoiseVolume(renderer, ready ? std::move(ready->noise) : nullptr);
   return true;
 }
 

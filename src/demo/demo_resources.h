@@ -6,13 +6,17 @@
 // the first computation in a load shows the precompute notice first.
 #pragma once
 
+#include <future>
+#include <memory>
 #include <string>
 
+#include "demo/resource_prefetch.h"
 #include "framework/render_handles.h"
 #include "platform/win32/win32_types.h"
 
 class ImageBuffer;
 class LitPass;
+class VolumeBuffer;
 class RenderBackend;
 
 // The cache file of material m's far-only horizon map for a near reach
@@ -22,6 +26,12 @@ std::string farHorizonCacheName(int m, int reach);
 
 class DemoResources {
  public:
+  // Starts reading and preparing the images on a thread of their own, for a
+  // backend of that channel order; the next load takes what is ready.
+  void startPrefetch(bool rgbOrder);
+  // Whether the last load took images the prefetch had made ready.
+  bool tookPrefetched() const { return tookPrefetched_; }
+
   // Loads every program and texture of the frame, the lit pass's into
   // litPass (the far-only horizon maps only with farHorizonMaps); the
   // notice is shown over `window`. False at the first that fails, with the
@@ -57,12 +67,19 @@ class DemoResources {
  private:
   // Shows the precompute notice the first time it is needed in one load.
   void showPrecomputeNotice();
-  bool loadMaterial(RenderBackend* renderer, LitPass& litPass, int m);
+  // ready: what the prefetch made of the material, or null.
+  bool loadMaterial(RenderBackend* renderer, LitPass& litPass, int m, PrefetchedMaterial* ready);
   bool loadFarHorizonMap(RenderBackend* renderer, LitPass& litPass, int m);
-  void loadNoiseVolume(RenderBackend* renderer);
+  // ready: the volume the prefetch read from the cache, or null.
+  void loadNoiseVolume(RenderBackend* renderer, std::unique_ptr<VolumeBuffer> ready);
+  // What the prefetch made ready, once; null without one, or when it was
+  // made for another channel order than the renderer's.
+  std::unique_ptr<PrefetchedResources> takePrefetched(const RenderBackend& renderer);
 
   HWND noticeOwner = nullptr;
   bool noticeShown = false;
   ShaderHandle insetShader = SHADER_NONE;
   bool insetTried = false;
+  std::future<std::unique_ptr<PrefetchedResources>> prefetching;
+  bool tookPrefetched_ = false;
 };

@@ -3,6 +3,7 @@
 #include "demo/missing_data.h"
 #include "framework/menu.h"
 #include "platform/win32/windows.h"
+#include "render/d3d9_backend.h"
 #include "render/device_setup.h"
 
 namespace {
@@ -40,6 +41,15 @@ bool ShadowDemo::initialize() {
   if (!mesh->load(kModelFile)) reportMissingData(kModelFile, "the demo runs without the castle");
   if (!lightPath.load(kLightPathFile)) reportMissingData(kLightPathFile, "the light stays where it is");
   return true;
+}
+
+bool ShadowDemo::createDevice() {
+  // Under way while the device is made and the font and programs load; not
+  // started before the window, whose driver loads fastest in a process
+  // that has no other thread yet.
+  if (!prefetchStarted) resources.startPrefetch(D3D9Backend::kRgbOrder);
+  prefetchStarted = true;
+  return D3D9Application::createDevice();
 }
 
 bool ShadowDemo::shutdown() {

@@ -36,6 +36,7 @@ class ShadowDemo : public D3D9Application {
 
   void buildMenus() override;
   bool initialize() override;
+  bool createDevice() override;
   bool shutdown() override;
   bool loadResources() override;
   bool unloadResources() override;
@@ -107,6 +108,9 @@ class ShadowDemo : public D3D9Application {
 
   // The parts of the scene mesh; 0 without a model.
   unsigned meshPartCount() const;
+  // Whether the last resource load took images prepared on the prefetch's
+  // thread (the first one of a run does).
+  bool resourcesPrefetched() const { return resources.tookPrefetched(); }
 
  private:
   // The frame's five passes, in the order renderFrame runs them.
@@ -133,6 +137,7 @@ class ShadowDemo : public D3D9Application {
   PathSpline lightPath;
   DeviceMesh* mesh = nullptr;
   DemoResources resources;
+  bool prefetchStarted = false;  // once per run: later devices load as they always did
   LitPass litPass;
   bool countDifference = false;
   int countedMaterial = -1;

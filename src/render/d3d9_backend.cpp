@@ -79,7 +79,7 @@ D3DFORMAT d3dFormatOf(int pixelFormat) {
 }
 
 D3D9Backend::D3D9Backend(const D3DCAPS9& caps, IDirect3DDevice9* target) : device(target) {
-  rgbOrder = false;  // the device's 8-bit colour formats keep blue first
+  rgbOrder = kRgbOrder;
   textureUnitCount = std::min<int>(static_cast<int>(caps.MaxSimultaneousTextures), kMaxTextureUnits);
   resetCurrentState();
   acquireDefaultSurfaces();

@@ -16,6 +16,10 @@
 
 class D3D9Backend : public RenderBackend {
  public:
+  // The device's 8-bit colour formats keep blue first: the rgbOrder of
+  // every D3D9Backend.
+  static constexpr bool kRgbOrder = false;
+
   // Draws on target, which it does not own. caps gives the number of texture units.
   D3D9Backend(const D3DCAPS9& caps, IDirect3DDevice9* target);
   // The records' device objects must already be gone (releaseAll).

@@ -48,18 +48,28 @@ void logCouldNotLoad(const char* path) {
   logError(message.getData());
 }
 
+bool readTextureImage(ImageBuffer& image, const char* path, unsigned flags, bool rgbOrder) {
+  // A height map gets its levels after the normal-map conversion.
+  MipmapMode mipmapMode = (flags & TEX_NORMALMAP) ? MIPMAPS_RESERVE : MIPMAPS_BUILD;
+  return image.load(path, rgbOrder, mipmapMode);
+}
+
+bool prepareTextureImage(ImageBuffer& image, unsigned flags, bool rgbOrder) {
+  if (!(flags & TEX_NORMALMAP)) return true;
+  if (image.format != FORMAT_I8) image.toGrayscale(rgbOrder, false);
+  // A height map in a format the conversion refuses would otherwise be
+  // uploaded as it is and shade as garbage.
+  if (!image.toNormalMap(rgbOrder, (flags & TEX_HEIGHT_IN_ALPHA) != 0)) return false;
+  image.buildMipmaps();
+  return true;
+}
+
 TextureHandle RenderBackend::addTexture(ImageBuffer* image, unsigned flags) {
   assert(image != nullptr);
-  if (flags & TEX_NORMALMAP) {
-    if (image->format != FORMAT_I8) image->toGrayscale(rgbOrder, false);
-    // A height map in a format the conversion refuses would otherwise be
-    // uploaded as it is and shade as garbage.
-    if (!image->toNormalMap(rgbOrder, (flags & TEX_HEIGHT_IN_ALPHA) != 0)) {
-      logError("Couldn't make a normal map");
-      delete image;
-      return TEXTURE_NONE;
-    }
-    image->buildMipmaps();
+  if (!prepareTextureImage(*image, flags, rgbOrder)) {
+    logError("Couldn't make a normal map");
+    delete image;
+    return TEXTURE_NONE;
   }
 
   TextureRecord record;
@@ -82,9 +92,7 @@ TextureHandle RenderBackend::addTexture(ImageBuffer* image, unsigned flags) {
 
 TextureHandle RenderBackend::loadTexture(const char* path, unsigned flags) {
   ImageBuffer* image = new ImageBuffer;
-  // A height map gets its levels after the normal-map conversion.
-  MipmapMode mipmapMode = (flags & TEX_NORMALMAP) ? MIPMAPS_RESERVE : MIPMAPS_BUILD;
-  if (!image->load(path, rgbOrder, mipmapMode)) {
+  if (!readTextureImage(*image, path, flags, rgbOrder)) {
     logCouldNotLoad(path);
     delete image;
     return TEXTURE_NONE;

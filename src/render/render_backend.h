@@ -124,6 +124,16 @@ struct ShaderRecord {
   void* pixelConstants = nullptr;
 };
 
+// The work on the CPU that loadTexture and addTexture do before the device
+// sees an image, apart from them, so that an image can be made ready on
+// another thread and added later. readTextureImage reads a file as
+// loadTexture does for the flags (false when it cannot be read);
+// prepareTextureImage makes a height map (TEX_NORMALMAP) a normal map with
+// its mip chain, and leaves any other image as it is (false when the
+// conversion refuses it). rgbOrder is the backend's.
+bool readTextureImage(ImageBuffer& image, const char* path, unsigned flags, bool rgbOrder);
+bool prepareTextureImage(ImageBuffer& image, unsigned flags, bool rgbOrder);
+
 class RenderBackend : public OverlayRenderer {
  public:
   // Blend factors, blend modes and depth comparisons, with the numbers the
@@ -190,6 +200,7 @@ class RenderBackend : public OverlayRenderer {
 
   // ---- Resources ---------------------------------------------------------
   // Takes the image: the record owns it on success, it is deleted on failure.
+  // An image that prepareTextureImage has made ready is added as TEX_PLAIN.
   TextureHandle addTexture(ImageBuffer* image, unsigned flags);
   // Reads a .dds, .png or .tga file and adds it.
   TextureHandle loadTexture(const char* path, unsigned flags);

@@ -189,6 +189,24 @@ TEST_F(OffscreenFrames, TimedPassesDrawTheSameFrame) {
   for (int pass = 0; pass < PASS_COUNT; ++pass) EXPECT_GT(passSeconds[pass], 0.0) << kFramePassNames[pass];
 }
 
+// The images the demo prepares on a thread of their own while its device is
+// made draw the very frame of images the load reads itself.
+TEST_F(OffscreenFrames, ImagesPreparedWhileTheDeviceIsMadeDrawTheFrameOfAPlainLoad) {
+  ASSERT_NO_FATAL_FAILURE(open(false));
+  ASSERT_TRUE(demo().resourcesPrefetched());
+  ImageBuffer prefetched, plain;
+  ASSERT_NO_FATAL_FAILURE(frame(prefetched));
+  // A device made again loads every image itself.
+  ASSERT_TRUE(demo().unloadResources());
+  ASSERT_TRUE(demo().destroyDevice());
+  ASSERT_TRUE(demo().createDevice());
+  ASSERT_TRUE(demo().loadResources());
+  ASSERT_FALSE(demo().resourcesPrefetched());
+  offscreen->warmUp(2, kTime);
+  ASSERT_NO_FATAL_FAILURE(frame(plain));
+  EXPECT_EQ(difference(prefetched, plain, {0, 0, 1, 1}), 0.0);
+}
+
 // The live overlay times the passes the same way, on its own.
 TEST_F(OffscreenFrames, TheTimingsOverlayTimesEveryPassWithoutChangingTheFrame) {
   ASSERT_NO_FATAL_FAILURE(open(false));
