@@ -8,6 +8,7 @@
 
 #include "platform/win32/message_box_process.h"
 #include "platform/win32/display_lost.h"
+#include "platform/win32/compose_cache.h"
 #include "platform/win32/quit_signals.h"
 #include "platform/win32/utf8.h"
 #include "platform/win32/win32_input.h"
@@ -369,6 +370,7 @@ class SdlWindowSystem final : public WindowSystem {
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     bool chosen = isSet(requested);
     if (!chosen && !isSet(SDL_getenv("WAYLAND_DISPLAY"))) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    useComposeCache();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = chosen ? std::string(SDL_GetError()) : noDisplayText(nullptr);
       return false;

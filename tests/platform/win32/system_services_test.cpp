@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "platform/win32/compose_cache.h"
 #include "platform/win32/sdl_window_system.h"
 #include "platform/win32/windows.h"
 #include "support/file_contents.h"
@@ -64,6 +66,32 @@ TEST(ShellFoldersTest, CacheFolderIsAnAbsoluteXdgCacheHomeElseTheHomesDotCache) 
     if (!c.value) unsetenv("XDG_CACHE_HOME");
     EXPECT_EQ(win32CacheFolder(), c.expected) << (c.value ? c.value : "(unset)");
   }
+}
+
+// Xlib is given a folder for its compiled Compose table, unless the user
+// has chosen one: XCOMPOSECACHE set, or Xlib's own ~/.compose-cache there.
+TEST(ComposeCacheTest, XlibGetsAFolderOfTheDemosOwnUnlessTheUserChoseOne) {
+  TempFolder home;
+  ScopedEnvironment homeVariable("HOME", home.path());
+  ScopedEnvironment caches("XDG_CACHE_HOME", home.path() + "/cache");
+  const std::string ours = home.path() + "/cache/horizon-demo/compose";
+  {
+    ScopedEnvironment chosen("XCOMPOSECACHE", "/elsewhere");
+    win32::useComposeCache();
+    EXPECT_STREQ(std::getenv("XCOMPOSECACHE"), "/elsewhere");
+  }
+  unsetenv("XCOMPOSECACHE");
+  std::filesystem::create_directories(home.path() + "/.compose-cache");
+  win32::useComposeCache();
+  EXPECT_EQ(std::getenv("XCOMPOSECACHE"), nullptr) << "Xlib's own default folder is the user's choice";
+  EXPECT_FALSE(std::filesystem::exists(ours));
+
+  std::filesystem::remove(home.path() + "/.compose-cache");
+  win32::useComposeCache();
+  ASSERT_NE(std::getenv("XCOMPOSECACHE"), nullptr);
+  EXPECT_EQ(std::string(std::getenv("XCOMPOSECACHE")), ours);
+  EXPECT_TRUE(std::filesystem::is_directory(ours));
+  unsetenv("XCOMPOSECACHE");
 }
 
 TEST(TimingTest, PerformanceCounterRunsInNanosecondsAndTheTimeStampCounterAdvances) {
