@@ -21,7 +21,10 @@
 //    formats A8R8G8B8, X8R8G8B8, A8B8G8R8, X8B8G8R8, R5G6B5, X1R5G5B5,
 //    A1R5G5B5, A4R4G4B4, L8, A8, A8L8, L16, G16R16, A16B16G16R16, R16F,
 //    G16R16F, A16B16G16R16F, R32F, G32R32F, A32B32G32R32F, DXT1 to DXT5;
-//    missing channels read as 1. Locks hand out a CPU copy of the level
+//    missing channels read as 1. Where the driver renders in software
+//    (llvmpipe, softpipe: it decodes a DXT texel at every fetch), DXT
+//    textures are kept decoded as 8-bit RGBA, which samples the same texels
+//    (d3d9SetBlockTextureStorage). Locks hand out a CPU copy of the level
 //    (tightly packed: the pitch is the row size, a DXT row being a row of
 //    4x4 blocks); the unlock uploads it. Managed resources keep their copy.
 //  - Render targets are textures with D3DUSAGE_RENDERTARGET; depth-stencil
@@ -80,3 +83,10 @@ const char* d3d9LastInvalidCall();
 // device needs and what the driver offers); empty when it succeeded or the
 // cause is not known.
 const char* d3d9DeviceFailureText();
+
+// How the devices keep the DXT textures created from then on: decoded as
+// 8-bit RGBA (four or eight times the memory of the blocks) where the
+// driver renders in software and compressed elsewhere (the default,
+// BlockTextureStorage::ByDriver), or always one way.
+enum class BlockTextureStorage { ByDriver, Compressed, Decoded };
+void d3d9SetBlockTextureStorage(BlockTextureStorage storage);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/diagnostics.h"
 #include "platform/d3d9/shader_blob.h"
 #include "platform/win32/native_window.h"
@@ -108,6 +109,9 @@ HRESULT GlDevice::initialize(HWND window, D3DPRESENT_PARAMETERS& parameters) {
     return D3DERR_NOTAVAILABLE;
   }
   SDL_GL_SetSwapInterval(0);
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  softwareRenderer_ = renderer != nullptr &&
+                      (std::strncmp(renderer, "llvmpipe", 8) == 0 || std::strncmp(renderer, "softpipe", 8) == 0);
 
   glEnable(GL_DEBUG_OUTPUT);
   glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
@@ -233,6 +237,21 @@ GlDevice::~GlDevice() {
   if (rebindWindow_ != nullptr) SDL_DestroyWindow(rebindWindow_);
   if (currentDevice == this) currentDevice = nullptr;
 }
+
+namespace {
+BlockTextureStorage blockTextureStorage = BlockTextureStorage::ByDriver;
+}  // namespace
+
+bool GlDevice::decodesBlockTextures() const {
+  if (blockTextureStorage == BlockTextureStorage::ByDriver) return softwareRenderer_;
+  return blockTextureStorage == BlockTextureStorage::Decoded;
+}
+
+}  // namespace d3d9gl
+
+void d3d9SetBlockTextureStorage(BlockTextureStorage storage) { d3d9gl::blockTextureStorage = storage; }
+
+namespace d3d9gl {
 
 bool GlDevice::makeCurrent() {
   if (context_ == nullptr) return false;
@@ -460,7 +479,8 @@ HRESULT makeTexture(GlDevice* device, GLenum target, UINT width, UINT height, UI
   auto* texture = new Texture;
   texture->attachTo(device, pool);
   if (!texture->storage().create(target, format, width, height, depth, levels,
-                                 usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC), pool)) {
+                                 usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DYNAMIC), pool,
+                                 device->decodesBlockTextures())) {
     texture->Release();
     return invalidCall(Invalid::Unsupported);
   }

@@ -130,6 +130,8 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
 
   // -- for the resources --
   bool makeCurrent();
+  // Whether new DXT textures are kept decoded (d3d9SetBlockTextureStorage).
+  bool decodesBlockTextures() const;
   void registerChild(DeviceChild* child);
   void unregisterChild(DeviceChild* child);
 
@@ -144,6 +146,10 @@ class GlDevice final : public RefCounted<IDirect3DDevice9> {
  private:
   GlDevice() = default;
   ~GlDevice() override;
+
+  // The driver renders in software, decoding compressed texels at every
+  // fetch (Mesa's llvmpipe and softpipe).
+  bool softwareRenderer_ = false;
 
   struct Stream {
     Ref<GlVertexBuffer> buffer;

@@ -2,6 +2,9 @@
 #include "platform/d3d9/texture_storage.h"
 
 #include <cstring>
+#include <new>
+
+#include "platform/d3d9/block_decode.h"
 
 namespace d3d9gl {
 namespace {
@@ -12,7 +15,7 @@ unsigned long long lastId = 0;
 }  // namespace
 
 bool TextureStorage::create(GLenum target, D3DFORMAT format, UINT width, UINT height, UINT depth, UINT levels,
-                            DWORD usage, D3DPOOL pool) {
+                            DWORD usage, D3DPOOL pool, bool decodeBlocks) {
   destroy();
   GlFormat gl = glFormat(format);
   if (gl.internalFormat == 0 || gl.depth) return false;
@@ -39,13 +42,18 @@ bool TextureStorage::create(GLenum target, D3DFORMAT format, UINT width, UINT he
   faces_ = target == GL_TEXTURE_CUBE_MAP ? 6 : 1;
   usage_ = usage;
   pool_ = pool;
+  // Decoded, a level takes four bytes a texel: past the surface limit the
+  // blocks are kept as they are.
+  decoded_ = decodeBlocks && gl.compressed && isBlockFormat(format) &&
+             static_cast<unsigned long long>(width) * height * 4 * faces_ <= kMaxSurfaceBytes;
   entries_.clear();
   entries_.resize(static_cast<std::size_t>(faces_) * levels_);
 
   glCreateTextures(target, 1, &name_);
   id_ = ++lastId;
-  if (target == GL_TEXTURE_3D) glTextureStorage3D(name_, levels_, gl_.internalFormat, width_, height_, depth_);
-  else glTextureStorage2D(name_, levels_, gl_.internalFormat, width_, height_);
+  const GLenum stored = decoded_ ? GL_RGBA8 : gl_.internalFormat;
+  if (target == GL_TEXTURE_3D) glTextureStorage3D(name_, levels_, stored, width_, height_, depth_);
+  else glTextureStorage2D(name_, levels_, stored, width_, height_);
   glTextureParameteri(name_, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_ - 1));
   if (!gl_.compressed) glTextureParameteriv(name_, GL_TEXTURE_SWIZZLE_RGBA, gl_.swizzle);
   return true;
@@ -118,19 +126,27 @@ void TextureStorage::upload(UINT face, UINT level, const BYTE* data) {
   GLsizei h = static_cast<GLsizei>(levelHeight(level));
   GLsizei d = static_cast<GLsizei>(levelDepth(level));
   GLint l = static_cast<GLint>(level);
+  const GLint zOffset = target_ == GL_TEXTURE_3D ? 0 : static_cast<GLint>(face);
+  if (decoded_) {
+    // Block textures are never volumes. Without the memory to decode it,
+    // the level keeps what it had.
+    std::unique_ptr<BYTE[]> texels(new (std::nothrow) BYTE[static_cast<std::size_t>(w) * h * 4]);
+    if (!texels) return;
+    decodeBlockLevel(format_, data, levelWidth(level), levelHeight(level), texels.get());
+    if (target_ == GL_TEXTURE_2D)
+      glTextureSubImage2D(name_, l, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());
+    else glTextureSubImage3D(name_, l, 0, 0, zOffset, w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE, texels.get());
+    return;
+  }
   if (gl_.compressed) {
     GLsizei bytes = static_cast<GLsizei>(levelBytes(level));
     if (target_ == GL_TEXTURE_2D)
       glCompressedTextureSubImage2D(name_, l, 0, 0, w, h, gl_.internalFormat, bytes, data);
-    else
-      glCompressedTextureSubImage3D(name_, l, 0, 0, target_ == GL_TEXTURE_3D ? 0 : static_cast<GLint>(face), w,
-                                    h, d, gl_.internalFormat, bytes, data);
+    else glCompressedTextureSubImage3D(name_, l, 0, 0, zOffset, w, h, d, gl_.internalFormat, bytes, data);
     return;
   }
   if (target_ == GL_TEXTURE_2D) glTextureSubImage2D(name_, l, 0, 0, w, h, gl_.format, gl_.type, data);
-  else
-    glTextureSubImage3D(name_, l, 0, 0, target_ == GL_TEXTURE_3D ? 0 : static_cast<GLint>(face), w, h, d,
-                        gl_.format, gl_.type, data);
+  else glTextureSubImage3D(name_, l, 0, 0, zOffset, w, h, d, gl_.format, gl_.type, data);
 }
 
 }  // namespace d3d9gl

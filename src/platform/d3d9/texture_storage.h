@@ -41,8 +41,10 @@ class TextureStorage {
 
   // target is GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP or GL_TEXTURE_3D; levels 0
   // means a full chain. False when the format or sizes are not supported.
+  // With decodeBlocks, a DXT texture is kept decoded as 8-bit RGBA; its
+  // locks still hand out blocks.
   bool create(GLenum target, D3DFORMAT format, UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
-              D3DPOOL pool);
+              D3DPOOL pool, bool decodeBlocks = false);
   void destroy();
 
   // Hands out the CPU copy of a level; box is in texels (null: the whole
@@ -70,6 +72,8 @@ class TextureStorage {
   DWORD usage() const { return usage_; }
   D3DPOOL pool() const { return pool_; }
   bool isRenderTarget() const { return (usage_ & D3DUSAGE_RENDERTARGET) != 0; }
+  // True when a DXT texture is kept decoded.
+  bool decoded() const { return decoded_; }
 
  private:
   struct Level {
@@ -89,6 +93,7 @@ class TextureStorage {
   UINT width_ = 0, height_ = 0, depth_ = 0, levels_ = 0, faces_ = 0;
   DWORD usage_ = 0;
   D3DPOOL pool_ = D3DPOOL_MANAGED;
+  bool decoded_ = false;
   std::vector<Level> entries_;
 };
 
