@@ -68,6 +68,11 @@ HorizonMapSettings farHorizonSettings(int m, int nearReach) {
   return settings;
 }
 
+// The near field's heights (copyOfHeights) on the device, point sampled.
+TextureHandle addMarchHeights(RenderBackend* renderer, std::unique_ptr<ImageBuffer> heights) {
+  return heights ? renderer->addTexture(heights.release(), TEX_NEAREST) : TEXTURE_NONE;
+}
+
 // The working folder first (not an installed program's data folder); then
 // where the caches are written, if elsewhere.
 bool loadCache(VolumeBuffer& volume, const char* name, int width, int height, int depth) {
@@ -134,11 +139,12 @@ bool DemoResources::loadMaterial(RenderBackend* renderer, LitPass& litPass, int 
   // The height image is ours until the renderer takes it as a normal map;
   // where the prefetch made the normal map, the heights are read only to
   // compute a missing horizon map.
-  std::unique_ptr<ImageBuffer> normalMap;
+  std::unique_ptr<ImageBuffer> normalMap, marchHeights;
   int highest = 0;
   if (ready != nullptr && ready->normalMap) {
     normalMap = std::move(ready->normalMap);
     highest = ready->highestHeight;
+    marchHeights = std::move(ready->marchHeights);
   }
   std::unique_ptr<ImageBuffer> height;
   auto readHeights = [&] {
@@ -168,6 +174,13 @@ bool DemoResources::loadMaterial(RenderBackend* renderer, LitPass& litPass, int 
   lit.colorMap = ready != nullptr && ready->colorMap ? renderer->addTexture(ready->colorMap.release(), TEX_PLAIN)
                                                      : renderer->loadTexture(material.colorMap, 0);
   if (lit.colorMap == TEXTURE_NONE) return false;
+
+  if (!marchHeights) {
+    if (!height && !readHeights()) return false;
+    marchHeights = copyOfHeights(*height);
+  }
+  lit.heightMap = addMarchHeights(renderer, std::move(marchHeights));
+  if (lit.heightMap == TEXTURE_NONE) return false;
 
   if (normalMap) {
     lit.highestHeight = highest;
@@ -220,14 +233,9 @@ bool DemoResources::loadFarHorizonMaps(RenderBackend* renderer, HWND window, Lit
 
 bool DemoResources::replaceMaterialHeights(RenderBackend* renderer, LitPass& litPass, int m,
                                            const ImageBuffer& heights) {
-  if (m < 0 || m >= kMaterialCount || heights.format != FORMAT_I8 || heights.getLevelPixels(0) == nullptr)
-    return false;
-  std::unique_ptr<ImageBuffer> copy(new ImageBuffer());
-  const int w = heights.getWidth(0), h = heights.getHeight(0);
-  auto* bytes = static_cast<unsigned char*>(std::malloc(std::size_t(w) * h));
-  if (bytes == nullptr) return false;
-  std::memcpy(bytes, heights.getLevelPixels(0), std::size_t(w) * h);
-  copy->setPixels(bytes, w, h, FORMAT_I8, true, false);
+  if (m < 0 || m >= kMaterialCount) return false;
+  std::unique_ptr<ImageBuffer> copy = copyOfHeights(heights);
+  if (copy == nullptr) return false;
 
   std::unique_ptr<VolumeBuffer> horizons(new VolumeBuffer());
   if (!computeHorizonMap(*horizons, *copy, kHorizonSize, kHorizonSize, kHorizonDirections,
@@ -238,20 +246,25 @@ bool DemoResources::replaceMaterialHeights(RenderBackend* renderer, LitPass& lit
   TextureHandle horizonMap = renderer->addVolumeTexture(horizons.release(), TEX_KEEP_MIPMAPS);
   TextureHandle farHorizonMap = renderer->addVolumeTexture(farHorizons.release(), TEX_KEEP_MIPMAPS);
   const int highest = highestHeight(*copy);
-  TextureHandle normalMap = horizonMap == TEXTURE_NONE || farHorizonMap == TEXTURE_NONE
+  TextureHandle heightMap = addMarchHeights(renderer, copyOfHeights(*copy));
+  TextureHandle normalMap = horizonMap == TEXTURE_NONE || farHorizonMap == TEXTURE_NONE ||
+                                    heightMap == TEXTURE_NONE
                                 ? TEXTURE_NONE
                                 : renderer->addTexture(copy.release(), TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA);
   if (normalMap == TEXTURE_NONE) {
     renderer->removeTexture(horizonMap);
     renderer->removeTexture(farHorizonMap);
+    renderer->removeTexture(heightMap);
     return false;
   }
   LitMaterial& lit = litPass.materials[m];
   renderer->removeTexture(lit.horizonMap);
   renderer->removeTexture(lit.farHorizonMap);
+  renderer->removeTexture(lit.heightMap);
   renderer->removeTexture(lit.normalMap);
   lit.horizonMap = horizonMap;
   lit.farHorizonMap = farHorizonMap;
+  lit.heightMap = heightMap;
   lit.normalMap = normalMap;
   lit.highestHeight = highest;
   return true;

@@ -192,6 +192,7 @@ LitFrame ShadowDemo::litFrame() const {
 
 void ShadowDemo::drawSurfaces(DemoView v, int onlyPart) {
   litPass.loadViewShader(renderer, v);
+  litPass.loadModeShaders(renderer, shadowMode);
   const LitFrame frame = litFrame();
   // A model with fewer parts than materials draws the parts it has.
   unsigned partCount = mesh->parts.getCount();

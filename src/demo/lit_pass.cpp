@@ -23,6 +23,11 @@ const DataViewShader kDataViewShaders[] = {
     {DemoView::Normals, "viewNormals.shd"},
 };
 
+const char kSelfShadowFile[] = "selfShadow.shd";
+const char kOffsetSelfShadowFile[] = "offsetSelfShadow.shd";
+// The macro that builds the self-shadowing programs with the near field.
+const char kNearField[] = "NEAR_FIELD";
+
 }  // namespace
 
 LitPass::LitPass() {
@@ -33,21 +38,44 @@ LitPass::LitPass() {
 bool LitPass::loadShaders(RenderBackend* renderer) {
   const struct {
     const char* path;
+    const char* define;
     ShaderHandle* handle;
   } required[] = {
-      {"standard.shd", &standardShader},
-      {"offset.shd", &offsetShader},
-      {"selfShadow.shd", &selfShadowShader},
-      {"offsetSelfShadow.shd", &offsetSelfShadowShader},
-      {"selfShadowViews.shd", &selfShadowViewsShader},
+      {"standard.shd", nullptr, &standardShader},
+      {"offset.shd", nullptr, &offsetShader},
+      {kSelfShadowFile, kNearField, &nearFieldShader},
+      {kOffsetSelfShadowFile, kNearField, &offsetNearFieldShader},
+      {"selfShadowViews.shd", nullptr, &selfShadowViewsShader},
   };
   for (const auto& shader : required) {
-    *shader.handle = renderer->loadShader(shader.path);
+    *shader.handle = renderer->loadShader(shader.path, shader.define);
     if (*shader.handle == SHADER_NONE) return false;
   }
   for (ShaderHandle& shader : dataViewShaders) shader = SHADER_NONE;
   for (bool& tried : dataViewTried) tried = false;
+  mapOnlyShader = offsetMapOnlyShader = SHADER_NONE;
+  mapOnlyTried = false;
   return true;
+}
+
+void LitPass::loadModeShaders(RenderBackend* renderer, SelfShadowMode mode) {
+  if (marchesNearField(mode) || mapOnlyTried) return;
+  mapOnlyTried = true;
+  mapOnlyShader = renderer->loadShader(kSelfShadowFile);
+  offsetMapOnlyShader = renderer->loadShader(kOffsetSelfShadowFile);
+  if (mapOnlyShader != SHADER_NONE && offsetMapOnlyShader != SHADER_NONE) return;
+  reportMissingDataOnce(mapOnlyShader == SHADER_NONE ? kSelfShadowFile : kOffsetSelfShadowFile,
+                        "the horizon mode draws with the near field's programs, marching no texel",
+                        "its program without the near field does not build");
+  renderer->removeShader(mapOnlyShader);
+  renderer->removeShader(offsetMapOnlyShader);
+  mapOnlyShader = offsetMapOnlyShader = SHADER_NONE;
+}
+
+ShaderHandle LitPass::selfShadowingShader(const LitFrame& frame) const {
+  if (frame.shadowMode == SelfShadowMode::Horizon && mapOnlyShader != SHADER_NONE)
+    return frame.offsetMapping ? offsetMapOnlyShader : mapOnlyShader;
+  return frame.offsetMapping ? offsetNearFieldShader : nearFieldShader;
 }
 
 void LitPass::loadViewShader(RenderBackend* renderer, DemoView v) {
@@ -91,14 +119,14 @@ void LitPass::applySelfShadowTextures(RenderBackend* renderer, const LitFrame& f
   const bool farOnly = frame.shadowMode == SelfShadowMode::NearFar && material.farHorizonMap != TEXTURE_NONE;
   renderer->pendingTexture[3] = farOnly ? material.farHorizonMap : material.horizonMap;
   renderer->pendingTexture[4] = frame.distanceCube;
+  renderer->pendingTexture[5] = material.heightMap;
   renderer->pendingShader = shader;
   renderer->apply();
 }
 
 void LitPass::applyLit(RenderBackend* renderer, const LitFrame& frame, unsigned part) const {
   if (frame.selfShadowing) {
-    applySelfShadowTextures(renderer, frame, part,
-                            frame.offsetMapping ? offsetSelfShadowShader : selfShadowShader);
+    applySelfShadowTextures(renderer, frame, part, selfShadowingShader(frame));
     setSelfShadowConstants(renderer, frame, part);
   } else {
     renderer->pendingTexture[0] = materials[part].colorMap;

@@ -1,9 +1,11 @@
 // The lit pass: how the castle's surfaces are shaded in every view. It owns
 // what the pass draws with — each material's colour, normal and horizon
 // maps, the horizon lookup cube, the lit programs (with and without
-// self-shadowing and offset mapping), the self-shadow views' program and
-// the data views' programs — and sets it part by part for the view drawn:
-//   - the lit frame: one of the four lit programs, as the options choose;
+// self-shadowing and offset mapping, and the self-shadowing ones with and
+// without the near field), the self-shadow views' program and the data
+// views' programs — and sets it part by part for the view drawn:
+//   - the lit frame: one of the lit programs, as the options and the
+//     self-shadowing mode choose;
 //   - the self-shadow views (the horizon map's term, the exact march, the
 //     reference, the difference): one program whose `view` constant picks;
 //   - the data views (the horizon slice, the lookup cube, the normal maps):
@@ -31,6 +33,9 @@ constexpr float kDistanceScale = 0.0003f;
 struct LitMaterial {
   TextureHandle colorMap = TEXTURE_NONE;
   TextureHandle normalMap = TEXTURE_NONE;  // the heights in its alpha
+  // The same heights, level 0 alone and point sampled: what the near
+  // field's march reads, one texel a fetch.
+  TextureHandle heightMap = TEXTURE_NONE;
   TextureHandle horizonMap = TEXTURE_NONE;
   // The far-only horizon map (the samples nearer than farOnlyNearReach
   // left out),
@@ -56,10 +61,16 @@ class LitPass {
  public:
   LitPass();
 
-  // The four lit programs and the self-shadow views' program, false at the
+  // The lit programs and the self-shadow views' program, false at the
   // first that does not load (the loader has said why). The data views'
-  // programs, which may be missing, wait for their view.
+  // programs, which may be missing, wait for their view, and the lit
+  // programs of the horizon map alone for their mode.
   bool loadShaders(RenderBackend* renderer);
+  // Loads the self-shadowing programs without the near field the first
+  // time the Horizon mode is drawn after loadShaders (the start mode
+  // marches it). Where they do not load, that mode draws with the near
+  // field's programs marching no texel, which gives the same term.
+  void loadModeShaders(RenderBackend* renderer, SelfShadowMode mode);
   // Loads view v's own program the first time v is drawn after
   // loadShaders (most runs never show the data views); nothing for a view
   // without one.
@@ -85,9 +96,9 @@ class LitPass {
   void applySelfShadowView(RenderBackend* renderer, const LitFrame& frame, unsigned part, DemoView v) const;
   // False, with nothing pending, when v's program did not load.
   bool applyDataView(RenderBackend* renderer, const LitFrame& frame, unsigned part, DemoView v) const;
-  // The self-shadowing programs' five units for a part (colour map, normal
-  // map, lookup cube, the mode's horizon map, distance cube) and `shader`,
-  // applied.
+  // The self-shadowing programs' six units for a part (colour map, normal
+  // map, lookup cube, the mode's horizon map, distance cube, the march's
+  // heights) and `shader`, applied.
   void applySelfShadowTextures(RenderBackend* renderer, const LitFrame& frame, unsigned part,
                                ShaderHandle shader) const;
   // The lit programs' constants for a part, after apply.
@@ -96,10 +107,18 @@ class LitPass {
   // to read it and how far to march the near field, after apply.
   void setSelfShadowConstants(RenderBackend* renderer, const LitFrame& frame, unsigned part) const;
 
+  // The lit program for the frame's options and mode.
+  ShaderHandle selfShadowingShader(const LitFrame& frame) const;
+
   ShaderHandle standardShader = SHADER_NONE;
   ShaderHandle offsetShader = SHADER_NONE;
-  ShaderHandle selfShadowShader = SHADER_NONE;
-  ShaderHandle offsetSelfShadowShader = SHADER_NONE;
+  // The self-shadowing programs built with NEAR_FIELD, and without it (the
+  // horizon map alone: no near-field code runs in that mode).
+  ShaderHandle nearFieldShader = SHADER_NONE;
+  ShaderHandle offsetNearFieldShader = SHADER_NONE;
+  ShaderHandle mapOnlyShader = SHADER_NONE;
+  ShaderHandle offsetMapOnlyShader = SHADER_NONE;
+  bool mapOnlyTried = false;
   ShaderHandle selfShadowViewsShader = SHADER_NONE;
   ShaderHandle dataViewShaders[static_cast<int>(DemoView::Count)];
   bool dataViewTried[static_cast<int>(DemoView::Count)];

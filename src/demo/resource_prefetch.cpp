@@ -1,6 +1,8 @@
 #include "demo/resource_prefetch.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "demo/cache_folder.h"
@@ -21,6 +23,7 @@ void prefetchMaterial(const Material& material, bool rgbOrder, PrefetchedMateria
   auto heights = std::make_unique<ImageBuffer>();
   if (!heights->load(material.heightMap, true, 0)) return;
   out.highestHeight = highestHeight(*heights);
+  out.marchHeights = copyOfHeights(*heights);
   constexpr unsigned kNormalMap = TEX_NORMALMAP | TEX_HEIGHT_IN_ALPHA;
   if (prepareTextureImage(*heights, kNormalMap, rgbOrder)) out.normalMap = std::move(heights);
   out.colorMap = readImage(material.colorMap, TEX_PLAIN, rgbOrder);
@@ -51,6 +54,17 @@ int highestHeight(const ImageBuffer& heights) {
   const unsigned char* p = heights.getLevelPixels(0);
   const std::size_t count = std::size_t(heights.getWidth(0)) * heights.getHeight(0);
   return count > 0 ? *std::max_element(p, p + count) : 0;
+}
+
+std::unique_ptr<ImageBuffer> copyOfHeights(const ImageBuffer& heights) {
+  if (heights.format != FORMAT_I8 || heights.getLevelPixels(0) == nullptr) return nullptr;
+  const int w = heights.getWidth(0), h = heights.getHeight(0);
+  auto* bytes = static_cast<unsigned char*>(std::malloc(std::size_t(w) * h));
+  if (bytes == nullptr) return nullptr;
+  std::memcpy(bytes, heights.getLevelPixels(0), std::size_t(w) * h);
+  auto copy = std::make_unique<ImageBuffer>();
+  copy->setPixels(bytes, w, h, FORMAT_I8, true, false);
+  return copy;
 }
 
 std::future<std::unique_ptr<PrefetchedResources>> prefetchResources(bool rgbOrder, bool readNoiseCache) {

@@ -17,9 +17,10 @@
 #include "image/volume_buffer.h"
 
 struct PrefetchedMaterial {
-  std::unique_ptr<ImageBuffer> normalMap;  // ready for addTexture as TEX_PLAIN
-  int highestHeight = 0;                   // of the height map it was made from
-  std::unique_ptr<ImageBuffer> colorMap;   // as loadTexture reads it
+  std::unique_ptr<ImageBuffer> normalMap;     // ready for addTexture as TEX_PLAIN
+  int highestHeight = 0;                      // of the height map it was made from
+  std::unique_ptr<ImageBuffer> marchHeights;  // as copyOfHeights makes them
+  std::unique_ptr<ImageBuffer> colorMap;      // as loadTexture reads it
 };
 
 struct PrefetchedResources {
@@ -38,3 +39,6 @@ std::future<std::unique_ptr<PrefetchedResources>> prefetchResources(bool rgbOrde
 
 // The height map's highest height, as the lit pass's near field bound.
 int highestHeight(const ImageBuffer& heights);
+// Level 0 of a FORMAT_I8 height image alone, one byte a texel: what the near
+// field's march reads, point sampled. Null for another format.
+std::unique_ptr<ImageBuffer> copyOfHeights(const ImageBuffer& heights);

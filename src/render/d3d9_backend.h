@@ -29,7 +29,8 @@ class D3D9Backend : public RenderBackend {
   bool createTexture(TextureRecord& record) override;
   void releaseTexture(TextureRecord& record) override;
   void unbindAllTextures() override;
-  bool createShader(ShaderRecord& record, const char* vertexText, const char* pixelText) override;
+  bool createShader(ShaderRecord& record, const char* vertexText, const char* pixelText,
+                    const char* define) override;
   void releaseShader(ShaderRecord& record) override;
   void setRenderTarget(TextureHandle color, TextureHandle depth, int face) override;
   void resetRenderTarget() override;

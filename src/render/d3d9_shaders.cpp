@@ -22,9 +22,10 @@ void logBufferText(ID3DXBuffer* errors) {
   logError(message.getData());
 }
 
-// Assembles or compiles one program. On success returns its code (the
-// caller releases it) and, for a compiled program, its constant table.
-ID3DXBuffer* buildProgram(IDirect3DDevice9* device, const char* text, bool pixelProgram,
+// Assembles or compiles one program; a compiled one with `define` (if not
+// null) defined as 1 (assembly has no macros). On success returns its code
+// (the caller releases it) and, for a compiled program, its constant table.
+ID3DXBuffer* buildProgram(IDirect3DDevice9* device, const char* text, bool pixelProgram, const char* define,
                           ID3DXConstantTable** constants) {
   ID3DXBuffer* code = nullptr;
   ID3DXBuffer* errors = nullptr;
@@ -34,7 +35,9 @@ ID3DXBuffer* buildProgram(IDirect3DDevice9* device, const char* text, bool pixel
     result = D3DXAssembleShader(text, length, nullptr, nullptr, D3DXSHADER_DEBUG, &code, &errors);
   } else {
     const char* profile = pixelProgram ? D3DXGetPixelShaderProfile(device) : D3DXGetVertexShaderProfile(device);
-    result = D3DXCompileShader(text, length, nullptr, nullptr, "main", profile, D3DXSHADER_DEBUG, &code, &errors,
+    const D3DXMACRO macros[] = {{define, "1"}, {nullptr, nullptr}};
+    const D3DXMACRO* defines = define != nullptr ? macros : nullptr;
+    result = D3DXCompileShader(text, length, defines, nullptr, "main", profile, D3DXSHADER_DEBUG, &code, &errors,
                                constants);
   }
   if (FAILED(result)) {
@@ -51,10 +54,10 @@ ID3DXBuffer* buildProgram(IDirect3DDevice9* device, const char* text, bool pixel
 // Builds one program of a record into its two slots; false when there is
 // no program, after logging why.
 template <typename Shader, typename Create>
-bool buildStage(IDirect3DDevice9* device, const char* text, bool pixelProgram, Create create, void*& shaderSlot,
-                void*& constantsSlot) {
+bool buildStage(IDirect3DDevice9* device, const char* text, bool pixelProgram, const char* define, Create create,
+                void*& shaderSlot, void*& constantsSlot) {
   ID3DXConstantTable* constants = nullptr;
-  ID3DXBuffer* code = buildProgram(device, text, pixelProgram, &constants);
+  ID3DXBuffer* code = buildProgram(device, text, pixelProgram, define, &constants);
   Shader* shader = nullptr;
   if (code != nullptr) {
     create(static_cast<const DWORD*>(code->GetBufferPointer()), &shader);
@@ -69,7 +72,8 @@ bool buildStage(IDirect3DDevice9* device, const char* text, bool pixelProgram, C
 
 }  // namespace
 
-bool D3D9Backend::createShader(ShaderRecord& record, const char* vertexText, const char* pixelText) {
+bool D3D9Backend::createShader(ShaderRecord& record, const char* vertexText, const char* pixelText,
+                               const char* define) {
   record = ShaderRecord();
   record.inUse = true;
   auto createVertex = [this](const DWORD* code, IDirect3DVertexShader9** shader) {
@@ -81,9 +85,9 @@ bool D3D9Backend::createShader(ShaderRecord& record, const char* vertexText, con
   // A failed vertex program stops the file; a failed pixel program fails
   // the whole shader. Nothing of a failed shader stays on the device.
   if ((vertexText != nullptr &&
-       !buildStage<IDirect3DVertexShader9>(device, vertexText, false, createVertex, record.vertexShader,
+       !buildStage<IDirect3DVertexShader9>(device, vertexText, false, define, createVertex, record.vertexShader,
                                            record.vertexConstants)) ||
-      (pixelText != nullptr && !buildStage<IDirect3DPixelShader9>(device, pixelText, true, createPixel,
+      (pixelText != nullptr && !buildStage<IDirect3DPixelShader9>(device, pixelText, true, define, createPixel,
                                                                   record.pixelShader, record.pixelConstants))) {
     releaseShader(record);
     return false;

@@ -173,8 +173,10 @@ class RenderBackend : public OverlayRenderer {
   virtual bool createTexture(TextureRecord& record) = 0;
   virtual void releaseTexture(TextureRecord& record) = 0;
   virtual void unbindAllTextures() = 0;
-  // Either text may be null: no program of that kind.
-  virtual bool createShader(ShaderRecord& record, const char* vertexText, const char* pixelText) = 0;
+  // Either text may be null: no program of that kind. A non-null define
+  // is a macro both programs are built with (defined as 1).
+  virtual bool createShader(ShaderRecord& record, const char* vertexText, const char* pixelText,
+                            const char* define) = 0;
   virtual void releaseShader(ShaderRecord& record) = 0;
   virtual ~RenderBackend() = default;
   // color -2: the window's buffer; depth -2: the device's depth buffer;
@@ -212,8 +214,9 @@ class RenderBackend : public OverlayRenderer {
   TextureHandle addCubeRenderTarget(int size, int format, bool mipmapped);
   // FORMAT_D16 or FORMAT_D24 make a depth target.
   TextureHandle addRenderTarget(int width, int height, int format, bool followsWindowSize);
-  // A .shd file with "[Vertex shader]" and "[Fragment shader]" sections.
-  ShaderHandle loadShader(const char* path);
+  // A .shd file with "[Vertex shader]" and "[Fragment shader]" sections;
+  // with a define, built with that macro defined (one file, two programs).
+  ShaderHandle loadShader(const char* path, const char* define = nullptr);
 
   int insertTexture(const TextureRecord& record);
   int insertShader(const ShaderRecord& record);

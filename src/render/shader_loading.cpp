@@ -29,7 +29,7 @@ char* readTextFile(const char* path) {
 
 }  // namespace
 
-ShaderHandle RenderBackend::loadShader(const char* path) {
+ShaderHandle RenderBackend::loadShader(const char* path, const char* define) {
   char* text = readTextFile(path);
   if (text == nullptr) {
     logCouldNotLoad(path);
@@ -37,7 +37,7 @@ ShaderHandle RenderBackend::loadShader(const char* path) {
   }
   ShaderSections sections = splitShaderSections(text);
   ShaderRecord record;
-  bool created = createShader(record, sections.vertexText, sections.pixelText);
+  bool created = createShader(record, sections.vertexText, sections.pixelText, define);
   std::free(text);
   if (!created) {
     // The compiler's message names no file; say which of the shaders it was.

@@ -525,6 +525,50 @@ TEST_F(DeviceTest, AssembledShaderFileDrawsWithoutConstantTables) {
   EXPECT_TRUE(near(at(100, 240), Color{0, 0, 0})) << describe(at(100, 240));
 }
 
+// One file, two programs: the define reaches both stages' preprocessor,
+// and the program built without it is another one (its own constants).
+TEST_F(DeviceTest, ADefineBuildsAnotherProgramFromTheSameFile) {
+  std::string path = track(testFilePath(".shd"));
+  writeText(path,
+            "[Vertex shader]\n"
+            "float4 main(float4 position : POSITION) : POSITION {\n"
+            "#ifdef HALF\n"
+            "  position.xy *= 0.5;\n"
+            "#endif\n"
+            "  return position;\n"
+            "}\n"
+            "[Fragment shader]\n"
+            "#ifdef HALF\n"
+            "float4 tint;\n"
+            "float4 main() : COLOR { return tint; }\n"
+            "#else\n"
+            "float4 main() : COLOR { return float4(0.0, 1.0, 0.0, 1.0); }\n"
+            "#endif\n");
+  ShaderHandle plain = renderer->loadShader(path.c_str());
+  ShaderHandle half = renderer->loadShader(path.c_str(), "HALF");
+  ASSERT_NE(plain, SHADER_NONE) << lastEntry();
+  ASSERT_NE(half, SHADER_NONE) << lastEntry();
+  EXPECT_NE(plain, half);
+
+  app->beginScene();
+  const struct {
+    ShaderHandle shader;
+    Color middle, edge;
+  } cases[] = {{plain, {0, 255, 0}, {0, 255, 0}}, {half, {255, 0, 255}, {0, 0, 0}}};
+  for (const auto& c : cases) {
+    clear(0);
+    renderer->pendingShader = c.shader;
+    renderer->pendingDepthFunc = -1;
+    renderer->apply();
+    renderer->setShaderConstant4f("tint", Vector4{1.0f, 0.0f, 1.0f, 1.0f});
+    drawQuad(-1, 1, 1, -1);
+    readBack();
+    EXPECT_TRUE(near(at(320, 240), c.middle)) << describe(at(320, 240));
+    EXPECT_TRUE(near(at(100, 240), c.edge)) << describe(at(100, 240));
+  }
+  app->presentFrame();
+}
+
 TEST_F(DeviceTest, ShaderThatDoesNotCompileIsLoggedAndRefused) {
   std::string path = track(testFilePath(".shd"));
   writeText(path, "[Vertex shader]\nfloat4 main() : POSITION { return undefinedThing; }\n");

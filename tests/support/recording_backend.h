@@ -18,7 +18,7 @@ class RecordingBackend : public RenderBackend {
   bool createTexture(TextureRecord&) override { return false; }
   void releaseTexture(TextureRecord&) override {}
   void unbindAllTextures() override {}
-  bool createShader(ShaderRecord&, const char*, const char*) override { return false; }
+  bool createShader(ShaderRecord&, const char*, const char*, const char*) override { return false; }
   void releaseShader(ShaderRecord&) override {}
   void setRenderTarget(TextureHandle, TextureHandle, int) override {}
   void resetRenderTarget() override {}

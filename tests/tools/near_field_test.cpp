@@ -126,6 +126,48 @@ TEST_F(QuadViews, TheLitProgramsMarchTheNearField) {
   }
 }
 
+// The horizon mode draws with programs of its own, built from the lit
+// programs' files without the near field, the first time it is drawn.
+// Where they cannot be built it says so and draws with the near field's
+// programs marching no texel: the same frame.
+TEST_F(SelfShadowViews, TheHorizonModeWithoutItsOwnProgramsDrawsTheSameFrame) {
+  ImageBuffer own[2], near;
+  ASSERT_NO_FATAL_FAILURE(open());
+  ASSERT_NO_FATAL_FAILURE(frame(near));
+  ASSERT_TRUE(demo().setShadowMode(SelfShadowMode::Horizon));
+  for (int offset = 0; offset < 2; offset++) {
+    setOption(&DemoOptions::offsetMapping, offset == 1);
+    ASSERT_NO_FATAL_FAILURE(frame(own[offset]));
+  }
+  EXPECT_GT(meanDifference(near, own[1], 0, 0, 1, 1), 0.05) << "the near field shows at the start view";
+
+  offscreen.reset();
+  for (const char* name : {"selfShadow.shd", "offsetSelfShadow.shd"}) {
+    const std::string path = (root / "Demo" / name).string();
+    std::vector<unsigned char> text = readFileBytes(path);
+    const std::string marker = "[Fragment shader]\n",
+                      refusal = "#ifndef NEAR_FIELD\n#error no near field\n#endif\n";
+    auto at = std::search(text.begin(), text.end(), marker.begin(), marker.end());
+    ASSERT_NE(at, text.end()) << name;
+    text.insert(at + static_cast<long>(marker.size()), refusal.begin(), refusal.end());
+    writeFileBytes(path, text);
+  }
+  ASSERT_NO_FATAL_FAILURE(open());
+  ImageBuffer nearAgain;
+  ASSERT_NO_FATAL_FAILURE(frame(nearAgain));
+  EXPECT_EQ(meanDifference(near, nearAgain, 0, 0, 1, 1), 0.0) << "the near field's programs build";
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(demo().setShadowMode(SelfShadowMode::Horizon));
+  for (int offset = 0; offset < 2; offset++) {
+    setOption(&DemoOptions::offsetMapping, offset == 1);
+    ImageBuffer shown;
+    ASSERT_NO_FATAL_FAILURE(frame(shown));
+    EXPECT_EQ(meanDifference(shown, own[offset], 0, 0, 1, 1), 0.0) << "offset mapping " << offset;
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("selfShadow.shd"), std::string::npos) << said;
+}
+
 // Each mode's horizon maps come from caches of their own: the far-only
 // maps are made the first time their mode is chosen, from the height
 // maps, byte for byte the far-only bake, beside the full maps, which stay
