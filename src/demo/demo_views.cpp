@@ -12,6 +12,6 @@ static_assert(sizeof(kViewNames) / sizeof(kViewNames[0]) == static_cast<int>(Dem
 
 }  // namespace
 
-const char* demoViewName(DemoView value) { return nameIn(kViewNames, value); }
+const char* demoViewName(DemoView view) { return nameIn(kViewNames, view); }
 
 bool findDemoView(const char* name, DemoView* out) { return findIn(kViewNames, name, out); }

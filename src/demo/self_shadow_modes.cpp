@@ -10,6 +10,6 @@ static_assert(sizeof(kModeNames) / sizeof(kModeNames[0]) == static_cast<int>(Sel
 
 }  // namespace
 
-const char* selfShadowModeName(SelfShadowMode value) { return nameIn(kModeNames, value); }
+const char* selfShadowModeName(SelfShadowMode mode) { return nameIn(kModeNames, mode); }
 
 bool findSelfShadowMode(const char* name, SelfShadowMode* out) { return findIn(kModeNames, name, out); }

@@ -1,5 +1,6 @@
 #include "framework/overlay.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "framework/application.h"
@@ -52,7 +53,7 @@ void Application::drawOverlay() {
     // Nothing until the filter has a value (and none it cannot print).
     if (fps < 2147483647.0f) {
       TextBuffer text;
-      appendFormat(text, "%d", static_cast<int>(fps + 0.5f));
+      appendFormat(text, "%d", static_cast<int>(std::lround(fps)));
       drawText(text.getData(), 0.02f, 0.02f, 0.045f, 0.07f, 1.0f, 1.0f, 1.0f);
     }
   }

@@ -54,7 +54,9 @@ Direction directionOf(int d, int depth) {
 // Index of the sample at position v on an axis of `size` texels: what
 // adding size while negative, then taking the remainder, gives.
 int wrapSample(double v, int size) {
-  int i = static_cast<int>(v + 0.5);
+  // Truncating v + 0.5 toward zero, not rounding, is what the stored maps
+  // were baked with; the caches keep those bytes.
+  int i = static_cast<int>(v + 0.5);  // NOLINT(bugprone-incorrect-roundings)
   if (i < 0) {
     // Long rays on small maps go round many times: no loop of additions.
     i %= size;

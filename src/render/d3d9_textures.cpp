@@ -48,6 +48,7 @@ bool copyLevel(const unsigned char* source, LevelShape shape, size_t slices, voi
 }
 
 IDirect3DSurface9** newSurfaceList(int count) {
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): the surface pointer is the element
   return static_cast<IDirect3DSurface9**>(std::calloc(static_cast<size_t>(count), sizeof(IDirect3DSurface9*)));
 }
 

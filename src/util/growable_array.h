@@ -71,6 +71,7 @@ class GrowableArray {
  private:
   void grow() {
     unsigned newCapacity = capacity == 0 ? kFirstCapacity : capacity * 2;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): T may be a pointer, the element
     T* grown = static_cast<T*>(std::malloc(sizeof(T) * newCapacity));
     if (grown == nullptr) std::abort();  // out of memory is fatal
     for (unsigned i = 0; i < count; i++) {

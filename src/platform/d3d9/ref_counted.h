@@ -45,7 +45,7 @@ class Ref {
   }
   Ref(const Ref& other) : Ref(other.object_) {}
   Ref& operator=(const Ref& other) {
-    reset(other.object_);
+    if (this != &other) reset(other.object_);
     return *this;
   }
   ~Ref() { reset(nullptr); }

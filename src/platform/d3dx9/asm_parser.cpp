@@ -213,7 +213,7 @@ bool LineParser::parseRegisterName(const std::string& name, AsmOperand& out) {
 
 bool LineParser::parseComponents(const std::string& letters, AsmOperand& out) {
   if (letters.empty() || letters.size() > 4) return fail("bad component selection '." + letters + "'");
-  int picked[4];
+  int picked[4] = {};
   for (std::size_t i = 0; i < letters.size(); ++i) {
     picked[i] = componentIndex(letters[i]);
     if (picked[i] < 0) return fail("bad component selection '." + letters + "'");

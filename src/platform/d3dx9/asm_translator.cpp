@@ -615,8 +615,7 @@ bool AssemblyTranslator::translate(const AsmInstruction& in) {
   if (const Arithmetic* a = arithmeticOf(in.op)) return translateArithmetic(in, *a);
   switch (in.op) {
     case AsmOp::Dcl:
-    case AsmOp::Def:
-      return true;  // read before the other instructions
+    case AsmOp::Def:  // read before the other instructions
     case AsmOp::Nop:
       return true;
     case AsmOp::Mova:

@@ -52,7 +52,7 @@ bool placeBlockMembers(std::string& glsl, const std::string& blockName, const st
   }
   std::vector<std::pair<unsigned, std::string>> members;
   std::size_t end = first + 2;
-  for (; end < lines.size() && lines[end].rfind("}", 0) != 0; ++end) {
+  for (; end < lines.size() && lines[end].rfind('}', 0) != 0; ++end) {
     std::smatch m;
     const std::size_t index = end - (first + 2);
     if (!std::regex_match(lines[end], m, member) || index >= offsets.size()) {

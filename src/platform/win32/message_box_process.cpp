@@ -26,6 +26,7 @@ bool showMessageBoxProcess(unsigned long owner, const char* caption, const char*
   if (owner != 0) words.insert(words.end(), {"--owner", std::to_string(owner)});
   words.insert(words.end(), {"--parent", std::to_string(getpid()), "--", caption, text});
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 

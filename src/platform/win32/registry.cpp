@@ -117,7 +117,8 @@ LSTATUS copyOut(const win32::RegistryValue& value, DWORD* type, BYTE* data, DWOR
     *dataSize = needed;
     return ERROR_MORE_DATA;
   }
-  if (data) std::memcpy(data, value.data.data(), needed);
+  // The stored bytes as they are: a string value keeps its own NUL.
+  if (data) std::memcpy(data, value.data.data(), needed);  // NOLINT(bugprone-not-null-terminated-result)
   *dataSize = needed;
   return ERROR_SUCCESS;
 }

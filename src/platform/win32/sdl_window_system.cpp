@@ -35,7 +35,6 @@ int keypadOrNamedKey(SDL_Keycode key) {
     case SDLK_CLEAR:
       return VK_CLEAR;
     case SDLK_RETURN:
-      return VK_RETURN;
     case SDLK_KP_ENTER:
       return VK_RETURN;
     case SDLK_LSHIFT:

@@ -43,6 +43,8 @@ using SIZE_T = std::size_t;
 #endif
 
 // Opaque handles. Each stand-in defines the structure behind its own kind.
+// NOLINTBEGIN(bugprone-reserved-identifier): the platform's own names for
+// them, which its programs may spell out.
 struct HWND__;
 struct HINSTANCE__;
 struct HICON__;
@@ -51,6 +53,7 @@ struct HBRUSH__;
 struct HMENU__;
 struct HKEY__;
 struct HDC__;
+// NOLINTEND(bugprone-reserved-identifier)
 using HWND = HWND__*;
 using HINSTANCE = HINSTANCE__*;
 using HMODULE = HINSTANCE__*;
