@@ -85,7 +85,8 @@ void BM_TextQuads(benchmark::State& state) {
   };
   for (auto _ : state) {
     for (int c = 0; c < 100; ++c) {
-      float x = (c % 20) * 0.05f, y = (c / 20) * 0.1f;
+      int column = c % 20, row = c / 20;
+      float x = column * 0.05f, y = row * 0.1f;
       Vertex quad[4] = {{x, y, 0, 0xFFFFFF, 0, 0},
                         {x + 0.05f, y, 0, 0xFFFFFF, 1, 0},
                         {x + 0.05f, y + 0.1f, 0, 0xFFFFFF, 1, 1},

@@ -1,6 +1,7 @@
 // Preloaded into the demo by startup_bench: the first SDL_GL_SwapWindow
 // (the first presented frame) writes the monotonic clock's time to the
 // file HD_FIRST_FRAME_FILE names and ends the process at once.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the C library's switch for RTLD_NEXT
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>

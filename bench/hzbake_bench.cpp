@@ -88,6 +88,7 @@ int runBaker(const std::vector<std::string>& inputs, const std::string& outputDi
   }
   args.insert(args.end(), inputs.begin(), inputs.end());
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid;

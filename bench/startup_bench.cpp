@@ -46,7 +46,7 @@ double timeToFirstFrame(const std::string& demo, const fs::path& caches) {
   fs::path stamp = caches / "first-frame";
   fs::remove(stamp);
   std::vector<std::string> settings = {
-      "LD_PRELOAD=" HD_FIRST_FRAME_PROBE,
+      std::string("LD_PRELOAD=") + HD_FIRST_FRAME_PROBE,
       "HD_FIRST_FRAME_FILE=" + stamp.string(),
       "MESA_SHADER_CACHE_DIR=" + (caches / "mesa").string(),
       "XDG_CACHE_HOME=" + (caches / "user").string(),
@@ -62,6 +62,7 @@ double timeToFirstFrame(const std::string& demo, const fs::path& caches) {
   }
   variables.insert(variables.end(), settings.begin(), settings.end());
   std::vector<char*> envp;
+  envp.reserve(variables.size() + 1);
   for (auto& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
   std::string program = fs::absolute(demo).string();

@@ -11,6 +11,7 @@
 
 #include "e2e/window_watch.h"
 #include "image/image.h"
+#include "support/argument_list.h"
 #include "support/file_contents.h"
 
 namespace fs = std::filesystem;
@@ -92,9 +93,7 @@ bool DemoSession::launch(const DemoLaunch& how) {
   fs::path folder = how.workingFolder.empty() ? demoFolder() : how.workingFolder;
   std::vector<std::string> argv = {how.program};
   argv.insert(argv.end(), how.arguments.begin(), how.arguments.end());
-  std::vector<char*> args;
-  for (std::string& argument : argv) args.push_back(argument.data());
-  args.push_back(nullptr);
+  std::vector<char*> args = argumentList(argv);
   pid = fork();
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(127);

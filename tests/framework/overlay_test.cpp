@@ -33,7 +33,7 @@ class Overlay : public testing::Test {
     app->texts.clear();
     app->drawOverlay();
   }
-  MenuPage* pageOf(std::vector<const char*> texts) {
+  MenuPage* pageOf(const std::vector<const char*>& texts) {
     MenuPage* page = app->menu->root;
     for (const char* text : texts) page->addEntry(text);
     return page;

@@ -113,7 +113,7 @@ TEST(Convert, SameFormatIsANoOpAndOthersAreRefused) {
 
 // ---- resize
 
-std::vector<uint8_t> resized(std::vector<uint8_t> pixels, int width, int height, int format, int newWidth,
+std::vector<uint8_t> resized(const std::vector<uint8_t>& pixels, int width, int height, int format, int newWidth,
                              int newHeight, ResizeFilter filter) {
   ImageBuffer image;
   image.setPixels(blockOf(pixels), width, height, format, true, true);

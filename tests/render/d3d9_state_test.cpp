@@ -173,6 +173,7 @@ TEST_F(BackendTest, UnbindAllTexturesClearsEveryUnitWithoutTouchingTheMirror) {
   device.take();
   backend->unbindAllTextures();
   std::vector<std::string> expected;
+  expected.reserve(8);
   for (int unit = 0; unit < 8; unit++) expected.push_back(call("SetTexture", unit, nullptr));
   EXPECT_EQ(device.take(), expected);
   EXPECT_EQ(backend->currentTexture[0], texture);

@@ -53,7 +53,7 @@ std::string describe(Color c) {
 template <typename ColorOf>
 std::string writeImageFile(const char* suffix, int width, int height, ColorOf colour) {
   ImageBuffer image;
-  auto* block = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(width * height * 4)));
+  auto* block = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(width) * height * 4));
   for (int y = 0; y < height; y++) {
     for (int x = 0; x < width; x++) {
       Color c = colour(x, y);
@@ -147,17 +147,17 @@ class DeviceTest : public testing::Test {
     ASSERT_TRUE(SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)));
     pixelsWidth = static_cast<int>(desc.Width);
     pixelsHeight = static_cast<int>(desc.Height);
-    pixels.assign(static_cast<size_t>(pixelsWidth * pixelsHeight * 4), 0);
+    pixels.assign(static_cast<size_t>(pixelsWidth) * pixelsHeight * 4, 0);
     for (int y = 0; y < pixelsHeight; y++) {
-      std::memcpy(&pixels[static_cast<size_t>(y * pixelsWidth * 4)],
+      std::memcpy(&pixels[static_cast<size_t>(y) * pixelsWidth * 4],
                   static_cast<unsigned char*>(locked.pBits) + y * locked.Pitch,
-                  static_cast<size_t>(pixelsWidth * 4));
+                  static_cast<size_t>(pixelsWidth) * 4);
     }
     copy->UnlockRect();
     copy->Release();
   }
   Color at(int x, int y) const {
-    const unsigned char* p = &pixels[static_cast<size_t>((y * pixelsWidth + x) * 4)];
+    const unsigned char* p = &pixels[(static_cast<size_t>(y) * pixelsWidth + x) * 4];
     return {p[2], p[1], p[0]};
   }
 

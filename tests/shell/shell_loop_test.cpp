@@ -60,7 +60,7 @@ class ShellTest : public ::testing::Test {
   }
 
   // Script for the frame loop: events delivered at the next message pump.
-  void deliver(std::vector<win32::NativeEvent> events) { system.batches.push_back(events); }
+  void deliver(const std::vector<win32::NativeEvent>& events) { system.batches.push_back(events); }
 
   TempFolder config;
   ScopedEnvironment configHome{"XDG_CONFIG_HOME", config.path()};

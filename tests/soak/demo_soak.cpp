@@ -56,7 +56,7 @@ long long heapInUse() {
     return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
   }
   struct mallinfo2 info = mallinfo2();
-  return static_cast<long long>(info.uordblks + info.hblkhd);
+  return static_cast<long long>(info.uordblks) + static_cast<long long>(info.hblkhd);
 }
 
 std::string commandOutput(const std::string& command) {

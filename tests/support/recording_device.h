@@ -133,13 +133,13 @@ class RecordingDevice : public IDirect3DDevice9 {
   HRESULT CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DMULTISAMPLE_TYPE MultiSample,
                                     DWORD MultisampleQuality, BOOL Discard, IDirect3DSurface9** ppSurface,
                                     HANDLE*) override;
-  HRESULT GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface) override;
-  HRESULT GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* pDestSurface) override;
+  HRESULT GetRenderTargetData(IDirect3DSurface9* source, IDirect3DSurface9* destination) override;
+  HRESULT GetFrontBufferData(UINT iSwapChain, IDirect3DSurface9* destination) override;
   HRESULT CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format, D3DPOOL Pool,
                                       IDirect3DSurface9** ppSurface, HANDLE*) override;
-  HRESULT SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget) override;
-  HRESULT GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget) override;
-  HRESULT SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil) override;
+  HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+  HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
+  HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
   HRESULT GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface) override;
   // The renderer makes no queries; none are offered.
   HRESULT CreateQuery(D3DQUERYTYPE, IDirect3DQuery9**) override { return D3DERR_NOTAVAILABLE; }
@@ -149,8 +149,8 @@ class RecordingDevice : public IDirect3DDevice9 {
                 DWORD Stencil) override;
   HRESULT SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) override;
-  HRESULT SetViewport(const D3DVIEWPORT9* pViewport) override;
-  HRESULT GetViewport(D3DVIEWPORT9* pViewport) override;
+  HRESULT SetViewport(const D3DVIEWPORT9* v) override;
+  HRESULT GetViewport(D3DVIEWPORT9* v) override;
   HRESULT SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override;
   HRESULT GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override;
   HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture9* pTexture) override;
@@ -159,8 +159,8 @@ class RecordingDevice : public IDirect3DDevice9 {
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) override;
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
                                UINT NumVertices, UINT startIndex, UINT primCount) override;
-  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* pVertexStreamZeroData,
-                          UINT VertexStreamZeroStride) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount, const void* vertices,
+                          UINT stride) override;
   HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
                                   IDirect3DVertexDeclaration9** ppDecl) override;
   HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl) override;
@@ -200,12 +200,12 @@ class RecordingConstantTable : public ID3DXConstantTable {
   HRESULT GetConstantDesc(D3DXHANDLE, D3DXCONSTANT_DESC*, UINT* pCount) override;
   UINT GetSamplerIndex(D3DXHANDLE) override { return static_cast<UINT>(-1); }
   D3DXHANDLE GetConstant(D3DXHANDLE, UINT index) override;
-  D3DXHANDLE GetConstantByName(D3DXHANDLE hConstant, LPCSTR pName) override;
+  D3DXHANDLE GetConstantByName(D3DXHANDLE parent, LPCSTR constantName) override;
   HRESULT SetFloat(LPDIRECT3DDEVICE9, D3DXHANDLE, FLOAT) override;
   HRESULT SetFloatArray(LPDIRECT3DDEVICE9, D3DXHANDLE, const FLOAT*, UINT) override;
-  HRESULT SetVector(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant, const D3DXVECTOR4* pVector) override;
+  HRESULT SetVector(LPDIRECT3DDEVICE9 target, D3DXHANDLE constant, const D3DXVECTOR4* v) override;
   HRESULT SetVectorArray(LPDIRECT3DDEVICE9, D3DXHANDLE, const D3DXVECTOR4*, UINT) override;
-  HRESULT SetMatrix(LPDIRECT3DDEVICE9 pDevice, D3DXHANDLE hConstant, const D3DXMATRIX* pMatrix) override;
+  HRESULT SetMatrix(LPDIRECT3DDEVICE9 target, D3DXHANDLE constant, const D3DXMATRIX* m) override;
   HRESULT SetMatrixTranspose(LPDIRECT3DDEVICE9, D3DXHANDLE, const D3DXMATRIX*) override;
 
   RecordingDevice& device;

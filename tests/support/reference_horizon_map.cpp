@@ -34,8 +34,9 @@ void march(unsigned char* out, const Sample* p, int w, int h, int W, int H, int 
           y += dy;
           t += L;
           if (t < nearest) continue;
-          int xi = int(x + 0.5);
-          int yi = int(y + 0.5);
+          // Truncated toward zero, as the stored maps were baked.
+          int xi = int(x + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+          int yi = int(y + 0.5);  // NOLINT(bugprone-incorrect-roundings)
           while (xi < 0) xi += w;
           while (yi < 0) yi += h;
           xi %= w;

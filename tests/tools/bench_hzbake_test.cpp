@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/argument_list.h"
 #include "support/file_contents.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
@@ -28,16 +29,12 @@ namespace fs = std::filesystem;
 pid_t startBench(const std::vector<std::string>& args, const TempFolder& tmp, const std::string& logs) {
   std::vector<std::string> all = {HD_BENCH_HZBAKE};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argumentList(all);
   std::vector<std::string> env = {"TMPDIR=" + tmp.path()};
   for (char** e = environ; *e != nullptr; ++e) {
     if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.push_back(*e);
   }
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> envp = argumentList(env);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, (logs + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,

@@ -58,7 +58,8 @@ TEST_F(FontFile, ControlCodesHaveNoWidthAndPrintableOnesFitTheirCells) {
     }
     if (g.relativeWidth == 0.0f) continue;  // a Latin-1 code the font lacks
     EXPECT_LE(g.relativeWidth, 1.0f) << code;
-    float cellLeft = (code % 16) / 16.0f, cellTop = (code / 16) / 16.0f;
+    int column = code % 16, row = code / 16;
+    float cellLeft = column / 16.0f, cellTop = row / 16.0f;
     EXPECT_FLOAT_EQ(g.texLeft, cellLeft) << code;
     EXPECT_FLOAT_EQ(g.texTop, cellTop) << code;
     EXPECT_FLOAT_EQ(g.texBottom, cellTop + 1 / 16.0f) << code;

@@ -25,6 +25,7 @@
 #include "image/volume_buffer.h"
 #include "precompute/horizon_map.h"
 #include "precompute/lookup_cube.h"
+#include "support/argument_list.h"
 #include "support/file_contents.h"
 #include "support/temp_folder.h"
 #include "support/wait_until.h"
@@ -52,9 +53,7 @@ pid_t startBaker(const std::vector<std::string>& args, const std::string& out, c
     all = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   all.push_back(HD_HZBAKE);
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argumentList(all);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -588,9 +587,7 @@ TEST(HzbakeTest, OnATerminalTheRateCountsRowsBeforeTheFirstFileEnds) {
   ASSERT_EQ(openpty(&terminal, &baker, nullptr, nullptr, nullptr), 0);
   std::vector<std::string> all = {HD_HZBAKE, "--jobs",  "1",    "--size",
                                   "256x256", "--steps", "4096", dir.file("long.png")};
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argumentList(all);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, baker, 1);

@@ -104,8 +104,10 @@ TEST_F(SelfShadowViews, TheDifferenceViewCountsTheCastleAndItsDisagreeingPixels)
     warm += p[0] == 255 && p[2] < 40;
     cold += p[2] == 255 && p[0] < 40;
   }
-  EXPECT_NEAR(warm, count.horizonLit, count.horizonLit / 100 + 2);
-  EXPECT_NEAR(cold, count.horizonShadowed, count.horizonShadowed / 100 + 2);
+  // One in a hundred (rounded down) and two pixels more.
+  int litAllowance = count.horizonLit / 100 + 2, shadowedAllowance = count.horizonShadowed / 100 + 2;
+  EXPECT_NEAR(warm, count.horizonLit, litAllowance);
+  EXPECT_NEAR(cold, count.horizonShadowed, shadowedAllowance);
 
   // The overlay shows the figure of the frame before (the one read back
   // while drawing the next).

@@ -36,6 +36,7 @@ void MeshBuilder::addTriangle(uint16_t a, uint16_t b, uint16_t c, const Vector3&
 void MeshBuilder::addPolygon(const std::vector<Vector3>& corners, const FaceFrame& frame) {
   assert(corners.size() >= 3);
   std::vector<uint16_t> ids;
+  ids.reserve(corners.size());
   for (const Vector3& p : corners) {
     ids.push_back(addVertex(p, frame, dot(p, frame.tangent) / tileSize_, dot(p, frame.binormal) / tileSize_));
   }

@@ -99,7 +99,7 @@ void drawTriangle(Raster& r, const ScreenVertex& a, const ScreenVertex& b, const
         float col = kPartColours[part % 3][ch] * lambert * checker;
         if (corner) col = ch == 1 ? 0.9f * lambert : col * 0.5f;
         if (texel) col = texel[ch] / 255.0f * lambert * 1.3f;
-        r.rgb[i * 3 + ch] = uint8_t(std::clamp(col, 0.0f, 1.0f) * 255.0f + 0.5f);
+        r.rgb[i * 3 + ch] = uint8_t(std::lround(std::clamp(col, 0.0f, 1.0f) * 255.0f));
       }
     }
   }

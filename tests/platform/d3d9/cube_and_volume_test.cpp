@@ -34,7 +34,8 @@ class CubeTest : public DeviceTest {
   // A 4x4-pixel cell at (cellX, cellY) drawn with one constant 3D
   // texture coordinate.
   void drawCell(int cell, Direction d) {
-    float x = static_cast<float>((cell % 8) * 4) - 0.5f, y = static_cast<float>((cell / 8) * 4) - 0.5f;
+    int column = cell % 8, row = cell / 8;
+    float x = static_cast<float>(column * 4) - 0.5f, y = static_cast<float>(row * 4) - 0.5f;
     ScreenVertex3 quad[4] = {
         {x, y, 0, 1, 0xFFFFFFFF, d.x, d.y, d.z},
         {x + 4, y, 0, 1, 0xFFFFFFFF, d.x, d.y, d.z},
@@ -129,7 +130,8 @@ TEST_F(CubeTest, EachFaceOfACubeRenderTargetSharesOneDepthBufferAndReadsBackThro
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0), D3D_OK);
     // Near in the top-left quarter, then far over the whole face: the
     // depth test keeps the near quarter.
-    drawRect(0, 0, kFace / 2, kFace / 2, nearColor(face), 0.2f);
+    constexpr float kHalf = kFace / 2.0f;
+    drawRect(0, 0, kHalf, kHalf, nearColor(face), 0.2f);
     drawRect(0, 0, kFace, kFace, farColor(face), 0.8f);
     surface->Release();
   }

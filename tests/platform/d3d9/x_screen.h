@@ -22,4 +22,4 @@ bool untilTheScreenShows(const std::function<bool()>& shows);
 // own, as another program (a window manager, xdotool) would, and waits
 // until the server has done it; the window layer hears of it only through
 // its events.
-bool xResizeWindow(HWND window, int width, int height);
+bool xResizeWindow(HWND handle, int width, int height);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win32/message_box_process.h"
+#include "support/argument_list.h"
 #include "support/file_contents.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
@@ -26,9 +27,7 @@ BoxRun runBoxProgram(std::vector<std::string> words) {
   TempFolder folder;
   std::string errors = folder.file("errors");
   words.insert(words.begin(), win32::messageBoxProgram());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argumentList(words);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
