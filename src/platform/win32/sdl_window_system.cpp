@@ -4,11 +4,13 @@
 #include <SDL_syswm.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/win32/message_box_process.h"
 #include "platform/win32/display_lost.h"
 #include "platform/win32/compose_cache.h"
+#include "platform/win32/driver_preload.h"
 #include "platform/win32/quit_signals.h"
 #include "platform/win32/utf8.h"
 #include "platform/win32/win32_input.h"
@@ -212,6 +214,8 @@ class SdlWindowSystem final : public WindowSystem {
       }
     }
     SDL_Window* window = SDL_CreateWindow(request.title, request.x, request.y, width, height, flags);
+    // The window has loaded the driver it uses, or failed to.
+    driverPreload_.finish();
     if (!window) {
       error = SDL_GetError();
       return 0;
@@ -370,8 +374,18 @@ class SdlWindowSystem final : public WindowSystem {
     bool chosen = isSet(requested);
     if (!chosen && !isSet(SDL_getenv("WAYLAND_DISPLAY"))) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     useComposeCache();
+    // SDL's event start loads the D-Bus library; the driver's read, which
+    // holds the loader's lock throughout, begins after it and runs while
+    // the video start opens the display.
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    driverPreload_.start(graphicsDriverFile(secure_getenv("LIBGL_DRIVERS_PATH"), HD_GL_DRIVER_FOLDER));
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = chosen ? std::string(SDL_GetError()) : noDisplayText(nullptr);
+      driverPreload_.finish();
+      SDL_QuitSubSystem(SDL_INIT_EVENTS);
       return false;
     }
     // Without a display SDL falls back to drivers that show nothing; a
@@ -379,7 +393,9 @@ class SdlWindowSystem final : public WindowSystem {
     // one gets it.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!videoDriverAcceptable(driver, requested)) {
+      driverPreload_.finish();
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      SDL_QuitSubSystem(SDL_INIT_EVENTS);
       error = noDisplayText(driver);
       return false;
     }
@@ -515,6 +531,7 @@ class SdlWindowSystem final : public WindowSystem {
   }
 
   bool started_ = false;
+  DriverPreload driverPreload_;
 };
 
 }  // namespace
