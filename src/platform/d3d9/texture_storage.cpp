@@ -1,7 +1,7 @@
 #include "platform/d3d9/diagnostics.h"
 #include "platform/d3d9/texture_storage.h"
 
-#include <cstring>
+#include <cstdlib>
 #include <new>
 
 #include "platform/d3d9/block_decode.h"
@@ -94,9 +94,9 @@ HRESULT TextureStorage::lock(UINT face, UINT level, const D3DBOX* box, DWORD fla
   }
   if (!entry->copy) {
     std::size_t bytes = levelBytes(level);
-    entry->copy.reset(new (std::nothrow) BYTE[bytes]);
+    // Zeroed, as a new level reads.
+    entry->copy.reset(static_cast<BYTE*>(std::calloc(bytes, 1)));
     if (!entry->copy) return E_OUTOFMEMORY;
-    std::memset(entry->copy.get(), 0, bytes);
   }
   UINT pitch = rowPitch(gl_, w);
   UINT slice = pitch * rowCount(gl_, h);

@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -76,8 +77,13 @@ class TextureStorage {
   bool decoded() const { return decoded_; }
 
  private:
+  // calloc's memory: a large level's comes zeroed from the system, with no
+  // pass over it before the caller writes it.
+  struct FreeBytes {
+    void operator()(BYTE* bytes) const { std::free(bytes); }
+  };
   struct Level {
-    std::unique_ptr<BYTE[]> copy;
+    std::unique_ptr<BYTE[], FreeBytes> copy;
     bool locked = false;
     DWORD flags = 0;
   };

@@ -1,5 +1,8 @@
 // Every texture format the renderer uses, uploaded through a lock and
 // sampled at each texel's centre.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "support/device_fixture.h"
@@ -266,6 +269,32 @@ TEST_F(DeviceTest, LocksHandOutTheLevelWithItsPitches) {
             D3D_OK);
   EXPECT_EQ(target->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL);
   target->Release();
+}
+
+// A level never written locks as zeros, small (from memory the heap hands
+// out again) or large (fresh from the system); what a lock wrote is there
+// at the next.
+TEST_F(DeviceTest, ANewLevelLocksAsZerosAndKeepsWhatALockWrote) {
+  for (UINT size : {4u, 1024u}) {
+    const std::size_t bytes = std::size_t(size) * size * 4;
+    void* dirty = std::malloc(bytes);
+    ASSERT_NE(dirty, nullptr);
+    std::memset(dirty, 0xA5, bytes);
+    std::free(dirty);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+              D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    const auto* first = static_cast<const BYTE*>(locked.pBits);
+    EXPECT_EQ(std::count(first, first + bytes, 0), static_cast<std::ptrdiff_t>(bytes)) << size;
+    static_cast<BYTE*>(locked.pBits)[bytes - 1] = 7;
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<const BYTE*>(locked.pBits)[bytes - 1], 7) << size;
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    texture->Release();
+  }
 }
 
 TEST_F(DeviceTest, MipLevelsAreSampledByTheMipFilter) {
