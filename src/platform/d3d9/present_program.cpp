@@ -1,5 +1,6 @@
 #include "platform/d3d9/present_program.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace d3d9gl {
@@ -70,13 +71,39 @@ void PresentProgram::draw(GLuint texture, int width, int height) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glBindTextures(0, 1, nullptr);
-  glBindTextureUnit(0, texture);
   glUseProgram(program_);
   glBindVertexArray(vertexArray_);
+  if (!prepared_) prepare(texture, width, height);
+  glBindTextures(0, 1, nullptr);
+  glBindTextureUnit(0, texture);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glUseProgram(0);
   glBindTextures(0, 1, nullptr);
+}
+
+// The first draw builds the driver's code for this state, which a software
+// driver does only once the picture's own drawing is finished, the start
+// waiting for both in turn. Drawn first from a texture alike in everything
+// but its texels, with nothing of the window let through, the code is built
+// while the picture is still being drawn.
+void PresentProgram::prepare(GLuint texture, int width, int height) {
+  prepared_ = true;
+  GLint format = 0, levels = 0, swizzle[4] = {};
+  glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+  glGetTextureParameteriv(texture, GL_TEXTURE_IMMUTABLE_LEVELS, &levels);
+  glGetTextureParameteriv(texture, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  GLuint alike = 0;
+  glCreateTextures(GL_TEXTURE_2D, 1, &alike);
+  glTextureStorage2D(alike, std::max(levels, 1), static_cast<GLenum>(format), width, height);
+  glTextureParameteriv(alike, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  glTextureParameteri(alike, GL_TEXTURE_MAX_LEVEL, std::max(levels, 1) - 1);
+  glBindTextures(0, 1, &alike);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 0, 0);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDisable(GL_SCISSOR_TEST);
+  glBindTextures(0, 1, nullptr);
+  glDeleteTextures(1, &alike);
 }
 
 }  // namespace d3d9gl

@@ -24,7 +24,10 @@ class PresentProgram {
   void draw(GLuint texture, int width, int height);
 
  private:
+  void prepare(GLuint texture, int width, int height);
+
   GLuint program_ = 0;
+  bool prepared_ = false;
   GLuint vertexArray_ = 0;  // empty: the corners come from the vertex index
 };
 
